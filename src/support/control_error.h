@@ -1,0 +1,44 @@
+// The control's common error: a number, a description and a source, as the
+// procedures of the control raise and report them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tarnwick {
+
+class ControlError : public std::runtime_error {
+ public:
+  ControlError(long number, std::string description, std::string source)
+      : std::runtime_error(description),
+        number_(number),
+        description_(std::move(description)),
+        source_(std::move(source)) {}
+
+  long Number() const { return number_; }
+  const std::string& Description() const { return description_; }
+  const std::string& Source() const { return source_; }
+
+ private:
+  long number_;
+  std::string description_;
+  std::string source_;
+};
+
+// Error numbers the control raises itself or passes on from its run time.
+inline constexpr long kErrSubscriptOutOfRange = 9;
+inline constexpr long kErrComplexXPath = 1020;
+
+// "Error N: description in Step.Procedure:Source", the text of the message box that
+// reports an error caught in a procedure. Where a procedure keeps no step, pass the
+// literal as step and an empty procedure: "Timer.Timeout:" is step "Timer", procedure
+// "Timeout".
+std::string FormatErrorReport(long number, const std::string& description, const std::string& step,
+                              const std::string& procedure, const std::string& source);
+std::string FormatErrorReport(const ControlError& error, const std::string& step,
+                              const std::string& procedure);
+
+// The title of that message box.
+inline constexpr const char* kErrorReportTitle = "An Error has occurred";
+
+}  // namespace tarnwick
