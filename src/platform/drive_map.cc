@@ -1,0 +1,116 @@
+// Building the drive map from the command line, the environment or a Wine prefix.
+#include "platform/drive_map.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+namespace tarnwick {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex current_mutex;
+std::shared_ptr<const DriveMap> current_map;
+
+std::string Trim(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return "";
+  size_t end = text.find_last_not_of(" \t");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+}  // namespace
+
+DriveMap DriveMap::FromSpec(std::string_view spec) {
+  DriveMap map;
+  while (!spec.empty()) {
+    size_t end = spec.find(';');
+    std::string entry = Trim(spec.substr(0, end));
+    spec = end == std::string_view::npos ? std::string_view() : spec.substr(end + 1);
+    if (entry.empty()) continue;
+    size_t eq = entry.find('=');
+    std::string letter = Trim(std::string_view(entry).substr(0, eq));
+    if (letter.size() == 2 && letter[1] == ':') letter.pop_back();
+    if (eq == std::string::npos || letter.size() != 1 ||
+        !std::isalpha(static_cast<unsigned char>(letter[0])) ||
+        Trim(entry.substr(eq + 1)).empty()) {
+      throw std::invalid_argument("bad drive entry \"" + entry +
+                                  "\": write it as LETTER=/host/folder, e.g. C=/srv/c");
+    }
+    map.Map(letter[0], Trim(entry.substr(eq + 1)));
+  }
+  return map;
+}
+
+DriveMap DriveMap::FromWinePrefix(const fs::path& prefix) {
+  DriveMap map;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(prefix / "dosdevices", ec)) {
+    std::string name = entry.path().filename().string();
+    // Drive links are named "c:"; "c::" names the raw device and is not a folder.
+    if (name.size() != 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
+      continue;
+    std::error_code ignored;
+    fs::path target = fs::canonical(entry.path(), ignored);
+    if (!ignored && fs::is_directory(target, ignored)) map.Map(name[0], target);
+  }
+  if (map.Letters().empty()) {
+    throw std::invalid_argument("the Wine prefix " + prefix.string() +
+                                " has no drives in dosdevices/: check the --wine-prefix folder");
+  }
+  return map;
+}
+
+fs::path DriveMap::DefaultDriveC() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  fs::path base;
+  if (data_home != nullptr && *data_home != '\0') {
+    base = data_home;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = fs::path(home != nullptr && *home != '\0' ? home : "/tmp") / ".local" / "share";
+  }
+  return base / "tarnwick" / "drive_c";
+}
+
+DriveMap DriveMap::FromEnvironment() {
+  const char* spec = std::getenv("TARNWICK_DRIVES");
+  if (spec != nullptr && *spec != '\0') return FromSpec(spec);
+  DriveMap map;
+  fs::path drive_c = DefaultDriveC();
+  std::error_code ec;
+  fs::create_directories(drive_c, ec);
+  map.Map('C', drive_c);
+  return map;
+}
+
+void DriveMap::Map(char letter, fs::path folder) {
+  folders_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::move(folder);
+}
+
+std::optional<fs::path> DriveMap::FolderOf(char letter) const {
+  auto it = folders_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (it == folders_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<char> DriveMap::Letters() const {
+  std::vector<char> letters;
+  for (const auto& [letter, folder] : folders_) letters.push_back(letter);
+  return letters;
+}
+
+std::shared_ptr<const DriveMap> DriveMap::Current() {
+  std::lock_guard lock(current_mutex);
+  if (!current_map) current_map = std::make_shared<const DriveMap>(FromEnvironment());
+  return current_map;
+}
+
+void DriveMap::SetCurrent(DriveMap map) {
+  std::lock_guard lock(current_mutex);
+  current_map = std::make_shared<const DriveMap>(std::move(map));
+}
+
+}  // namespace tarnwick

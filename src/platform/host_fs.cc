@@ -1,0 +1,302 @@
+// Mapping Windows paths onto the host file system.
+#include "platform/host_fs.h"
+
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/drive_map.h"
+#include "support/control_error.h"
+
+namespace tarnwick::hostfs {
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  int order = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()) && order == 0; ++i) {
+    order = static_cast<unsigned char>(Lower(a[i])) - static_cast<unsigned char>(Lower(b[i]));
+  }
+  if (order != 0) return order < 0;
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::vector<std::string> SplitComponents(std::string_view rest) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : rest) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  // Fold "." and ".."; ".." never climbs above the drive's folder.
+  std::vector<std::string> folded;
+  for (auto& p : parts) {
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!folded.empty()) folded.pop_back();
+      continue;
+    }
+    folded.push_back(std::move(p));
+  }
+  return folded;
+}
+
+// Finds `name` in `folder`: exactly, else the first entry equal without regard to case.
+std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
+  std::vector<std::string> matches;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string candidate = entry.path().filename().string();
+    if (EqualNoCase(candidate, name)) matches.push_back(candidate);
+  }
+  if (matches.empty()) return std::nullopt;
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+bool GlobNoCase(std::string_view pattern, std::string_view name) {
+  // Iterative matcher with one backtrack point per "*": linear in practice, no recursion.
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+[[noreturn]] void ThrowAccess(std::string_view path, const std::string& why) {
+  throw ControlError(75,
+                     "Path/File access error: cannot write " + std::string(path) + " (" + why +
+                         "); check that the folder exists and may be written",
+                     "FileSystem");
+}
+
+}  // namespace
+
+std::optional<fs::path> ToHost(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  if (path.front() == '/') return fs::path(path);
+  if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
+    return std::nullopt;
+  auto folder = DriveMap::Current()->FolderOf(path[0]);
+  if (!folder) return std::nullopt;
+  fs::path host = *folder;
+  bool resolving = true;
+  for (const auto& part : SplitComponents(path.substr(2))) {
+    if (resolving) {
+      if (auto found = FindEntry(host, part)) {
+        host /= *found;
+        continue;
+      }
+      resolving = false;
+    }
+    host /= part;
+  }
+  return host;
+}
+
+bool IsFile(std::string_view path) {
+  auto host = ToHost(path);
+  std::error_code ec;
+  return host && fs::is_regular_file(*host, ec);
+}
+
+bool IsDirectory(std::string_view path) {
+  auto host = ToHost(path);
+  std::error_code ec;
+  return host && fs::is_directory(*host, ec);
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      GlobNoCase(pattern.substr(0, pattern.size() - 2), name)) {
+    return true;
+  }
+  if (!pattern.empty() && pattern.back() == '.' && pattern != "." && pattern != "..") {
+    return name.find('.') == std::string_view::npos &&
+           GlobNoCase(pattern.substr(0, pattern.size() - 1), name);
+  }
+  return GlobNoCase(pattern, name);
+}
+
+std::vector<std::string> List(std::string_view pattern, EntryKind kind) {
+  size_t cut = pattern.find_last_of("\\/");
+  std::string_view folder =
+      cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  std::vector<std::string> names;
+  auto host = ToHost(folder);
+  if (!host || mask.empty()) return names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(*host, ec)) {
+    std::error_code type_ec;
+    bool is_dir = entry.is_directory(type_ec);
+    if ((kind == EntryKind::kFiles && is_dir) || (kind == EntryKind::kDirectories && !is_dir))
+      continue;
+    std::string name = entry.path().filename().string();
+    if (WildcardMatch(mask, name)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), LessNoCase);
+  return names;
+}
+
+std::optional<std::string> ReadFile(std::string_view path) {
+  auto host = ToHost(path);
+  std::error_code ec;
+  if (!host || !fs::is_regular_file(*host, ec)) return std::nullopt;
+  std::ifstream in(*host, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+void WriteFile(std::string_view path, std::string_view bytes) {
+  auto host = ToHost(path);
+  if (!host) ThrowAccess(path, "no such drive");
+  fs::path temp = *host;
+  temp += ".tarnwick-tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) ThrowAccess(path, std::strerror(errno));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      ThrowAccess(path, "the disk may be full");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, *host, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    ThrowAccess(path, ec.message());
+  }
+}
+
+void AppendFile(std::string_view path, std::string_view bytes) {
+  auto host = ToHost(path);
+  if (!host) ThrowAccess(path, "no such drive");
+  std::ofstream out(*host, std::ios::binary | std::ios::app);
+  if (!out) ThrowAccess(path, std::strerror(errno));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) ThrowAccess(path, "the disk may be full");
+}
+
+bool RemoveFile(std::string_view path) {
+  auto host = ToHost(path);
+  std::error_code ec;
+  return host && fs::is_regular_file(*host, ec) && fs::remove(*host, ec);
+}
+
+bool MakeDirectory(std::string_view path) {
+  auto host = ToHost(path);
+  std::error_code ec;
+  if (!host) return false;
+  fs::create_directory(*host, ec);
+  return fs::is_directory(*host, ec);
+}
+
+DriveInfo GetDriveInfo(char letter) {
+  DriveInfo info;
+  auto folder = DriveMap::Current()->FolderOf(letter);
+  if (!folder) return info;
+  struct statfs stats {};
+  if (statfs(folder->c_str(), &stats) != 0) {
+    info.type = "Fixed";
+    return info;
+  }
+  info.ready = access(folder->c_str(), R_OK | X_OK) == 0;
+  switch (static_cast<unsigned long>(stats.f_type)) {
+    case 0x01021994UL:  // tmpfs
+    case 0x858458f6UL:  // ramfs
+      info.type = "RAM Disk";
+      break;
+    case 0x6969UL:      // nfs
+    case 0x517BUL:      // smb
+    case 0xFF534D42UL:  // cifs
+    case 0xFE534D42UL:  // smb2
+    case 0x65735546UL:  // fuse (sshfs and other remote mounts)
+      info.type = "Network";
+      break;
+    case 0x9660UL:      // iso9660
+    case 0x15013346UL:  // udf
+      info.type = "CD-ROM";
+      break;
+    case 0x4d44UL:      // vfat, the file system of sticks and cards
+    case 0x2011BAB0UL:  // exfat
+      info.type = "Removable";
+      break;
+    default:
+      info.type = "Fixed";
+  }
+  return info;
+}
+
+std::string MakeTempFileName(std::string_view folder, std::string_view prefix) {
+  static std::atomic<unsigned> counter{
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  std::string base(folder);
+  if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+  auto host_folder = ToHost(base);
+  std::error_code ec;
+  if (!host_folder || !fs::is_directory(*host_folder, ec)) return "";
+  std::string stem(prefix.substr(0, 3));
+  for (int attempt = 0; attempt < 0x10000; ++attempt) {
+    unsigned number = (counter++ & 0xFFFFu);
+    if (number == 0) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", number);
+    std::string name = stem + hex + ".TMP";
+    fs::path host = *host_folder / name;
+    int fd = open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    if (fd >= 0) {
+      close(fd);
+      return base + name;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+}  // namespace tarnwick::hostfs

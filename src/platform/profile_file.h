@@ -1,0 +1,22 @@
+// Private-profile (INI) files read and written with Windows' semantics, since the LOS
+// programs read the files we write and we read theirs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// The value of `key` in `section` (both without regard to case; blanks around keys and
+// values are ignored; a value in matching quotes is unquoted), cut to buffer_size - 1
+// characters. `default_value` when the file, the section or the key is missing.
+std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view default_value, size_t buffer_size);
+
+// Sets `key` in `section` to `value`, making the file and section as needed. Every other
+// line of the file stays as it was, byte for byte. False when the file cannot be written,
+// or when a name or value holds a line break (which would forge lines of the file).
+bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+}  // namespace tarnwick

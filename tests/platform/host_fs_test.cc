@@ -1,0 +1,158 @@
+// The drive map and the host file system under it.
+#include "platform/host_fs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/drive_map.h"
+#include "sandbox.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::SandboxTest;
+
+TEST(DriveMapTest, ParsesSpecInAnyLetterCase) {
+  DriveMap map = DriveMap::FromSpec("c=/srv/c; D:=/mnt/d ;");
+  EXPECT_EQ(map.FolderOf('C'), std::filesystem::path("/srv/c"));
+  EXPECT_EQ(map.FolderOf('d'), std::filesystem::path("/mnt/d"));
+  EXPECT_FALSE(map.FolderOf('E'));
+  EXPECT_THAT(map.Letters(), ElementsAre('C', 'D'));
+  for (const char* bad : {"C", "CC=/x", "C=", "1=/x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(DriveMap::FromSpec(bad), std::invalid_argument);
+  }
+}
+
+TEST_F(SandboxTest, WinePrefixDrivesComeFromDosdevices) {
+  auto prefix = sandbox_.Root() / "wine";
+  std::filesystem::create_directories(prefix / "drive_c");
+  std::filesystem::create_directories(prefix / "dosdevices");
+  std::filesystem::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+  std::filesystem::create_symlink("/dev/null", prefix / "dosdevices" / "c::");
+  DriveMap map = DriveMap::FromWinePrefix(prefix);
+  EXPECT_THAT(map.Letters(), ElementsAre('C'));
+  EXPECT_EQ(map.FolderOf('C'), std::filesystem::canonical(prefix / "drive_c"));
+  EXPECT_THROW(DriveMap::FromWinePrefix(sandbox_.Root() / "none"), std::invalid_argument);
+}
+
+TEST_F(SandboxTest, PathsResolveWithoutRegardToCase) {
+  sandbox_.Write("drive_c/Point/BORROWER/smith.brw", "x");
+  struct Case {
+    const char* path;
+    std::filesystem::path expected;  // relative to the sandbox root; empty: no host path
+  };
+  const Case cases[] = {
+      {"C:\\POINT\\borrower\\SMITH.BRW", "drive_c/Point/BORROWER/smith.brw"},
+      {"c:/point/Borrower/new.brw", "drive_c/Point/BORROWER/new.brw"},
+      {"C:\\Point\\Missing\\Deeper", "drive_c/Point/Missing/Deeper"},
+      {"C:\\..\\..\\etc\\passwd", "drive_c/etc/passwd"},
+      {"C:\\Point\\.\\BORROWER\\..\\x", "drive_c/Point/x"},
+      {"D:", "drive_d"},
+      {"E:\\x", ""},
+      {"relative\\x", ""},
+      {"\\\\server\\share\\x", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto host = hostfs::ToHost(c.path);
+    if (c.expected.empty()) {
+      EXPECT_FALSE(host);
+    } else {
+      ASSERT_TRUE(host);
+      EXPECT_EQ(*host, sandbox_.Root() / c.expected);
+    }
+  }
+  EXPECT_EQ(hostfs::ToHost("/usr/Bin"), std::filesystem::path("/usr/Bin"));
+}
+
+TEST(WildcardTest, FollowsWindowsMatching) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.833", "order1.833", true},
+      {"*.833", "ORDER1.833", true},
+      {"*.833", "order1.8330", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*", ".hidden", true},
+      {"*.vnd", "kavro.VND", true},
+      {"*.vnd", "kavro.vnd.bak", false},
+      {"TELMARO.EXP", "telmaro.exp", true},
+      {"a?c.txt", "abc.txt", true},
+      {"a?c.txt", "ac.txt", false},
+      {"name.*", "name", true},
+      {"name.*", "name.txt", true},
+      {"*.", "noext", true},
+      {"*.", "has.ext", false},
+      {"*a*b*", "xxaYYbzz", true},
+      {"*a*b", "xxaYYbzz", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " vs " + c.name);
+    EXPECT_EQ(hostfs::WildcardMatch(c.pattern, c.name), c.match);
+  }
+}
+
+TEST_F(SandboxTest, ListingsAreSortedAndFiltered) {
+  for (const char* name : {"b.833", "A.833", "c.txt", "Z.833"}) {
+    sandbox_.Write(std::string("drive_c/in/") + name, "x");
+  }
+  std::filesystem::create_directories(sandbox_.DriveC() / "in" / "sub.833");
+  EXPECT_THAT(hostfs::List("C:\\IN\\*.833"), ElementsAre("A.833", "b.833", "Z.833"));
+  EXPECT_THAT(hostfs::List("C:\\in\\*.*", hostfs::EntryKind::kDirectories), ElementsAre("sub.833"));
+  EXPECT_THAT(hostfs::List("C:\\in\\*.*", hostfs::EntryKind::kAll),
+              ElementsAre("A.833", "b.833", "c.txt", "sub.833", "Z.833"));
+  EXPECT_TRUE(hostfs::List("C:\\nowhere\\*.*").empty());
+  EXPECT_TRUE(hostfs::List("Q:\\*.*").empty());
+}
+
+TEST_F(SandboxTest, WritesReplaceWholeFilesAndReportFailures) {
+  hostfs::WriteFile("C:\\out.txt", "first version, long");
+  hostfs::WriteFile("C:\\OUT.TXT", "second");
+  EXPECT_EQ(sandbox_.Read("drive_c/out.txt"), "second");
+  hostfs::AppendFile("c:\\out.txt", "+more");
+  EXPECT_EQ(hostfs::ReadFile("C:\\Out.txt"), "second+more");
+  EXPECT_FALSE(hostfs::ReadFile("C:\\missing.txt"));
+  try {
+    hostfs::WriteFile("C:\\no\\such\\folder\\x.txt", "x");
+    FAIL() << "a write into a missing folder must fail";
+  } catch (const ControlError& error) {
+    EXPECT_EQ(error.Number(), 75);
+    EXPECT_THAT(error.Description(), ::testing::HasSubstr("C:\\no\\such\\folder\\x.txt"));
+  }
+  EXPECT_TRUE(hostfs::RemoveFile("C:\\OUT.txt"));
+  EXPECT_FALSE(hostfs::RemoveFile("C:\\OUT.txt"));
+}
+
+TEST_F(SandboxTest, TempFileNamesFollowTheWindowsForm) {
+  std::string first = hostfs::MakeTempFileName("C:\\", "UNKNOWN");
+  std::string second = hostfs::MakeTempFileName("C:");
+  EXPECT_THAT(first, ::testing::MatchesRegex("C:\\\\UNK[0-9A-F]{1,4}\\.TMP"));
+  EXPECT_THAT(second, ::testing::MatchesRegex("C:\\\\UNK[0-9A-F]{1,4}\\.TMP"));
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(hostfs::IsFile(first));
+  EXPECT_EQ(hostfs::MakeTempFileName("C:\\missing\\"), "");
+}
+
+TEST_F(SandboxTest, DriveInfoReportsMappedDrivesOnly) {
+  auto c = hostfs::GetDriveInfo('c');
+  EXPECT_TRUE(c.ready);
+  EXPECT_FALSE(c.type.empty());
+  auto q = hostfs::GetDriveInfo('Q');
+  EXPECT_FALSE(q.ready);
+  EXPECT_EQ(q.type, "");
+  DriveMap map;
+  map.Map('R', "/dev/shm");
+  DriveMap::SetCurrent(map);
+  EXPECT_EQ(hostfs::GetDriveInfo('R').type, "RAM Disk");
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,38 @@
+// The one test fixture: a temporary folder that is removed afterwards, with the drive map
+// pointed into it (C: and D: are folders inside it) and the settings database inside it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarnwick::testing {
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+  // The host folder of drive C: and of drive D:.
+  std::filesystem::path DriveC() const { return root_ / "drive_c"; }
+  std::filesystem::path DriveD() const { return root_ / "drive_d"; }
+  // Writes a file under the sandbox root (host path relative to it), making its folders.
+  std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const;
+  std::string Read(const std::filesystem::path& relative) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// A base test class holding a Sandbox.
+class SandboxTest : public ::testing::Test {
+ protected:
+  Sandbox sandbox_;
+};
+
+}  // namespace tarnwick::testing
