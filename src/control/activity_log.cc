@@ -1,0 +1,89 @@
+// Writing the activity log line by line.
+#include "control/activity_log.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+#include "platform/host_fs.h"
+#include "support/file_primitives.h"
+
+namespace tarnwick {
+
+void ActivityLog::LogActivity(bool debug_mode, std::string_view install_dir,
+                              std::string_view message) {
+  if (!debug_mode) return;
+  std::lock_guard lock(mutex_);
+  std::tm now = clock_.LocalNow();
+  if (path_.empty()) {
+    std::string folder = std::string(install_dir) + "logs\\";
+    EnsureDirectory(folder, true);
+    path_ =
+        folder + fmt::format("{:02}-{:02}-{:02} {:02}{:02}{:02}.log", now.tm_mon + 1, now.tm_mday,
+                             now.tm_year % 100, now.tm_hour, now.tm_min, now.tm_sec);
+  }
+  hostfs::AppendFile(path_, GeneralDate(now) + ": " + MaskPasswords(message) + "\r\n");
+}
+
+std::string ActivityLog::Path() const {
+  std::lock_guard lock(mutex_);
+  return path_;
+}
+
+ActivityLog& ActivityLog::Process() {
+  static SystemWallClock clock;
+  static ActivityLog log(clock);
+  return log;
+}
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
+        std::tolower(static_cast<unsigned char>(word[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string MaskPasswords(std::string_view message) {
+  // A plain scan, not a regular expression: logged documents can be large.
+  std::string out;
+  out.reserve(message.size());
+  size_t i = 0;
+  while (i < message.size()) {
+    if (message[i] == '<' && StartsWithNoCase(message, i, "<password") && i + 9 < message.size() &&
+        (message[i + 9] == '>' || message[i + 9] == ' ')) {
+      size_t open_end = message.find('>', i);
+      size_t close = message.find("</", open_end);
+      if (open_end != std::string_view::npos && close != std::string_view::npos &&
+          message[open_end - 1] != '/') {
+        out.append(message.substr(i, open_end + 1 - i)).append("****");
+        i = close;
+        continue;
+      }
+    }
+    bool at_field_start = i == 0 || message[i - 1] == '&' || message[i - 1] == '?' ||
+                          message[i - 1] == ' ' || message[i - 1] == '\n';
+    bool masked = false;
+    for (std::string_view name : {"OldPass=", "NewPass=", "NewPass2="}) {
+      if (!at_field_start || message.compare(i, name.size(), name) != 0) continue;
+      out.append(name).append("****");
+      i += name.size();
+      while (i < message.size() && message[i] != '&' && message[i] != '\r' && message[i] != '\n') {
+        ++i;
+      }
+      masked = true;
+      break;
+    }
+    if (masked) continue;
+    out += message[i++];
+  }
+  return out;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,68 @@
+// The activity log: silence outside debug mode, file naming, line format, masking.
+#include "control/activity_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sandbox.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::SandboxTest;
+
+TEST_F(SandboxTest, LogIsSilentOutsideDebugMode) {
+  ManualWallClock clock(LocalTimePoint(2026, 12, 5, 10, 35, 12));
+  ActivityLog log(clock);
+  log.LogActivity(false, "C:\\Program Files\\Tarnwick\\", "nothing");
+  EXPECT_EQ(log.Path(), "");
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.DriveC() / "Program Files"));
+}
+
+TEST_F(SandboxTest, LogFileIsNamedByItsFirstLine) {
+  ManualWallClock clock(LocalTimePoint(2026, 12, 5, 10, 35, 12));
+  ActivityLog log(clock);
+  log.LogActivity(true, "C:\\Program Files\\Tarnwick\\", "<request>\r\n  <a/>\r\n</request>");
+  clock.Advance(std::chrono::hours(5));
+  // Debug mode going off and on again keeps the same file.
+  log.LogActivity(false, "C:\\Program Files\\Tarnwick\\", "skipped");
+  log.LogActivity(true, "C:\\Program Files\\Tarnwick\\", "Saving report");
+  EXPECT_EQ(log.Path(), "C:\\Program Files\\Tarnwick\\logs\\12-05-26 103512.log");
+  EXPECT_EQ(sandbox_.Read("drive_c/Program Files/Tarnwick/logs/12-05-26 103512.log"),
+            "12/5/2026 10:35:12 AM: <request>\r\n  <a/>\r\n</request>\r\n"
+            "12/5/2026 3:35:12 PM: Saving report\r\n");
+}
+
+TEST_F(SandboxTest, LogErrorsPropagate) {
+  sandbox_.Write("drive_c/blocked", "a file where the folder should be");
+  ManualWallClock clock(LocalTimePoint(2026, 1, 2, 3, 4, 5));
+  ActivityLog log(clock);
+  EXPECT_ANY_THROW(log.LogActivity(true, "C:\\blocked\\", "x"));
+}
+
+TEST(MaskPasswordsTest, PasswordsNeverReachTheLog) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"<login><userid>u</userid><password>s3cr&amp;t</password></login>",
+       "<login><userid>u</userid><password>****</password></login>"},
+      {"<PASSWORD a=\"1\">x</PASSWORD>", "<PASSWORD a=\"1\">****</PASSWORD>"},
+      {"<password/><passwordhint>keep</passwordhint>",
+       "<password/><passwordhint>keep</passwordhint>"},
+      {"PID=1&SID=0&UID=u&OldPass=old&NewPass=new1&NewPass2=new1",
+       "PID=1&SID=0&UID=u&OldPass=****&NewPass=****&NewPass2=****"},
+      {"XOldPass=keep", "XOldPass=keep"},
+      {"<password>unterminated", "<password>unterminated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(MaskPasswords(c.in), c.out);
+  }
+  std::string huge(8 << 20, 'x');
+  EXPECT_EQ(MaskPasswords(huge).size(), huge.size());
+}
+
+}  // namespace
+}  // namespace tarnwick
