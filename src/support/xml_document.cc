@@ -1,5 +1,5 @@
 // The XML document over pugixml: decoding of received bytes, the checks that make a load as
-// strict as a validating DOM about the document's shape, and XPath selection.
+// strict about the document's shape as a DOM parser is, and XPath selection.
 #include "support/xml_document.h"
 
 #include <fmt/format.h>
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdint>
 #include <optional>
 
 #include "support/control_error.h"
@@ -34,7 +33,8 @@ constexpr std::array<char32_t, 32> kCp1252High = {
 
 enum class Encoding { kUtf8, kUtf16Le, kUtf16Be, kCp1252, kUnsupported };
 
-// Received bytes turned into UTF-8, or where and why that failed.
+// Received bytes turned into UTF-8, or the code and reason of a failure. Characters that
+// cannot be decoded become NUL, so the character check finds them at their place.
 struct Decoded {
   std::string text;
   bool ok = true;
@@ -42,6 +42,7 @@ struct Decoded {
   std::string reason;
 };
 
+// One code point, written as UTF-8.
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -60,6 +61,7 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// ASCII lower case, for encoding labels.
 std::string Lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -134,6 +136,7 @@ Encoding DetectEncoding(std::string_view& bytes) {
   return label ? EncodingOfLabel(*label) : Encoding::kUtf8;
 }
 
+// UTF-16 without its byte order mark; surrogate pairs make one code point.
 Decoded DecodeUtf16(std::string_view bytes, bool little_endian) {
   Decoded decoded;
   auto unit_at = [&](size_t i) {
@@ -163,6 +166,7 @@ Decoded DecodeUtf16(std::string_view bytes, bool little_endian) {
   return decoded;
 }
 
+// One code point per byte.
 Decoded DecodeCp1252(std::string_view bytes) {
   Decoded decoded;
   decoded.text.reserve(bytes.size());
@@ -173,6 +177,7 @@ Decoded DecodeCp1252(std::string_view bytes) {
   return decoded;
 }
 
+// The received bytes as UTF-8 text without a byte order mark.
 Decoded Decode(std::string_view bytes) {
   switch (DetectEncoding(bytes)) {
     case Encoding::kUtf8: {
@@ -193,6 +198,7 @@ Decoded Decode(std::string_view bytes) {
                  "System does not support the specified encoding."};
 }
 
+// The characters XML 1.0 allows in a document.
 bool IsXmlChar(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
@@ -238,6 +244,7 @@ size_t MarkupStart(std::string_view text, pugi::xml_node node) {
   return open == std::string_view::npos ? at : open;
 }
 
+// Collects serialised output in a string.
 class StringWriter : public pugi::xml_writer {
  public:
   void write(const void* data, size_t size) override {
@@ -249,6 +256,7 @@ class StringWriter : public pugi::xml_writer {
   std::string out_;
 };
 
+// The compiled expression, or a ControlError naming it and why it is refused.
 pugi::xpath_query CompileNodeQuery(std::string_view xpath, const char* source) {
   if (xpath.find('\0') != std::string_view::npos) {
     throw ControlError(kErrXmlDom, "Invalid XPath expression: it contains a NUL character", source);
@@ -268,11 +276,6 @@ pugi::xpath_query CompileNodeQuery(std::string_view xpath, const char* source) {
                                    error.result().description(), error.result().offset + 1),
                        source);
   }
-}
-
-void RequireNode(pugi::xml_node node, const char* source) {
-  if (!node)
-    throw ControlError(kErrObjectNotSet, "Object variable or With block variable not set", source);
 }
 
 }  // namespace
@@ -403,6 +406,12 @@ std::vector<pugi::xml_node> SelectNodes(pugi::xml_node node, std::string_view xp
     if (hit.node()) nodes.push_back(hit.node());
   }
   return nodes;
+}
+
+void RequireNode(pugi::xml_node node, const char* source) {
+  if (!node) {
+    throw ControlError(kErrObjectNotSet, "Object variable or With block variable not set", source);
+  }
 }
 
 bool IsXmlName(std::string_view name) {

@@ -79,6 +79,8 @@ pugi::xpath_node SelectSingleXPathNode(pugi::xml_node node, std::string_view xpa
 pugi::xml_node CreateElement(pugi::xml_node parent, std::string_view name);
 // Appends a CDATA section holding value to the element parent.
 pugi::xml_node CreateCDATASection(pugi::xml_node parent, std::string_view value);
+// Raises ControlError kErrObjectNotSet, the run time's error 91, when node is "Nothing".
+void RequireNode(pugi::xml_node node, const char* source);
 // True when name can name an element or an attribute.
 bool IsXmlName(std::string_view name);
 

@@ -35,11 +35,6 @@ std::string DescendantText(pugi::xml_node node) {
   return text;
 }
 
-void RequireNode(pugi::xml_node node, const char* source) {
-  if (!node)
-    throw ControlError(kErrObjectNotSet, "Object variable or With block variable not set", source);
-}
-
 // The node name selects under node, or a new element of that name appended to it.
 pugi::xml_node FindOrAppend(pugi::xml_node node, std::string_view name, const char* source) {
   RequireNode(node, source);
@@ -52,8 +47,9 @@ pugi::xml_node FindOrAppend(pugi::xml_node node, std::string_view name, const ch
 void ReplaceText(pugi::xml_node target, std::string_view value, const char* source) {
   if (target.type() == pugi::node_element) {
     target.remove_children();
-    if (!value.empty())
+    if (!value.empty()) {
       target.append_child(pugi::node_pcdata).set_value(value.data(), value.size());
+    }
   } else if (target.type() == pugi::node_pcdata || target.type() == pugi::node_cdata) {
     target.set_value(value.data(), value.size());
   } else {
@@ -61,6 +57,7 @@ void ReplaceText(pugi::xml_node target, std::string_view value, const char* sour
   }
 }
 
+// Trimmed of blanks only, as the run time's Trim does.
 std::string_view TrimSpaces(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

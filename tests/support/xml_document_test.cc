@@ -38,6 +38,8 @@ TEST(XmlDocumentTest, WritesBackWhatItLoadedWithoutAddedLayout) {
        "<root><!-- note --><?pi data?><![CDATA[<raw> & ]]></root>"},
       {"<r>a &amp; b &lt; c &gt; d &quot;</r>", "<r>a &amp; b &lt; c &gt; d \"</r>"},
       {"\xEF\xBB\xBF<r/>", "<r/>"},
+      {"<?xml version=\"1.0\"?>\r\n<!DOCTYPE r>\r\n<r>\r\n</r>\r\n",
+       "<?xml version=\"1.0\"?><!DOCTYPE r><r/>"},
       // The text is UTF-8 once loaded; a declaration naming another encoding would lie.
       {R"(<?xml version="1.0" encoding="ISO-8859-1"?><r/>)", R"(<?xml version="1.0"?><r/>)"},
   };
