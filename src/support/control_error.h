@@ -27,7 +27,11 @@ class ControlError : public std::runtime_error {
 
 // Error numbers the control raises itself or passes on from its run time.
 inline constexpr long kErrSubscriptOutOfRange = 9;
+inline constexpr long kErrObjectNotSet = 91;
 inline constexpr long kErrComplexXPath = 1020;
+// The DOM's general failure: an XPath it cannot compile, a name it cannot give a node, a
+// node it cannot append.
+inline constexpr long kErrXmlDom = -2147467259;
 
 // "Error N: description in Step.Procedure:Source", the text of the message box that
 // reports an error caught in a procedure. Where a procedure keeps no step, pass the
