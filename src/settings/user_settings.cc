@@ -18,7 +18,7 @@ using Field =
 // What a save does with an empty text value.
 enum class WhenEmpty {
   kWrite,       // store ""
-  kKeepStored,  // skip it in SaveUserSettings, so the stored value stays
+  kKeepStored,  // skip it in SaveUserSettings so the stored value stays (defaults: write)
   kRemove,      // store "" and then delete the value, so the next load falls back a level
 };
 
