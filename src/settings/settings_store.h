@@ -1,0 +1,44 @@
+// The program's settings: sections of named text values under the application name
+// Tarnwick, with the registry's GetSetting / SaveSetting / DeleteSetting behaviour.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/settings_backend.h"
+
+namespace tarnwick {
+
+class SettingsStore {
+ public:
+  explicit SettingsStore(std::unique_ptr<SettingsBackend> backend);
+
+  // The value of the section's key; `default_value` when there is none. A missing value is
+  // never an error.
+  std::string GetSetting(std::string_view section, std::string_view key,
+                         std::string_view default_value = "");
+  // Writes the value, creating the section and key as needed.
+  void SaveSetting(std::string_view section, std::string_view key, std::string_view value);
+  // Removes the section with all its keys; error 5 when there is no such section.
+  void DeleteSetting(std::string_view section);
+  // Removes one value; error 5 when there is no such value.
+  void DeleteSetting(std::string_view section, std::string_view key);
+  // Every value of the section, in the order first written.
+  std::vector<SettingValue> GetAllSettings(std::string_view section);
+  // Every section, in name order without regard to case.
+  std::vector<std::string> ListSections();
+
+  // The page-setup printer of the print window (kept apart from the program's sections).
+  std::string GetPageSetupPrinter();
+  void SavePageSetupPrinter(std::string_view printer);
+
+  // For transaction scopes: SettingsTransaction transaction(store.Backend()).
+  SettingsBackend& Backend() { return *backend_; }
+
+ private:
+  std::unique_ptr<SettingsBackend> backend_;
+};
+
+}  // namespace tarnwick

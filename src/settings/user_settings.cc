@@ -1,0 +1,208 @@
+// The table of user settings and the loops that load and save it.
+#include "settings/user_settings.h"
+
+#include <array>
+#include <cmath>
+#include <variant>
+
+#include "platform/settings_backend.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+namespace {
+
+// The member of UserSettings a row fills; its type says how the stored text reads.
+using Field =
+    std::variant<std::string UserSettings::*, bool UserSettings::*, std::int16_t UserSettings::*>;
+
+// What a save does with an empty text value.
+enum class WhenEmpty {
+  kWrite,       // store ""
+  kKeepStored,  // skip it in SaveUserSettings so the stored value stays (defaults: write)
+  kRemove,      // store "" and then delete the value, so the next load falls back a level
+};
+
+// One setting. A per-user row (no section given) is stored in the section named after the
+// setting under the UserKey, and has a workstation default under its own name. A
+// workstation row is stored in its fixed section and key, and has a workstation default only
+// when defaults_key is set.
+struct SettingRow {
+  std::string_view name;
+  Field field;
+  std::string_view builtin;  // the built-in default, as stored text
+  int load_step;             // place in LoadUserSettings' reading order
+  std::string_view section = {};
+  std::string_view key = {};
+  std::string_view defaults_key = {};
+  WhenEmpty when_empty = WhenEmpty::kWrite;
+  bool trimmed = false;  // leading and trailing blanks dropped on load
+};
+
+using S = UserSettings;
+
+// Every setting, in the order SaveUserSettings and SaveWorkstationDefaults write them.
+// Loading reads them in load_step order instead; both orders are part of the behaviour: a
+// failing setting stops a load after the earlier ones, and the defaults section lists its
+// values in the order they were first written.
+constexpr SettingRow kSettingTable[] = {
+    {"DefaultProductID", &S::DefaultProductID, "", 1},
+    {"PromptForProduct", &S::PromptForProduct, "True", 2},
+    {"PromptForCreditCard", &S::PromptForCreditCard, "False", 3},
+    {"IncludeZeroBalances", &S::IncludeZeroBalances, "False", 4},
+    {"AutoviewReports", &S::AutoviewReports, "True", 5},
+    {"InterfaceFile", &S::InterfaceFile, "", 6},
+    {"UseNonIE", &S::UseNonIE, "False", 7},
+    {"AutoLogin", &S::AutoLogin, "True", 8},
+    {"AutoPrint", &S::AutoPrint, "False", 9},
+    {"FCC", &S::FCC, "False", 15, "FCC", "default"},
+    {"MailboxTimeout", &S::MailboxTimeout, "45", 10},
+    {"UseCommonExportDir", &S::UseCommonExportDir, "True", 11},
+    {"LOS", &S::LOS, "point36", 17, "LOS", "default", "LOS", WhenEmpty::kKeepStored},
+    {"LOSDescription", &S::LOSDescription, "Point 3.6c and above", 18, "LOS", "description",
+     "LOS Description", WhenEmpty::kKeepStored},
+    {"AlwaysUseJoint", &S::AlwaysUseJoint, "False", 12},
+    {"UseLOSMaritialStatus", &S::UseLOSMaritialStatus, "False", 13},
+    {"DefaultPointBRWDir", &S::DefaultPointBRWDir, "", 14, {}, {}, {}, WhenEmpty::kWrite, true},
+    {"CreateShortcut", &S::CreateShortcut, "True", 19},
+    {"UseAllAddAndEmp", &S::UseAllAddAndEmp, "True", 20},
+    {"UseCustomDir", &S::UseCustomDir, "False", 21},
+    {"InstallDir", &S::InstallDir, "", 22, {}, {}, {}, WhenEmpty::kRemove},
+    {"AskRequestType", &S::AskRequestType, "True", 23},
+    {"LS", &S::LS, "False", 16, "LS", "default"},
+};
+
+constexpr size_t kSettingCount = std::size(kSettingTable);
+
+// The rows in load_step order; the static_assert below checks every step is there once.
+constexpr std::array<const SettingRow*, kSettingCount> LoadOrder() {
+  std::array<const SettingRow*, kSettingCount> order{};
+  for (const SettingRow& row : kSettingTable) order[static_cast<size_t>(row.load_step - 1)] = &row;
+  return order;
+}
+constexpr std::array<const SettingRow*, kSettingCount> kLoadOrder = LoadOrder();
+static_assert([] {
+  for (const SettingRow* row : kLoadOrder)
+    if (row == nullptr) return false;
+  return true;
+}());
+
+constexpr std::int16_t kMailboxTimeoutMin = 1;
+constexpr std::int16_t kMailboxTimeoutMax = 300;
+constexpr std::int16_t kMailboxTimeoutDefault = 45;
+
+// Sections of earlier releases: removed whole whenever settings are saved.
+constexpr std::string_view kRetiredLoginSection = "CurrentLogin";
+constexpr std::string_view kRetiredMaritalSection = "UseMaritialStatus";
+
+std::string TrimBlanks(std::string text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Puts the stored text of a row into its member of `settings`.
+void Assign(const SettingRow& row, std::string text, UserSettings& settings) {
+  struct Visitor {
+    const SettingRow& row;
+    std::string& text;
+    UserSettings& settings;
+    void operator()(std::string UserSettings::*member) const {
+      settings.*member = row.trimmed ? TrimBlanks(std::move(text)) : std::move(text);
+    }
+    void operator()(bool UserSettings::*member) const { settings.*member = BooleanFromText(text); }
+    void operator()(std::int16_t UserSettings::*member) const {
+      settings.*member = RoundToInteger16(std::fabs(LeadingNumber(text)));
+    }
+  };
+  std::visit(Visitor{row, text, settings}, row.field);
+}
+
+// The text a row is stored as.
+std::string StoredText(const SettingRow& row, const UserSettings& settings) {
+  struct Visitor {
+    const UserSettings& settings;
+    std::string operator()(std::string UserSettings::*member) const { return settings.*member; }
+    std::string operator()(bool UserSettings::*member) const {
+      return BooleanText(settings.*member);
+    }
+    std::string operator()(std::int16_t UserSettings::*member) const {
+      return std::to_string(settings.*member);
+    }
+  };
+  return std::visit(Visitor{settings}, row.field);
+}
+
+// Saves a value, then removes it again when the row says an empty value means "none".
+void SaveRow(SettingsStore& store, const SettingRow& row, std::string_view section,
+             std::string_view key, const std::string& text) {
+  store.SaveSetting(section, key, text);
+  if (text.empty() && row.when_empty == WhenEmpty::kRemove) store.DeleteSetting(section, key);
+}
+
+// Deletes a section that may well be missing; that is no failure of the caller's.
+void DeleteRetiredSection(SettingsStore& store, std::string_view section) {
+  try {
+    store.DeleteSetting(section);
+  } catch (const ControlError&) {
+  }
+}
+
+}  // namespace
+
+std::string GetWorkstationDefault(SettingsStore& store, std::string_view name,
+                                  std::string_view fallback) {
+  return store.GetSetting(kUserDefaultsSection, name, fallback);
+}
+
+void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSettings& settings) {
+  if (identity.provider_id.empty()) identity.provider_id = "0";
+  const std::string user_key = UserKey(identity);
+
+  for (const SettingRow* row : kLoadOrder) {
+    std::string text = row->section.empty()
+                           ? store.GetSetting(row->name, user_key,
+                                              GetWorkstationDefault(store, row->name, row->builtin))
+                           : store.GetSetting(row->section, row->key, row->builtin);
+    Assign(*row, std::move(text), settings);
+  }
+  if (settings.MailboxTimeout < kMailboxTimeoutMin || settings.MailboxTimeout > kMailboxTimeoutMax)
+    settings.MailboxTimeout = kMailboxTimeoutDefault;
+
+  // The old value is not carried over; it only tells that the retired section is there.
+  if (!store.GetSetting(kRetiredMaritalSection, user_key).empty())
+    DeleteRetiredSection(store, kRetiredMaritalSection);
+  settings.loaded = true;
+}
+
+void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
+                      const UserSettings& settings) {
+  if (!settings.loaded) return;
+  if (identity.provider_id.empty() || identity.subscriber_id.empty() || identity.user_id.empty())
+    return;
+  const std::string user_key = UserKey(identity);
+
+  SettingsTransaction transaction(store.Backend());
+  for (const SettingRow& row : kSettingTable) {
+    std::string text = StoredText(row, settings);
+    if (text.empty() && row.when_empty == WhenEmpty::kKeepStored) continue;
+    if (row.section.empty())
+      SaveRow(store, row, row.name, user_key, text);
+    else
+      SaveRow(store, row, row.section, row.key, text);
+  }
+  DeleteRetiredSection(store, kRetiredLoginSection);
+  DeleteRetiredSection(store, kRetiredMaritalSection);
+  transaction.Commit();
+}
+
+void SaveWorkstationDefaults(SettingsStore& store, const UserSettings& settings) {
+  SettingsTransaction transaction(store.Backend());
+  for (const SettingRow& row : kSettingTable) {
+    std::string_view key = row.section.empty() ? row.name : row.defaults_key;
+    if (key.empty()) continue;  // a workstation lock: it has no per-user value to default
+    SaveRow(store, row, kUserDefaultsSection, key, StoredText(row, settings));
+  }
+  transaction.Commit();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,80 @@
+// Each user's options, their workstation defaults and locks, and the bulk operations that
+// move them between memory and the settings store.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "settings/session_identity.h"
+#include "settings/setting_text.h"
+#include "settings/settings_store.h"
+#include "settings/stored_password.h"
+
+namespace tarnwick {
+
+// Sections of the store that are not named after a setting.
+inline constexpr std::string_view kUserDefaultsSection = "UserDefaults";  // key: setting name
+inline constexpr std::string_view kLastLoginSection = "LastLogin";  // Provider, Subscriber, User
+inline constexpr std::string_view kLoginSection = "Login";  // key: UserKey; the stored password
+
+// The options of the current user, named as the settings are stored. The values before
+// the first LoadUserSettings are those of a newly created control (everything off or
+// empty except PromptForProduct); the built-in defaults arrive with the first load.
+struct UserSettings {
+  std::string DefaultProductID;
+  bool PromptForProduct = true;
+  bool PromptForCreditCard = false;
+  bool IncludeZeroBalances = false;
+  bool AutoviewReports = false;
+  std::string InterfaceFile;
+  bool UseNonIE = false;
+  bool AutoLogin = false;
+  bool AutoPrint = false;
+  std::int16_t MailboxTimeout = 0;  // seconds, 1 to 300 once loaded
+  bool UseCommonExportDir = false;
+  bool AlwaysUseJoint = false;
+  bool UseLOSMaritialStatus = false;
+  std::string DefaultPointBRWDir;
+  bool CreateShortcut = false;
+  bool UseAllAddAndEmp = false;
+  bool UseCustomDir = false;
+  std::string InstallDir;
+  bool AskRequestType = false;
+  bool FCC = false;  // workstation lock: credit-card settings
+  bool LS = false;   // workstation lock: user settings
+  std::string LOS;
+  std::string LOSDescription;
+
+  // A LoadUserSettings has completed. Until then SaveUserSettings writes nothing: a control
+  // torn down before any load (a login that failed or was abandoned) would otherwise
+  // overwrite the user's values and the workstation locks with the blanks above.
+  bool loaded = false;
+
+  bool operator==(const UserSettings&) const = default;
+};
+
+// The workstation default of a setting (section "UserDefaults", key = the setting's name),
+// or `fallback` when none is set.
+std::string GetWorkstationDefault(SettingsStore& store, std::string_view name,
+                                  std::string_view fallback);
+
+// Fills `settings` for the identity: each setting from the user's own value, else the
+// workstation default, else the built-in default; the locks and the LOS from their
+// workstation-wide sections. An empty provider identifier becomes "0" first. A stored
+// Boolean that does not read as one (error 13) or a MailboxTimeout beyond 16 bits (error 6)
+// stops the load at that setting, the earlier ones already filled.
+void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSettings& settings);
+
+// Writes `settings` as the identity's own values, with the locks and the LOS, in one
+// transaction. Writes nothing unless the provider, subscriber and user identifiers are all
+// set and the settings were loaded. An empty InstallDir removes the user's value; an empty
+// LOS or LOSDescription leaves the stored one.
+void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
+                      const UserSettings& settings);
+
+// Writes `settings` as the workstation defaults of every user, in one transaction (not the
+// locks, which are workstation-wide already). An empty InstallDir removes its default.
+void SaveWorkstationDefaults(SettingsStore& store, const UserSettings& settings);
+
+}  // namespace tarnwick

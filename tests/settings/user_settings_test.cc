@@ -1,0 +1,411 @@
+// Loading and saving the user settings on a real settings file: precedence, text rules,
+// orders, save guards, retired sections and whole-or-nothing saves.
+#include "settings/user_settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "settings/settings_sandbox.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr const char* kUser = "120jsmith";
+
+SessionIdentity Jsmith() {
+  return {"12", "0", "jsmith", "secret", "https://provider.test/"};
+}
+
+// The settings a first load gives when nothing is stored.
+UserSettings BuiltInDefaults() {
+  UserSettings s;
+  s.DefaultProductID = "";
+  s.PromptForProduct = true;
+  s.PromptForCreditCard = false;
+  s.IncludeZeroBalances = false;
+  s.AutoviewReports = true;
+  s.InterfaceFile = "";
+  s.UseNonIE = false;
+  s.AutoLogin = true;
+  s.AutoPrint = false;
+  s.MailboxTimeout = 45;
+  s.UseCommonExportDir = true;
+  s.AlwaysUseJoint = false;
+  s.UseLOSMaritialStatus = false;
+  s.DefaultPointBRWDir = "";
+  s.CreateShortcut = true;
+  s.UseAllAddAndEmp = true;
+  s.UseCustomDir = false;
+  s.InstallDir = "";
+  s.AskRequestType = true;
+  s.FCC = false;
+  s.LS = false;
+  s.LOS = "point36";
+  s.LOSDescription = "Point 3.6c and above";
+  s.loaded = true;
+  return s;
+}
+
+// Loaded settings with every value unlike both its built-in default and a new control's.
+UserSettings Customised() {
+  UserSettings s;
+  s.DefaultProductID = "P7";
+  s.PromptForProduct = false;
+  s.PromptForCreditCard = true;
+  s.IncludeZeroBalances = true;
+  s.AutoviewReports = false;
+  s.InterfaceFile = "VENDOR.INT";
+  s.UseNonIE = true;
+  s.AutoLogin = false;
+  s.AutoPrint = true;
+  s.MailboxTimeout = 120;
+  s.UseCommonExportDir = false;
+  s.AlwaysUseJoint = true;
+  s.UseLOSMaritialStatus = true;
+  s.DefaultPointBRWDir = "C:\\BRW\\";
+  s.CreateShortcut = false;
+  s.UseAllAddAndEmp = false;
+  s.UseCustomDir = true;
+  s.InstallDir = "D:\\Tarnwick\\";
+  s.AskRequestType = false;
+  s.FCC = true;
+  s.LS = true;
+  s.LOS = "LOSX12";
+  s.LOSDescription = "X12 LOS";
+  s.loaded = true;
+  return s;
+}
+
+class UserSettingsTest : public SettingsStoreTest {
+ protected:
+  UserSettings Load(SessionIdentity identity = Jsmith()) {
+    UserSettings settings;
+    LoadUserSettings(store_, identity, settings);
+    return settings;
+  }
+};
+
+TEST_F(UserSettingsTest, NoStoreLoadsBuiltInDefaultsAndCreatesNothing) {
+  EXPECT_EQ(Load(), BuiltInDefaults());
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.File()));
+}
+
+TEST(UserSettingsPrecedenceTest, UserValueOverWorkstationDefaultOverBuiltIn) {
+  struct Case {
+    const char* what;
+    std::optional<const char*> user_value, workstation_default;
+    bool auto_login;
+    const char* product;
+  } cases[] = {
+      {"nothing stored", {}, {}, true, ""},
+      {"workstation default only", {}, "False", false, "WS"},
+      {"user value only", "False", {}, false, "MINE"},
+      {"both", "True", "False", true, "MINE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsSandbox sandbox;
+    SettingsStore store(OpenSettingsBackend(sandbox.File()));
+    store.SaveSetting("AutoLogin", "120mjones", "False");  // another user's value never applies
+    if (c.user_value) {
+      store.SaveSetting("AutoLogin", kUser, *c.user_value);
+      store.SaveSetting("DefaultProductID", kUser, "MINE");
+    }
+    if (c.workstation_default) {
+      store.SaveSetting(kUserDefaultsSection, "AutoLogin", *c.workstation_default);
+      store.SaveSetting(kUserDefaultsSection, "DefaultProductID", "WS");
+    }
+    SessionIdentity identity = Jsmith();
+    UserSettings settings;
+    LoadUserSettings(store, identity, settings);
+    EXPECT_EQ(settings.AutoLogin, c.auto_login);
+    EXPECT_EQ(settings.DefaultProductID, c.product);
+  }
+}
+
+TEST_F(UserSettingsTest, WorkstationDefaultHoldsUntilTheUserSaves) {
+  store_.SaveSetting(kUserDefaultsSection, "AutoLogin", "False");
+  UserSettings settings = Load();
+  EXPECT_FALSE(settings.AutoLogin);
+
+  settings.AutoLogin = true;
+  SaveUserSettings(store_, Jsmith(), settings);
+  EXPECT_TRUE(Load().AutoLogin);
+  EXPECT_EQ(GetWorkstationDefault(store_, "autologin", "True"), "False");
+}
+
+TEST_F(UserSettingsTest, WorkstationLocksAndLosIgnoreUserDefaults) {
+  store_.SaveSetting(kUserDefaultsSection, "FCC", "True");
+  store_.SaveSetting(kUserDefaultsSection, "LOS", "LOSX12");
+  store_.SaveSetting("LS", "default", "true");
+  UserSettings settings = Load();
+  EXPECT_FALSE(settings.FCC);
+  EXPECT_TRUE(settings.LS);
+  EXPECT_EQ(settings.LOS, "point36");
+}
+
+TEST_F(UserSettingsTest, MailboxTimeoutReadsLeadingNumberPositiveRoundedAndInRange) {
+  struct Case {
+    const char* stored;
+    std::int16_t expected;
+  } cases[] = {
+      {"0", 45},    {"301", 45},  {"abc", 45},    {"", 45},      {"-30", 30},  {"2.5", 2},
+      {"3.5", 4},   {"0.4", 45},  {"300.5", 300}, {"300.6", 45}, {"1", 1},     {"12abc", 12},
+      {" 1 2", 12}, {"1E2", 100}, {"32767", 45},  {"-1.5", 2},   {"7.5.1", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    store_.SaveSetting("MailboxTimeout", kUser, c.stored);
+    EXPECT_EQ(Load().MailboxTimeout, c.expected);
+  }
+  for (const char* stored : {"32767.5", "40000", "-40000", "1e400"}) {
+    SCOPED_TRACE(stored);
+    store_.SaveSetting("MailboxTimeout", kUser, stored);
+    EXPECT_EQ(CaughtControlError([&] { Load(); }).Number(), kErrOverflow);
+  }
+}
+
+TEST_F(UserSettingsTest, BadBooleanStopsTheLoadInReadingOrder) {
+  // Every setting in the order a load reads it, with a stored value unlike a new control's.
+  struct Setting {
+    const char* section;
+    const char* key;
+    const char* stored;
+    std::function<bool(const UserSettings&)> is_loaded;
+  };
+  const std::vector<Setting> reading_order = {
+      {"DefaultProductID", kUser, "P", [](auto& s) { return s.DefaultProductID == "P"; }},
+      {"PromptForProduct", kUser, "False", [](auto& s) { return !s.PromptForProduct; }},
+      {"PromptForCreditCard", kUser, "True", [](auto& s) { return s.PromptForCreditCard; }},
+      {"IncludeZeroBalances", kUser, "True", [](auto& s) { return s.IncludeZeroBalances; }},
+      {"AutoviewReports", kUser, "True", [](auto& s) { return s.AutoviewReports; }},
+      {"InterfaceFile", kUser, "I", [](auto& s) { return s.InterfaceFile == "I"; }},
+      {"UseNonIE", kUser, "True", [](auto& s) { return s.UseNonIE; }},
+      {"AutoLogin", kUser, "True", [](auto& s) { return s.AutoLogin; }},
+      {"AutoPrint", kUser, "True", [](auto& s) { return s.AutoPrint; }},
+      {"MailboxTimeout", kUser, "7", [](auto& s) { return s.MailboxTimeout == 7; }},
+      {"UseCommonExportDir", kUser, "True", [](auto& s) { return s.UseCommonExportDir; }},
+      {"AlwaysUseJoint", kUser, "True", [](auto& s) { return s.AlwaysUseJoint; }},
+      {"UseLOSMaritialStatus", kUser, "True", [](auto& s) { return s.UseLOSMaritialStatus; }},
+      {"DefaultPointBRWDir", kUser, "  B  ", [](auto& s) { return s.DefaultPointBRWDir == "B"; }},
+      {"FCC", "default", "True", [](auto& s) { return s.FCC; }},
+      {"LS", "default", "True", [](auto& s) { return s.LS; }},
+      {"LOS", "default", "L", [](auto& s) { return s.LOS == "L"; }},
+      {"LOS", "description", "D", [](auto& s) { return s.LOSDescription == "D"; }},
+      {"CreateShortcut", kUser, "True", [](auto& s) { return s.CreateShortcut; }},
+      {"UseAllAddAndEmp", kUser, "True", [](auto& s) { return s.UseAllAddAndEmp; }},
+      {"UseCustomDir", kUser, "True", [](auto& s) { return s.UseCustomDir; }},
+      {"InstallDir", kUser, " X ", [](auto& s) { return s.InstallDir == " X "; }},
+      {"AskRequestType", kUser, "True", [](auto& s) { return s.AskRequestType; }},
+  };
+  for (size_t bad = 0; bad < reading_order.size(); ++bad) {
+    const char* bad_section = reading_order[bad].section;
+    if (reading_order[bad].stored[0] != 'T') continue;  // only Booleans can be bad
+    SCOPED_TRACE(bad_section);
+    {
+      SettingsTransaction transaction(store_.Backend());
+      for (const Setting& setting : reading_order)
+        store_.SaveSetting(setting.section, setting.key, setting.stored);
+      store_.SaveSetting(bad_section, reading_order[bad].key, "maybe");
+      transaction.Commit();
+    }
+
+    SessionIdentity identity = Jsmith();
+    UserSettings settings;
+    EXPECT_EQ(CaughtControlError([&] { LoadUserSettings(store_, identity, settings); }).Number(),
+              kErrTypeMismatch);
+    for (size_t i = 0; i < reading_order.size(); ++i)
+      EXPECT_EQ(reading_order[i].is_loaded(settings), i < bad) << reading_order[i].section;
+    EXPECT_FALSE(settings.loaded);
+  }
+}
+
+TEST_F(UserSettingsTest, EmptyProviderBecomesZeroBeforeTheUserKeyIsMade) {
+  store_.SaveSetting("AutoPrint", "00jsmith", "True");
+  SessionIdentity identity{"", "0", "jsmith", "", ""};
+  UserSettings settings;
+  LoadUserSettings(store_, identity, settings);
+  EXPECT_EQ(identity.provider_id, "0");
+  EXPECT_TRUE(settings.AutoPrint);
+}
+
+TEST_F(UserSettingsTest, SavedSettingsLoadBackAndLieWhereOthersReadThem) {
+  SaveUserSettings(store_, Jsmith(), Customised());
+  EXPECT_EQ(Load(), Customised());
+
+  struct Stored {
+    const char* section;
+    const char* key;
+    const char* value;
+  } stored[] = {
+      {"AutoPrint", kUser, "True"},         {"UseNonIE", kUser, "True"},
+      {"MailboxTimeout", kUser, "120"},     {"InstallDir", kUser, "D:\\Tarnwick\\"},
+      {"FCC", "default", "True"},           {"LS", "default", "True"},
+      {"LOS", "default", "LOSX12"},         {"LOS", "description", "X12 LOS"},
+      {"PromptForProduct", kUser, "False"},
+  };
+  for (const Stored& s : stored) {
+    SCOPED_TRACE(s.section);
+    EXPECT_EQ(store_.GetSetting(s.section, s.key, "<none>"), s.value);
+  }
+}
+
+TEST_F(UserSettingsTest, SaveWritesInItsOwnOrder) {
+  SaveUserSettings(store_, Jsmith(), Customised());  // create the schema, then watch writes
+  SideConnection side(sandbox_.File());
+  side.Exec(
+      "CREATE TABLE written (what TEXT);"
+      "CREATE TRIGGER log_insert AFTER INSERT ON setting WHEN NEW.name IS NOT NULL BEGIN "
+      "INSERT INTO written VALUES (NEW.section || '/' || NEW.name); END;"
+      "CREATE TRIGGER log_update AFTER UPDATE ON setting BEGIN "
+      "INSERT INTO written VALUES (NEW.section || '/' || NEW.name); END;");
+  SaveUserSettings(store_, Jsmith(), Customised());
+
+  const std::string u = kUser;
+  EXPECT_THAT(
+      side.Column("SELECT what FROM written ORDER BY rowid"),
+      ElementsAre("DefaultProductID/" + u, "PromptForProduct/" + u, "PromptForCreditCard/" + u,
+                  "IncludeZeroBalances/" + u, "AutoviewReports/" + u, "InterfaceFile/" + u,
+                  "UseNonIE/" + u, "AutoLogin/" + u, "AutoPrint/" + u, "FCC/default",
+                  "MailboxTimeout/" + u, "UseCommonExportDir/" + u, "LOS/default",
+                  "LOS/description", "AlwaysUseJoint/" + u, "UseLOSMaritialStatus/" + u,
+                  "DefaultPointBRWDir/" + u, "CreateShortcut/" + u, "UseAllAddAndEmp/" + u,
+                  "UseCustomDir/" + u, "InstallDir/" + u, "AskRequestType/" + u, "LS/default"));
+}
+
+TEST_F(UserSettingsTest, SaveNeedsTheWholeIdentityAndLoadedSettings) {
+  struct Case {
+    const char* what;
+    SessionIdentity identity;
+    bool loaded;
+  } cases[] = {
+      {"empty user", {"12", "0", "", "", ""}, true},
+      {"empty provider", {"", "0", "jsmith", "", ""}, true},
+      {"empty subscriber", {"12", "", "jsmith", "", ""}, true},
+      // A control torn down before its user's settings were ever loaded (a failed login)
+      // must not overwrite them, nor the workstation locks, with a new control's blanks.
+      {"never loaded", Jsmith(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserSettings settings = Customised();
+    settings.loaded = c.loaded;
+    SaveUserSettings(store_, c.identity, settings);
+    EXPECT_THAT(store_.ListSections(), IsEmpty());
+  }
+}
+
+TEST_F(UserSettingsTest, EmptyInstallDirLeavesNoValueSoTheDefaultApplies) {
+  SaveUserSettings(store_, Jsmith(), Customised());
+  store_.SaveSetting(kUserDefaultsSection, "InstallDir", "E:\\Shared\\");
+  UserSettings settings = Customised();
+  settings.InstallDir = "";
+  SaveUserSettings(store_, Jsmith(), settings);
+
+  EXPECT_EQ(store_.GetSetting("InstallDir", kUser, "<none>"), "<none>");
+  EXPECT_EQ(Load().InstallDir, "E:\\Shared\\");
+}
+
+TEST_F(UserSettingsTest, EmptyLosKeepsTheStoredOne) {
+  SaveUserSettings(store_, Jsmith(), Customised());
+  UserSettings settings = Customised();
+  settings.LOS = "";
+  settings.LOSDescription = "";
+  SaveUserSettings(store_, Jsmith(), settings);
+  EXPECT_EQ(store_.GetSetting("LOS", "default"), "LOSX12");
+  EXPECT_EQ(store_.GetSetting("LOS", "description"), "X12 LOS");
+}
+
+TEST_F(UserSettingsTest, RetiredSectionsAreRemoved) {
+  // A load removes the old marital-status section when this user has a value in it, and
+  // carries nothing over; a save removes both retired sections whatever they hold.
+  store_.SaveSetting("UseMaritialStatus", kUser, "True");
+  store_.SaveSetting("UseMaritialStatus", "120mjones", "True");
+  EXPECT_FALSE(Load().UseLOSMaritialStatus);
+  EXPECT_THAT(store_.ListSections(), IsEmpty());
+
+  store_.SaveSetting("UseMaritialStatus", "120mjones", "True");
+  Load();
+  EXPECT_THAT(store_.ListSections(), ElementsAre("UseMaritialStatus"));
+
+  store_.SaveSetting("CurrentLogin", "User", "jsmith");
+  SaveUserSettings(store_, Jsmith(), Customised());
+  for (const std::string& section : store_.ListSections()) {
+    EXPECT_NE(section, "CurrentLogin");
+    EXPECT_NE(section, "UseMaritialStatus");
+  }
+}
+
+TEST_F(UserSettingsTest, WorkstationDefaultsListInTheirWriteOrderWithoutLocks) {
+  UserSettings settings = Customised();
+  settings.InstallDir = "";
+  SaveWorkstationDefaults(store_, settings);
+
+  std::vector<std::string> keys;
+  for (const SettingValue& value : store_.GetAllSettings(kUserDefaultsSection))
+    keys.push_back(value.key);
+  EXPECT_THAT(keys, ElementsAreArray({"DefaultProductID",
+                                      "PromptForProduct",
+                                      "PromptForCreditCard",
+                                      "IncludeZeroBalances",
+                                      "AutoviewReports",
+                                      "InterfaceFile",
+                                      "UseNonIE",
+                                      "AutoLogin",
+                                      "AutoPrint",
+                                      "MailboxTimeout",
+                                      "UseCommonExportDir",
+                                      "LOS",
+                                      "LOS Description",
+                                      "AlwaysUseJoint",
+                                      "UseLOSMaritialStatus",
+                                      "DefaultPointBRWDir",
+                                      "CreateShortcut",
+                                      "UseAllAddAndEmp",
+                                      "UseCustomDir",
+                                      "AskRequestType"}));
+  EXPECT_EQ(GetWorkstationDefault(store_, "MailboxTimeout", ""), "120");
+  EXPECT_EQ(GetWorkstationDefault(store_, "LOS Description", ""), "X12 LOS");
+  EXPECT_EQ(store_.GetSetting("FCC", "default", "<none>"), "<none>");
+
+  // A user who never saved now loads the defaults (not the locks or the LOS, which are
+  // workstation-wide sections of their own).
+  UserSettings expected = Customised();
+  expected.InstallDir = "";
+  expected.FCC = expected.LS = false;
+  expected.LOS = "point36";
+  expected.LOSDescription = "Point 3.6c and above";
+  EXPECT_EQ(Load(), expected);
+}
+
+TEST_F(UserSettingsTest, SaveThatFailsHalfwayLeavesTheOldValues) {
+  UserSettings before = Customised();
+  SaveUserSettings(store_, Jsmith(), before);
+  // The disk "fails" on the write of UseCustomDir, late in the save.
+  SideConnection(sandbox_.File())
+      .Exec(
+          "CREATE TRIGGER fail_midway BEFORE UPDATE ON setting WHEN NEW.section = "
+          "'UseCustomDir' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+
+  UserSettings after = BuiltInDefaults();
+  EXPECT_THROW(SaveUserSettings(store_, Jsmith(), after), ControlError);
+  EXPECT_EQ(Load(), before);
+  EXPECT_EQ(store_.GetSetting("FCC", "default"), "True");
+}
+
+TEST_F(UserSettingsTest, PageSetupPrinterStaysOutOfTheProgramSections) {
+  store_.SavePageSetupPrinter("Office Laser");
+  EXPECT_EQ(store_.GetPageSetupPrinter(), "Office Laser");
+  EXPECT_THAT(store_.ListSections(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tarnwick
