@@ -10,11 +10,11 @@ namespace tarnwick {
 
 struct PointEnvironment {
   bool PointInstalled = false;
-  std::string PointImportExe;    // Point's import.exe
-  std::string PointCreditDir;    // "…\INTRFACE\CREDIT\"
-  std::string PointServiceDir;   // "…\INTRFACE\intsrvce\"
-  std::string PointBorrowerDir;  // "…\BORROWER\"
-  bool PointIs43 = false;        // version 4.3 or later: the "point43" interface
+  std::string PointImportExe{};    // Point's import.exe
+  std::string PointCreditDir{};    // "…\INTRFACE\CREDIT\"
+  std::string PointServiceDir{};   // "…\INTRFACE\intsrvce\"
+  std::string PointBorrowerDir{};  // "…\BORROWER\"
+  bool PointIs43 = false;          // version 4.3 or later: the "point43" interface
 };
 
 // The number a text starts with, read as far as it can continue a decimal number
