@@ -9,6 +9,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${RESOURCE_DIR}" "${RESOURCE_DIR}/*")
   list(FILTER files INCLUDE REGEX "/")
+  # Hidden files (editor leftovers) and Python caches are not resources.
+  list(FILTER files EXCLUDE REGEX "(^|/)(\\.|__pycache__/)")
   list(SORT files)
   set(arrays "")
   set(table "")
