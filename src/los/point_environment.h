@@ -1,0 +1,28 @@
+// Where Point is installed on this workstation, found from its winpoint.ini.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/host_fs.h"
+
+namespace tarnwick {
+
+struct PointEnvironment {
+  bool PointInstalled = false;
+  std::string PointImportExe{};    // Point's import.exe
+  std::string PointCreditDir{};    // "…\INTRFACE\CREDIT\"
+  std::string PointServiceDir{};   // "…\INTRFACE\intsrvce\"
+  std::string PointBorrowerDir{};  // "…\BORROWER\"
+  bool PointIs43 = false;          // version 4.3 or later: the "point43" interface
+};
+
+// The number a text starts with, read as far as it can continue a decimal number
+// ("5.3c" → 5.3, "  4" → 4); 0 when it starts with none.
+double LeadingNumber(std::string_view text);
+
+// Reads winpoint.ini in the Windows directory. A missing ini file, a missing WINPOINT.EXE
+// or an empty credit folder is no error: PointInstalled is then false.
+PointEnvironment DiscoverPointEnvironment(std::string_view windows_dir = hostfs::kWindowsDirectory);
+
+}  // namespace tarnwick

@@ -1,0 +1,137 @@
+// Installing and patching Point's interface templates.
+#include "los/point_templates.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "los/resources.h"
+#include "los/template_file.h"
+#include "platform/host_fs.h"
+#include "support/control_error.h"
+#include "support/file_primitives.h"
+
+namespace tarnwick {
+
+namespace {
+
+// A template that differs from the resource by no more than this is taken to be a copy the
+// options dialog has patched, and kept.
+constexpr long long kTemplateSizeSlack = 1024;
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string LoadResource(std::string_view name) {
+  auto bytes = ResourceBytes(name);
+  if (!bytes) {
+    throw ControlError(326, fmt::format("Resource with identifier '{}' not found", name),
+                       "Tarnwick");
+  }
+  return *std::move(bytes);
+}
+
+// The export template's name for a vendor file: "kavronet.vnd" → "kavronet.EXP".
+std::string TemplateName(std::string_view interface_file) {
+  std::string name = FileNameOf(interface_file);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && EqualNoCase(std::string_view(name).substr(dot + 1), "exp")) {
+    return name;
+  }
+  return BaseNameOf(name) + ".EXP";
+}
+
+std::string BrowserPath() {
+  const std::string suffix = "\\Program Files\\Internet Explorer\\IEXPLORE.EXE";
+  std::string path = "C:" + suffix;
+  if (!FileExists(path)) path = std::string(hostfs::kWindowsDirectory).substr(0, 2) + suffix;
+  return ShortPathOf(path);
+}
+
+void PatchTemplate(const std::string& path, const std::map<uint16_t, std::string>& values) {
+  auto bytes = hostfs::ReadFile(path);
+  if (!bytes) {
+    throw ControlError(75, "Path/File access error: cannot read " + path, "Tarnwick");
+  }
+  hostfs::WriteFile(path, ReplaceTemplateFields(*bytes, values));
+}
+
+}  // namespace
+
+std::string PointExportFolder(std::string_view install_dir, std::string_view provider_id,
+                              std::string_view user_id, bool use_common_export_dir) {
+  std::string folder = std::string(install_dir) + std::string(provider_id) + "\\";
+  if (!use_common_export_dir) folder += std::string(user_id) + "\\";
+  return folder;
+}
+
+void WriteResourceFile(std::string_view target, std::string_view resource_name, bool overwrite) {
+  if (FileExists(target) && !overwrite) return;
+  hostfs::WriteFile(target, LoadResource(resource_name));
+}
+
+bool InstallTemplate(std::string_view folder, std::string_view interface_file,
+                     std::string_view resource_name, bool force) {
+  std::string bytes = LoadResource(resource_name);
+  if (!hostfs::IsDirectory(folder)) return false;
+  std::string target = std::string(folder) + TemplateName(interface_file);
+  bool exists = FileExists(target);
+  if (!force) {
+    force = true;
+    if (exists) {
+      std::error_code ec;
+      auto size = std::filesystem::file_size(*hostfs::ToHost(target), ec);
+      if (!ec) {
+        long long difference = static_cast<long long>(size) - static_cast<long long>(bytes.size());
+        force = std::llabs(difference) > kTemplateSizeSlack;
+      }
+    }
+  }
+  if (!force) return false;
+  // The write replaces the old file in one step, read-only or not.
+  hostfs::WriteFile(target, bytes);
+  return exists;
+}
+
+bool PatchInterfaceFiles(const PointEnvironment& point, std::string_view vendor_file,
+                         std::string_view url, std::string_view export_folder,
+                         const ShowLosMessage& show_message) {
+  std::string browser = BrowserPath();
+  std::string order_file = ShortPathOf(std::string(export_folder) + "TELMARO.EXP");
+  std::string base = BaseNameOf(vendor_file);
+  const std::map<uint16_t, std::string> values = {
+      {kTemplateLaunchProgram, browser},
+      {kTemplateOpenDocument, std::string(url) + "TARNWICK\\TARNWICK.ASP"},
+      {kTemplateOutputFile, order_file},
+  };
+  for (const std::string& folder : {point.PointCreditDir, point.PointServiceDir}) {
+    std::string stem = folder + base;
+    if (FileExists(stem + ".EXP")) {
+      try {
+        PatchTemplate(stem + ".EXP", values);
+      } catch (const ControlError& error) {
+        show_message(fmt::format("Error {}: {}", error.Number(), error.Description()),
+                     kPatchErrorTitle, LosMessageIcon::kCritical);
+      }
+    }
+    if (FileExists(stem + ".INI")) {
+      std::string ini = stem + ".INI";
+      SetIniValue(ini, "Interface", "DocToLink", std::string(url) + "TARNWICK/TARNWICK.ASP");
+      SetIniValue(ini, "Interface", "OutputDataFile", order_file);
+      SetIniValue(ini, "Interface", "ExeToLaunch", "");
+      SetIniValue(ini, "Interface", "BrowserBased", "1");
+    }
+    if (FileExists(stem + ".VND")) SetIniValue(stem + ".VND", "Interface", "BrowserBased", "1");
+  }
+  return true;
+}
+
+}  // namespace tarnwick

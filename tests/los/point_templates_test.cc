@@ -1,0 +1,175 @@
+// Installing the export template and patching the vendor's files.
+#include "los/point_templates.h"
+
+#include <gtest/gtest.h>
+
+#include "los/point_fixture.h"
+#include "los/resources.h"
+#include "los/template_bytes.h"
+#include "los/template_file.h"
+#include "platform/host_fs.h"
+#include "support/control_error.h"
+#include "support/file_primitives.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::PointInstallation;
+
+class PointTemplatesTest : public testing::SandboxTest {
+ protected:
+  // The value of the first record `id` in the template at `path`.
+  static std::string RecordValue(const std::string& path, uint16_t id) {
+    std::string bytes = *hostfs::ReadFile(path);
+    for (const auto& item : WalkTemplate(bytes)) {
+      if (item.kind == TemplateItem::Kind::kRecord && item.id == id) return std::string(item.value);
+    }
+    return "<none>";
+  }
+
+  struct Message {
+    std::string text, title;
+    LosMessageIcon icon;
+  };
+  ShowLosMessage Recorder() {
+    return [this](const std::string& text, const std::string& title, LosMessageIcon icon) {
+      messages_.push_back({text, title, icon});
+    };
+  }
+  std::vector<Message> messages_;
+};
+
+TEST_F(PointTemplatesTest, InstallKeepsATemplateWithin1024BytesOfTheResource) {
+  const long resource = static_cast<long>(ResourceBytes("KAVRONET2.EXP")->size());
+  struct Case {
+    const char* name;
+    long existing;  // size of the file there before; -1 for none
+    bool force;
+    bool written;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"first install", -1, false, true, false},
+      {"same size", resource, false, false, false},
+      {"1024 bytes larger", resource + 1024, false, false, false},
+      {"1024 bytes smaller", resource - 1024, false, false, false},
+      {"1025 bytes larger", resource + 1025, false, true, true},
+      {"1025 bytes smaller", resource - 1025, false, true, true},
+      {"forced", resource, true, true, true},
+  };
+  sandbox_.Write("drive_c/CREDIT/keep.txt", "");
+  const std::string target = "C:\\CREDIT\\kavronet.EXP";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hostfs::RemoveFile(target);
+    std::string before = c.existing < 0 ? "" : std::string(c.existing, 'o');
+    if (c.existing >= 0) hostfs::WriteFile(target, before);
+    EXPECT_EQ(InstallTemplate("C:\\CREDIT\\", "kavronet.vnd", "KAVRONET2.EXP", c.force),
+              c.replaced);
+    EXPECT_EQ(*hostfs::ReadFile(target), c.written ? *ResourceBytes("KAVRONET2.EXP") : before);
+  }
+}
+
+TEST_F(PointTemplatesTest, InstallNamesTheTemplateAfterTheVendorFile) {
+  std::filesystem::create_directories(sandbox_.DriveC() / "CREDIT");
+  const std::pair<const char*, const char*> cases[] = {
+      {"kavronet.vnd", "kavronet.EXP"}, {"Vendor.exp", "Vendor.exp"},
+      {"Other.eXp", "Other.eXp"},       {"plain", "plain.EXP"},
+      {"two.dots.ini", "two.dots.EXP"},
+  };
+  for (const auto& [vendor, file] : cases) {
+    SCOPED_TRACE(vendor);
+    EXPECT_FALSE(InstallTemplate("C:\\CREDIT\\", vendor, "KAVRONET.EXP", false));
+    EXPECT_TRUE(std::filesystem::exists(sandbox_.DriveC() / "CREDIT" / file));
+  }
+  // A missing interface folder is skipped.
+  EXPECT_FALSE(InstallTemplate("C:\\NOFOLDER\\", "kavronet.vnd", "KAVRONET.EXP", true));
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.DriveC() / "NOFOLDER"));
+}
+
+TEST_F(PointTemplatesTest, WriteResourceFileKeepsAFileUnlessOverwriting) {
+  const std::string target = "C:\\EXPORT\\KAVRO.IMP";
+  sandbox_.Write("drive_c/EXPORT/KAVRO.IMP", "old");
+  WriteResourceFile(target, "IMP", false);
+  EXPECT_EQ(sandbox_.Read("drive_c/EXPORT/KAVRO.IMP"), "old");
+  WriteResourceFile(target, "IMP", true);
+  EXPECT_EQ(sandbox_.Read("drive_c/EXPORT/KAVRO.IMP"), *ResourceBytes("IMP"));
+  WriteResourceFile("C:\\EXPORT\\NEW.IMP", "NEWIMP", false);
+  EXPECT_EQ(sandbox_.Read("drive_c/EXPORT/NEW.IMP"), *ResourceBytes("NEWIMP"));
+  try {
+    WriteResourceFile("C:\\EXPORT\\X", "NOSUCH", true);
+    FAIL() << "no error for a missing resource";
+  } catch (const ControlError& error) {
+    EXPECT_EQ(error.Number(), 326);
+  }
+}
+
+TEST_F(PointTemplatesTest, PatchRewritesTheVendorsFilesInBothFolders) {
+  PointInstallation install(sandbox_, {.version = "5.3"});
+  sandbox_.Write("drive_c/Program Files/Internet Explorer/IEXPLORE.EXE", "MZ");
+  const std::string export_folder = "C:\\Program Files\\Tarnwick\\400\\";
+  EnsureDirectory(export_folder, true);
+  PointEnvironment point = DiscoverPointEnvironment();
+  for (const auto& dir : {point.PointCreditDir, point.PointServiceDir}) {
+    hostfs::WriteFile(dir + "KAVRONET.EXP", *ResourceBytes("KAVRONET2.EXP"));
+  }
+
+  EXPECT_TRUE(PatchInterfaceFiles(point, "kavronet.vnd", "https://credit.example/", export_folder,
+                                  Recorder()));
+  EXPECT_TRUE(messages_.empty());
+  for (const auto& dir : {point.PointCreditDir, point.PointServiceDir}) {
+    SCOPED_TRACE(dir);
+    std::string exp = dir + "KAVRONET.EXP";
+    EXPECT_EQ(RecordValue(exp, kTemplateLaunchProgram),
+              "C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE");
+    EXPECT_EQ(RecordValue(exp, kTemplateOpenDocument),
+              "https://credit.example/TARNWICK\\TARNWICK.ASP");
+    EXPECT_EQ(RecordValue(exp, kTemplateOutputFile), export_folder + "TELMARO.EXP");
+    EXPECT_EQ(FindTemplateEnd(*hostfs::ReadFile(exp)), hostfs::ReadFile(exp)->size() - 3);
+    std::string ini = dir + "kavronet.INI";
+    EXPECT_EQ(GetIniValue(ini, "Interface", "DocToLink", "?"),
+              "https://credit.example/TARNWICK/TARNWICK.ASP");
+    EXPECT_EQ(GetIniValue(ini, "Interface", "OutputDataFile", "?"), export_folder + "TELMARO.EXP");
+    EXPECT_EQ(GetIniValue(ini, "Interface", "ExeToLaunch", "?"), "");
+    EXPECT_EQ(GetIniValue(ini, "Interface", "BrowserBased", "?"), "1");
+    EXPECT_EQ(GetIniValue(dir + "kavronet.vnd", "Interface", "BrowserBased", "?"), "1");
+    EXPECT_EQ(GetIniValue(dir + "kavronet.vnd", "Interface", "Vendor", "?"),
+              "Tarnwick Credit Services");
+  }
+}
+
+TEST_F(PointTemplatesTest, PatchRefusesAnAddressTooLongForARecord) {
+  PointInstallation install(sandbox_, {.version = "4.3"});
+  PointEnvironment point = DiscoverPointEnvironment();
+  // The credit folder's template is a good one; the service folder's has no end marker.
+  std::string good = *ResourceBytes("KAVRONET2.EXP");
+  std::string unended = testing::Rec(kTemplateName, "x") + testing::Rec(102, "old");
+  hostfs::WriteFile(point.PointCreditDir + "kavronet.exp", good);
+  hostfs::WriteFile(point.PointServiceDir + "kavronet.exp", unended);
+  const std::string long_url = "https://credit.example/" + std::string(240, 'p') + "/";
+
+  EXPECT_TRUE(PatchInterfaceFiles(point, "kavronet.vnd", long_url, "C:\\EXPORT\\", Recorder()));
+  ASSERT_EQ(messages_.size(), 2u);
+  for (const auto& message : messages_) {
+    EXPECT_EQ(message.title, "Error Modifying Point Template");
+    EXPECT_EQ(message.icon, LosMessageIcon::kCritical);
+    EXPECT_EQ(message.text,
+              "Error 6: Overflow: a template field holds at most 255 bytes, this value has 285");
+  }
+  // Neither template was touched; the settings files were still done.
+  EXPECT_EQ(*hostfs::ReadFile(point.PointCreditDir + "kavronet.exp"), good);
+  EXPECT_EQ(*hostfs::ReadFile(point.PointServiceDir + "kavronet.exp"), unended);
+  EXPECT_EQ(GetIniValue(point.PointServiceDir + "kavronet.vnd", "Interface", "BrowserBased", "?"),
+            "1");
+
+  // With an address that fits, the template without an end marker is written whole.
+  messages_.clear();
+  PatchInterfaceFiles(point, "kavronet.vnd", "https://c.example/", "C:\\EXPORT\\", Recorder());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(*hostfs::ReadFile(point.PointServiceDir + "kavronet.exp"),
+            testing::Rec(kTemplateName, "x") +
+                testing::Rec(102, "https://c.example/TARNWICK\\TARNWICK.ASP"));
+}
+
+}  // namespace
+}  // namespace tarnwick
