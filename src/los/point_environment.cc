@@ -1,36 +1,10 @@
 // Point discovery from winpoint.ini.
 #include "los/point_environment.h"
 
-#include <cctype>
-#include <charconv>
-
+#include "settings/setting_text.h"
 #include "support/file_primitives.h"
 
 namespace tarnwick {
-
-double LeadingNumber(std::string_view text) {
-  size_t pos = 0;
-  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-  size_t start = pos;
-  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-  auto digits = [&] {
-    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
-  };
-  digits();
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    digits();
-  }
-  std::string number(text.substr(start, pos - start));
-  // from_chars takes no "+" and needs a digit before the point.
-  bool negative = !number.empty() && number.front() == '-';
-  if (!number.empty() && (number.front() == '+' || negative)) number.erase(0, 1);
-  if (!number.empty() && number.front() == '.') number.insert(0, "0");
-  double value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc()) return 0;
-  return negative ? -value : value;
-}
 
 PointEnvironment DiscoverPointEnvironment(std::string_view windows_dir) {
   PointEnvironment point;

@@ -17,10 +17,6 @@ struct PointEnvironment {
   bool PointIs43 = false;          // version 4.3 or later: the "point43" interface
 };
 
-// The number a text starts with, read as far as it can continue a decimal number
-// ("5.3c" → 5.3, "  4" → 4); 0 when it starts with none.
-double LeadingNumber(std::string_view text);
-
 // Reads winpoint.ini in the Windows directory. A missing ini file, a missing WINPOINT.EXE
 // or an empty credit folder is no error: PointInstalled is then false.
 PointEnvironment DiscoverPointEnvironment(std::string_view windows_dir = hostfs::kWindowsDirectory);

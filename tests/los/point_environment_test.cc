@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "los/point_fixture.h"
+#include "settings/setting_text.h"
 
 namespace tarnwick {
 namespace {

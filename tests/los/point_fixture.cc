@@ -5,6 +5,7 @@
 
 #include "los/point_environment.h"
 #include "platform/host_fs.h"
+#include "settings/setting_text.h"
 
 namespace tarnwick::testing {
 namespace fs = std::filesystem;
