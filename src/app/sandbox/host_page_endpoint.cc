@@ -1,0 +1,74 @@
+// The provider's page that hosts the workstation's control, and the LOS list published
+// beside it ("Tarnwick/Tarnwick.asp", "Tarnwick/LOSList.XML").
+#include <fmt/format.h>
+
+#include "app/sandbox/sandbox_endpoints.h"
+
+namespace tarnwick::sandbox {
+namespace {
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Query: P, S, U (the identity, as the LOS settings' URL gives it) and, optionally, agent:
+// the address of the local agent whose control the page then embeds.
+SandboxReply HandleHostPage(SandboxState&, const SandboxCall& call) {
+  const std::string agent = call.Value("agent");
+  std::string control;
+  if (agent.empty()) {
+    control =
+        "<p>Open this page with <code>&amp;agent=http://127.0.0.1:PORT</code> to embed the "
+        "agent running on that port.</p>";
+  } else {
+    const std::string source = WithQuery(agent + "/control", {{"ProviderID", call.Value("P")},
+                                                              {"SubscriberID", call.Value("S")},
+                                                              {"UserID", call.Value("U")},
+                                                              {"URL", call.base_url}});
+    control = fmt::format(
+        "<iframe src=\"{}\" width=\"720\" height=\"480\" title=\"Credit orders\"></iframe>",
+        EscapeHtml(source));
+  }
+  SandboxReply reply;
+  reply.content_type = "text/html; charset=utf-8";
+  reply.body = fmt::format(
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Credit Reports</title></head>"
+      "\n<body><h1>Credit Reports</h1>\n<p>Provider {}, subscriber {}, user {}.</p>\n{}\n"
+      "</body></html>\n",
+      EscapeHtml(call.Value("P")), EscapeHtml(call.Value("S")), EscapeHtml(call.Value("U")),
+      control);
+  return reply;
+}
+
+SandboxReply HandleLosList(SandboxState& state, const SandboxCall&) {
+  SandboxReply reply;
+  reply.content_type = "text/xml";
+  reply.body = state.Read([](const SandboxData& data) { return data.los_list; });
+  return reply;
+}
+
+}  // namespace tarnwick::sandbox

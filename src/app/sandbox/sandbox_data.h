@@ -1,0 +1,91 @@
+// What the sandbox provider knows: subscribers, accounts, products, the product file and the
+// LOS list, from built-in defaults or from a data folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::sandbox {
+
+// How a login with the right password is answered.
+enum class AccountState {
+  kGood,       // "Success", code "0"
+  kExpiring,   // "Success", code "2": the password is about to expire
+  kExpired,    // refused, code "-1": the password must be changed first
+  kSuspended,  // refused, code "-2"
+  kInvalid,    // refused, code "-3"
+  kOnHold,     // refused, code "-4": the subscriber's account is on hold
+};
+
+struct SandboxSubscriber {
+  std::string provider_id;
+  std::string subscriber_id;
+  std::vector<std::string> card_types;  // codes: "MC", "VISA", "DISC", "AMEX", or any text
+};
+
+struct SandboxAccount {
+  std::string provider_id;
+  std::string subscriber_id;
+  std::string user_id;
+  std::string password;
+  std::string name;
+  std::string user_type;  // "User", "Supervisor", "Administrator"
+  AccountState state = AccountState::kGood;
+  // The login answer's message; without one the state's usual text, and for kInvalid none.
+  std::optional<std::string> message;
+};
+
+struct SandboxProduct {
+  std::string id;
+  std::string name;  // the name an X12 order gives after "REF~55~"
+  std::string description;
+  bool require_card = false;
+  std::string guid;
+};
+
+struct SandboxData {
+  std::vector<SandboxSubscriber> subscribers;
+  std::vector<SandboxAccount> accounts;
+  std::vector<SandboxProduct> products;
+  // The product file's time stamp, "M/D/YYYY h:mm:ss AM".
+  std::string product_timestamp;
+  // A product file served as it is instead of one made from the products; its time stamp is
+  // then its own "TimeStamp" in section "Description".
+  std::optional<std::string> product_ini;
+  std::string los_list;
+};
+
+// Three subscribers of provider "DEMO" ("0" the provider's staff, "1001", "1002"), an account
+// in every state, four products and one catalogue LOS.
+SandboxData DefaultSandboxData();
+
+// The defaults with what a data folder gives: "sandbox.json" (any of "subscribers",
+// "accounts", "products", "product_timestamp" replaces the default), "Product.ini" and
+// "LOSList.XML" served as they are. Throws std::runtime_error naming the file at fault.
+SandboxData LoadSandboxData(const std::filesystem::path& folder);
+
+// Lookups; nullptr when there is none. Identities compare exactly, as typed.
+const SandboxAccount* FindAccount(const SandboxData& data, std::string_view provider_id,
+                                  std::string_view subscriber_id, std::string_view user_id);
+SandboxAccount* FindAccount(SandboxData& data, std::string_view provider_id,
+                            std::string_view subscriber_id, std::string_view user_id);
+const SandboxSubscriber* FindSubscriber(const SandboxData& data, std::string_view provider_id,
+                                        std::string_view subscriber_id);
+
+// True when the account exists, the password is right and the account may work: good or
+// about to expire.
+bool MayWork(const SandboxData& data, std::string_view provider_id, std::string_view subscriber_id,
+             std::string_view user_id, std::string_view password);
+
+// The product file as sent to a workstation, and its time stamp.
+std::string ProductIniText(const SandboxData& data);
+std::string ProductIniTimestamp(const SandboxData& data);
+
+// A time stamp "M/D/YYYY[ h:mm[:ss][ AM|PM]]" as a number that orders like the time it names
+// (YYYYMMDDhhmmss); nullopt when the text is not such a stamp.
+std::optional<long long> StampOrder(std::string_view stamp);
+
+}  // namespace tarnwick::sandbox

@@ -1,0 +1,230 @@
+// The HTTP client on libcurl: bounded waits, bounded answers, verified TLS, and transport
+// failures turned into errors a person can read.
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "platform/http_client.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+namespace {
+
+// libcurl's global state is set up once per process and kept until exit: tearing it down
+// while another thread may still send is the one thing its documentation forbids.
+void EnsureCurlStarted() {
+  static std::once_flag once;
+  static CURLcode started = CURLE_OK;
+  std::call_once(once, [] { started = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (started != CURLE_OK) {
+    throw ControlError(
+        kErrHttpFailed,
+        fmt::format("the HTTP library could not start: {}", curl_easy_strerror(started)),
+        kHttpClientSource);
+  }
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// "host" or "host:port" (the port only when the address names one), for messages; the whole
+// address when it cannot be taken apart.
+std::string HostOf(const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> parts(curl_url());
+  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return url;
+  std::string host = url;
+  char* text = nullptr;
+  if (curl_url_get(parts.get(), CURLUPART_HOST, &text, 0) == CURLUE_OK) {
+    host = text;
+    curl_free(text);
+  }
+  if (curl_url_get(parts.get(), CURLUPART_PORT, &text, 0) == CURLUE_OK) {
+    host += ':';
+    host += text;
+    curl_free(text);
+  }
+  return host;
+}
+
+// Collects the body up to the cap; past it the transfer is stopped, not the process.
+struct BodySink {
+  std::string* body;
+  std::size_t cap;
+  bool too_large = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t bytes = size * count;
+  if (sink->body->size() + bytes > sink->cap) {
+    sink->too_large = true;
+    return 0;
+  }
+  sink->body->append(data, bytes);
+  return bytes;
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+  return fmt::format("{:g} s", static_cast<double>(duration.count()) / 1000.0);
+}
+
+class CurlHttpClient : public HttpClient {
+ public:
+  explicit CurlHttpClient(const HttpClientOptions& options) : options_(options) {
+    EnsureCurlStarted();
+  }
+
+  HttpClientResponse Send(const HttpClientRequest& request) override;
+
+ private:
+  [[noreturn]] void Fail(CURL* handle, CURLcode code, const BodySink& sink,
+                         const HttpClientRequest& request, const char* detail) const;
+
+  HttpClientOptions options_;
+};
+
+HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
+  const std::string source = request.source.empty() ? kHttpClientSource : request.source;
+  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  if (!handle) throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
+  CURL* curl = handle.get();
+
+  HttpClientResponse response;
+  BodySink sink{&response.body, options_.max_answer_bytes};
+  char detail[CURL_ERROR_SIZE] = {};
+
+  // Headers as the caller gave them. libcurl would add a form Content-Type to every POST and
+  // an "Expect: 100-continue" to large ones; empty entries switch both off unless given.
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  auto add_header = [&headers, &source](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (!grown) throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
+    (void)headers.release();
+    headers.reset(grown);
+  };
+  bool has_content_type = false;
+  bool has_expect = false;
+  for (const HttpHeader& header : request.headers) {
+    has_content_type |= curl_strequal(header.name.c_str(), "Content-Type") != 0;
+    has_expect |= curl_strequal(header.name.c_str(), "Expect") != 0;
+    // "Name;" is libcurl's spelling of a header sent with an empty value.
+    add_header(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+  }
+  if (!has_content_type) add_header("Content-Type:");
+  if (!has_expect) add_header("Expect:");
+
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  if (request.method == HttpMethod::kPost) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+  } else {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tarnwick/" TARNWICK_REVISION);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.max_redirects);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(options_.connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
+  // An announced length over the cap is refused before any byte is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(options_.max_answer_bytes));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+
+  const CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) Fail(curl, code, sink, request, detail);
+
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  char* content_type = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type) {
+    response.content_type = content_type;
+  }
+  return response;
+}
+
+void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink,
+                          const HttpClientRequest& request, const char* detail) const {
+  const std::string source = request.source.empty() ? kHttpClientSource : request.source;
+  const std::string host = HostOf(request.url);
+  const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);
+  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+    throw ControlError(kErrHttpTooLarge, fmt::format("the answer from {} is too large", host),
+                       source);
+  }
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      throw ControlError(kErrHttpServerNotFound, fmt::format("cannot find the server {}", host),
+                         source);
+    case CURLE_COULDNT_CONNECT: {
+      long os_error = 0;
+      curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
+      throw ControlError(kErrHttpCannotConnect,
+                         os_error == ECONNREFUSED ? fmt::format("connection refused by {}", host)
+                                                  : fmt::format("cannot reach {} ({})", host, why),
+                         source);
+    }
+    case CURLE_OPERATION_TIMEDOUT: {
+      // Before the connection stood, the connect limit was the one that ran out.
+      curl_off_t connected = 0;
+      curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+      const auto limit = connected == 0 ? std::min(options_.connect_timeout, options_.total_timeout)
+                                        : options_.total_timeout;
+      throw ControlError(kErrHttpTimeout,
+                         fmt::format("no answer from {} within {}", host, Seconds(limit)), source);
+    }
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      throw ControlError(kErrHttpDropped, fmt::format("the connection to {} was dropped", host),
+                         source);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      throw ControlError(kErrHttpSecurity,
+                         fmt::format("the server {} could not prove its identity ({})", host, why),
+                         source);
+    case CURLE_TOO_MANY_REDIRECTS:
+      throw ControlError(kErrHttpRedirect, fmt::format("too many redirections from {}", host),
+                         source);
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      throw ControlError(kErrHttpInvalidUrl,
+                         fmt::format("the address {} is not valid", request.url), source);
+    default:
+      throw ControlError(kErrHttpFailed, fmt::format("the exchange with {} failed: {}", host, why),
+                         source);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<HttpClient> MakeCurlHttpClient(const HttpClientOptions& options) {
+  return std::make_unique<CurlHttpClient>(options);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,309 @@
+// The libcurl client against a real HTTP server on 127.0.0.1: what is sent arrives as sent,
+// and every transport failure becomes a readable error instead of a wait or a crash.
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/http_client_encoding.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::string_literals;
+
+// A cpp-httplib server on an ephemeral loopback port, running until the fixture ends.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::unique_ptr<httplib::Server> server = nullptr)
+      : server_(server ? std::move(server) : std::make_unique<httplib::Server>()) {}
+  ~LoopbackServer() { Stop(); }
+
+  httplib::Server& operator*() { return *server_; }
+  httplib::Server* operator->() { return server_.get(); }
+
+  // Binds and serves; the socket listens before this returns, so clients may connect at once.
+  void Start() {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] {
+      server_->listen_after_bind();
+      ended_ = true;
+    });
+    while (!server_->is_running() && !ended_) std::this_thread::yield();
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    server_->stop();
+    thread_.join();
+  }
+  int Port() const { return port_; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  std::atomic<bool> ended_{false};
+  int port_ = 0;
+};
+
+// Runs the request and returns the error it must raise.
+ControlError SendExpectingError(HttpClient& client, const HttpClientRequest& request) {
+  try {
+    client.Send(request);
+  } catch (const ControlError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no error for " << request.url;
+  return ControlError(0, "", "");
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpClientOptions options_;
+  LoopbackServer server_;
+};
+
+TEST_F(HttpClientTest, PostBodyAndHeadersArriveByteForByte) {
+  httplib::Request seen;
+  server_->Post("/Tarnwick/Login.asp", [&](const httplib::Request& req, httplib::Response& res) {
+    seen = req;
+    res.status = 500;  // the answer counts whatever the status
+    res.set_content("<root>\xE9\0</root>"s, "text/xml; charset=ISO-8859-1");
+  });
+  server_.Start();
+  auto client = MakeCurlHttpClient(options_);
+
+  const std::string body = "<?xml version='1.0'?><a>&amp; \xC3\xA9\r\n\0\xFF=+%</a>"s;
+  struct Case {
+    const char* name;
+    std::vector<HttpHeader> headers;
+    const char* content_type_sent;
+  };
+  const Case cases[] = {
+      {"no content type given", {{"X-Trace", "a b;c"}}, ""},
+      {"form content type",
+       {{"Content-Type", "application/x-www-form-urlencoded"}, {"X-Trace", "a b;c"}},
+       "application/x-www-form-urlencoded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpClientRequest request = HttpClientRequest::Post(server_.Url("/Tarnwick/Login.asp"), body);
+    request.headers = c.headers;
+    HttpClientResponse answer = client->Send(request);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.body, body);
+    EXPECT_EQ(seen.get_header_value("X-Trace"), "a b;c");
+    EXPECT_EQ(seen.get_header_value("Content-Type"), c.content_type_sent);
+    EXPECT_EQ(answer.status, 500);
+    EXPECT_EQ(answer.content_type, "text/xml; charset=ISO-8859-1");
+    EXPECT_EQ(answer.body, "<root>\xE9\0</root>"s);
+  }
+}
+
+TEST_F(HttpClientTest, EncodedQueryAndFormValuesReachTheServerIntact) {
+  std::vector<std::string> seen;
+  auto record = [&](const httplib::Request& req, httplib::Response& res) {
+    seen = {req.get_param_value("UserID"), req.get_param_value("Password"),
+            req.get_param_value("Modified")};
+    res.set_content("<root/>", "text/xml");
+  };
+  server_->Get("/Tarnwick/GetProductListINI.asp", record);
+  server_->Post("/Tarnwick/LOSChangePassword.asp", record);
+  server_.Start();
+  auto client = MakeCurlHttpClient(options_);
+
+  const std::vector<std::string> values = {"o'neil & co", "a&b=c+d%e <f>", "3/14/2024 9:30:00 PM"};
+  const std::vector<FormField> fields = {
+      {"UserID", values[0]}, {"Password", values[1]}, {"Modified", values[2]}};
+  client->Send(
+      HttpClientRequest::Get(WithQuery(server_.Url("/Tarnwick/GetProductListINI.asp"), fields)));
+  EXPECT_EQ(seen, values);
+  seen.clear();
+  client->Send(
+      HttpClientRequest::Post(server_.Url("/Tarnwick/LOSChangePassword.asp"), EncodeForm(fields))
+          .WithHeader("Content-Type", "application/x-www-form-urlencoded"));
+  EXPECT_EQ(seen, values);
+}
+
+TEST_F(HttpClientTest, RefusedConnectionNamesTheServer) {
+  server_.Start();
+  const int port = server_.Port();
+  server_.Stop();  // the port is now closed: nothing listens there
+  auto client = MakeCurlHttpClient(options_);
+
+  ControlError error = SendExpectingError(
+      *client,
+      HttpClientRequest::Post(server_.Url("/Tarnwick/Login.asp"), "<x/>").WithSource("Login"));
+  EXPECT_EQ(error.Number(), kErrHttpCannotConnect);
+  EXPECT_EQ(error.Description(), "connection refused by 127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(error.Source(), "Login");
+}
+
+TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOut) {
+  std::mutex mutex;
+  std::condition_variable released_cv;
+  bool released = false;
+  server_->Get("/hang", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    released_cv.wait(lock, [&] { return released; });
+    res.set_content("late", "text/plain");
+  });
+  server_.Start();
+  options_.total_timeout = std::chrono::milliseconds(300);
+  auto client = MakeCurlHttpClient(options_);
+
+  ControlError error = SendExpectingError(*client, HttpClientRequest::Get(server_.Url("/hang")));
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  released_cv.notify_all();
+  EXPECT_EQ(error.Number(), kErrHttpTimeout);
+  EXPECT_EQ(error.Description(),
+            "no answer from 127.0.0.1:" + std::to_string(server_.Port()) + " within 0.3 s");
+  EXPECT_EQ(error.Source(), kHttpClientSource);
+}
+
+TEST_F(HttpClientTest, ConnectionDroppedMidAnswer) {
+  server_->Get("/drop", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/xml", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("<root>", 6);
+      return false;  // close the connection with most of the announced length unsent
+    });
+  });
+  server_.Start();
+  auto client = MakeCurlHttpClient(options_);
+
+  ControlError error = SendExpectingError(*client, HttpClientRequest::Get(server_.Url("/drop")));
+  EXPECT_EQ(error.Number(), kErrHttpDropped);
+  EXPECT_EQ(error.Description(),
+            "the connection to 127.0.0.1:" + std::to_string(server_.Port()) + " was dropped");
+}
+
+TEST_F(HttpClientTest, AnswerOverTheCapIsAnErrorWithOrWithoutAnnouncedLength) {
+  const std::string big(4096, 'x');
+  server_->Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "text/xml");
+  });
+  server_->Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/xml", [&](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 8 && sink.write(big.data(), 512); ++i) {
+      }
+      sink.done();
+      return true;
+    });
+  });
+  server_->Get("/fits", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big.substr(0, 1024), "text/xml");
+  });
+  server_.Start();
+  options_.max_answer_bytes = 1024;
+  auto client = MakeCurlHttpClient(options_);
+
+  for (const char* path : {"/announced", "/chunked"}) {
+    SCOPED_TRACE(path);
+    ControlError error = SendExpectingError(*client, HttpClientRequest::Get(server_.Url(path)));
+    EXPECT_EQ(error.Number(), kErrHttpTooLarge);
+    EXPECT_EQ(error.Description(),
+              "the answer from 127.0.0.1:" + std::to_string(server_.Port()) + " is too large");
+  }
+  EXPECT_EQ(client->Send(HttpClientRequest::Get(server_.Url("/fits"))).body.size(), 1024u);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedAFewTimesOnly) {
+  server_->Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/target");
+  });
+  server_->Get("/target", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<root/>", "text/xml");
+  });
+  server_->Get("/loop",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+  server_.Start();
+  auto client = MakeCurlHttpClient(options_);
+
+  EXPECT_EQ(client->Send(HttpClientRequest::Get(server_.Url("/moved"))).body, "<root/>");
+  EXPECT_EQ(SendExpectingError(*client, HttpClientRequest::Get(server_.Url("/loop"))).Number(),
+            kErrHttpRedirect);
+}
+
+TEST_F(HttpClientTest, AddressesThatLeadNowhere) {
+  auto client = MakeCurlHttpClient(options_);
+  struct Case {
+    std::string url;
+    long number;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"http://no-such-server.invalid/Tarnwick/Login.asp", kErrHttpServerNotFound,
+       "cannot find the server no-such-server.invalid"},
+      {"ftp://127.0.0.1/Tarnwick/Login.asp", kErrHttpInvalidUrl,
+       "the address ftp://127.0.0.1/Tarnwick/Login.asp is not valid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    ControlError error = SendExpectingError(*client, HttpClientRequest::Post(c.url, "<x/>"));
+    EXPECT_EQ(error.Number(), c.number);
+    EXPECT_EQ(error.Description(), c.description);
+  }
+}
+
+// A self-signed certificate for 127.0.0.1: a server that presents it is not trusted.
+constexpr const char* kSelfSignedCert = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUUfVEReww20MIh56U85ezfKPNkvkwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMjEzNTkxNloYDzIxMjYxMTE4
+MTM1OTE2WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAT0uycI7dAYNzg/gh+EdFo1mgDbtbN+CL35cb/QNMWXv4CXgi6J66ow
+xakHA3kTEaYDQoon41FYum2a16BNYQZXo2QwYjAdBgNVHQ4EFgQU1JRg7ujvJDN9
+dsT9vP9I0Ug5PbMwHwYDVR0jBBgwFoAU1JRg7ujvJDN9dsT9vP9I0Ug5PbMwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQDFqY3k41EfgMhH1wt18LEk2mCRhx/9tzGkse5JwgaRDAIgHAwrlmRjkKWHiR2T
+vheSzuBD0noP3QixQicFGBaAUTQ=
+-----END CERTIFICATE-----
+)";
+constexpr const char* kSelfSignedKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgvFpuNRYc96JFwDN5
+mOTI4ch+WQolyNIJsyqDkHhQvtOhRANCAAT0uycI7dAYNzg/gh+EdFo1mgDbtbN+
+CL35cb/QNMWXv4CXgi6J66owxakHA3kTEaYDQoon41FYum2a16BNYQZX
+-----END PRIVATE KEY-----
+)";
+
+TEST(HttpClientTlsTest, UntrustedCertificateIsRefused) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tarnwick-tls-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "cert.pem") << kSelfSignedCert;
+  std::ofstream(folder / "key.pem") << kSelfSignedKey;
+  LoopbackServer server(std::make_unique<httplib::SSLServer>((folder / "cert.pem").c_str(),
+                                                             (folder / "key.pem").c_str()));
+  std::filesystem::remove_all(folder);  // the server read both files when it was made
+  server->Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<root/>", "text/xml");
+  });
+  server.Start();
+  auto client = MakeCurlHttpClient();
+
+  const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
+  ControlError error = SendExpectingError(*client, HttpClientRequest::Get(url));
+  EXPECT_EQ(error.Number(), kErrHttpSecurity);
+  EXPECT_EQ(error.Description().rfind("the server 127.0.0.1:" + std::to_string(server.Port()) +
+                                          " could not prove its identity (",
+                                      0),
+            0u)
+      << error.Description();
+}
+
+}  // namespace
+}  // namespace tarnwick
