@@ -9,9 +9,9 @@
 namespace tarnwick {
 namespace {
 
-using testing::SandboxTest;
+class ActivityLogTest : public testing::SandboxTest {};
 
-TEST_F(SandboxTest, LogIsSilentOutsideDebugMode) {
+TEST_F(ActivityLogTest, LogIsSilentOutsideDebugMode) {
   ManualWallClock clock(LocalTimePoint(2026, 12, 5, 10, 35, 12));
   ActivityLog log(clock);
   log.LogActivity(false, "C:\\Program Files\\Tarnwick\\", "nothing");
@@ -19,7 +19,7 @@ TEST_F(SandboxTest, LogIsSilentOutsideDebugMode) {
   EXPECT_FALSE(std::filesystem::exists(sandbox_.DriveC() / "Program Files"));
 }
 
-TEST_F(SandboxTest, LogFileIsNamedByItsFirstLine) {
+TEST_F(ActivityLogTest, LogFileIsNamedByItsFirstLine) {
   ManualWallClock clock(LocalTimePoint(2026, 12, 5, 10, 35, 12));
   ActivityLog log(clock);
   log.LogActivity(true, "C:\\Program Files\\Tarnwick\\", "<request>\r\n  <a/>\r\n</request>");
@@ -33,7 +33,7 @@ TEST_F(SandboxTest, LogFileIsNamedByItsFirstLine) {
             "12/5/2026 3:35:12 PM: Saving report\r\n");
 }
 
-TEST_F(SandboxTest, LogErrorsPropagate) {
+TEST_F(ActivityLogTest, LogErrorsPropagate) {
   sandbox_.Write("drive_c/blocked", "a file where the folder should be");
   ManualWallClock clock(LocalTimePoint(2026, 1, 2, 3, 4, 5));
   ActivityLog log(clock);

@@ -12,7 +12,7 @@ namespace tarnwick {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::SandboxTest;
+class HostFsTest : public testing::SandboxTest {};
 
 TEST(DriveMapTest, ParsesSpecInAnyLetterCase) {
   DriveMap map = DriveMap::FromSpec("c=/srv/c; D:=/mnt/d ;");
@@ -26,7 +26,7 @@ TEST(DriveMapTest, ParsesSpecInAnyLetterCase) {
   }
 }
 
-TEST_F(SandboxTest, WinePrefixDrivesComeFromDosdevices) {
+TEST_F(HostFsTest, WinePrefixDrivesComeFromDosdevices) {
   auto prefix = sandbox_.Root() / "wine";
   std::filesystem::create_directories(prefix / "drive_c");
   std::filesystem::create_directories(prefix / "dosdevices");
@@ -38,7 +38,7 @@ TEST_F(SandboxTest, WinePrefixDrivesComeFromDosdevices) {
   EXPECT_THROW(DriveMap::FromWinePrefix(sandbox_.Root() / "none"), std::invalid_argument);
 }
 
-TEST_F(SandboxTest, PathsResolveWithoutRegardToCase) {
+TEST_F(HostFsTest, PathsResolveWithoutRegardToCase) {
   sandbox_.Write("drive_c/Point/BORROWER/smith.brw", "x");
   struct Case {
     const char* path;
@@ -100,7 +100,7 @@ TEST(WildcardTest, FollowsWindowsMatching) {
   }
 }
 
-TEST_F(SandboxTest, ListingsAreSortedAndFiltered) {
+TEST_F(HostFsTest, ListingsAreSortedAndFiltered) {
   for (const char* name : {"b.833", "A.833", "c.txt", "Z.833"}) {
     sandbox_.Write(std::string("drive_c/in/") + name, "x");
   }
@@ -113,7 +113,7 @@ TEST_F(SandboxTest, ListingsAreSortedAndFiltered) {
   EXPECT_TRUE(hostfs::List("Q:\\*.*").empty());
 }
 
-TEST_F(SandboxTest, WritesReplaceWholeFilesAndReportFailures) {
+TEST_F(HostFsTest, WritesReplaceWholeFilesAndReportFailures) {
   hostfs::WriteFile("C:\\out.txt", "first version, long");
   hostfs::WriteFile("C:\\OUT.TXT", "second");
   EXPECT_EQ(sandbox_.Read("drive_c/out.txt"), "second");
@@ -131,7 +131,7 @@ TEST_F(SandboxTest, WritesReplaceWholeFilesAndReportFailures) {
   EXPECT_FALSE(hostfs::RemoveFile("C:\\OUT.txt"));
 }
 
-TEST_F(SandboxTest, TempFileNamesFollowTheWindowsForm) {
+TEST_F(HostFsTest, TempFileNamesFollowTheWindowsForm) {
   std::string first = hostfs::MakeTempFileName("C:\\", "UNKNOWN");
   std::string second = hostfs::MakeTempFileName("C:");
   EXPECT_THAT(first, ::testing::MatchesRegex("C:\\\\UNK[0-9A-F]{1,4}\\.TMP"));
@@ -141,7 +141,7 @@ TEST_F(SandboxTest, TempFileNamesFollowTheWindowsForm) {
   EXPECT_EQ(hostfs::MakeTempFileName("C:\\missing\\"), "");
 }
 
-TEST_F(SandboxTest, DriveInfoReportsMappedDrivesOnly) {
+TEST_F(HostFsTest, DriveInfoReportsMappedDrivesOnly) {
   auto c = hostfs::GetDriveInfo('c');
   EXPECT_TRUE(c.ready);
   EXPECT_FALSE(c.type.empty());

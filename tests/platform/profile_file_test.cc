@@ -12,7 +12,7 @@
 namespace tarnwick {
 namespace {
 
-using testing::SandboxTest;
+class ProfileFileTest : public testing::SandboxTest {};
 
 std::string Fixture(const char* name) {
   std::ifstream in(std::string(TARNWICK_FIXTURES) + "/" + name, std::ios::binary);
@@ -21,7 +21,7 @@ std::string Fixture(const char* name) {
   return bytes.str();
 }
 
-TEST_F(SandboxTest, ReadsFollowWindowsRules) {
+TEST_F(ProfileFileTest, ReadsFollowWindowsRules) {
   sandbox_.Write("drive_c/windows/winpoint.ini", Fixture("winpoint.ini"));
   const char* file = "C:\\WINDOWS\\WinPoint.ini";
   struct Case {
@@ -50,12 +50,12 @@ TEST_F(SandboxTest, ReadsFollowWindowsRules) {
   EXPECT_EQ(GetIniValue("Q:\\x.ini", "a", "b", "fallback"), "fallback");
 }
 
-TEST_F(SandboxTest, ReadsAreCutToTheBuffer) {
+TEST_F(ProfileFileTest, ReadsAreCutToTheBuffer) {
   sandbox_.Write("drive_c/long.ini", "[s]\nk=" + std::string(300, 'v') + "\n");
   EXPECT_EQ(GetIniValue("C:\\long.ini", "s", "k", ""), std::string(254, 'v'));
 }
 
-TEST_F(SandboxTest, BinaryFilesGiveTheDefault) {
+TEST_F(ProfileFileTest, BinaryFilesGiveTheDefault) {
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
   sandbox_.Write("drive_c/junk.ini", junk);
@@ -64,7 +64,7 @@ TEST_F(SandboxTest, BinaryFilesGiveTheDefault) {
   EXPECT_EQ(GetIniValue("C:\\junk.ini", "Directories", "Application", "none"), "C:\\P");
 }
 
-TEST_F(SandboxTest, WritesKeepEveryOtherLineByteForByte) {
+TEST_F(ProfileFileTest, WritesKeepEveryOtherLineByteForByte) {
   const std::string original = Fixture("winpoint.ini");
   sandbox_.Write("drive_c/w.ini", original);
 
@@ -91,7 +91,7 @@ TEST_F(SandboxTest, WritesKeepEveryOtherLineByteForByte) {
   EXPECT_EQ(GetIniValue("C:\\w.ini", "fresh", "K", ""), "v");
 }
 
-TEST_F(SandboxTest, WritesMakeFilesAndRefuseForgedLines) {
+TEST_F(ProfileFileTest, WritesMakeFilesAndRefuseForgedLines) {
   ASSERT_TRUE(SetIniValue("C:\\new.ini", "Section", "Key", "Value"));
   EXPECT_EQ(sandbox_.Read("drive_c/new.ini"), "[Section]\r\nKey=Value\r\n");
   sandbox_.Write("drive_c/unix.ini", "[a]\nx=1\n");

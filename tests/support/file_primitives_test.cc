@@ -8,7 +8,7 @@
 namespace tarnwick {
 namespace {
 
-using testing::SandboxTest;
+class FilePrimitivesTest : public testing::SandboxTest {};
 
 TEST(PathNamesTest, SplitPathsAtEitherSeparator) {
   struct Case {
@@ -35,7 +35,7 @@ TEST(PathNamesTest, SplitPathsAtEitherSeparator) {
   }
 }
 
-TEST_F(SandboxTest, FileExistsFindsFilesOnly) {
+TEST_F(FilePrimitivesTest, FileExistsFindsFilesOnly) {
   sandbox_.Write("drive_c/Point/WINPOINT.EXE", "MZ");
   struct Case {
     const char* path;
@@ -58,7 +58,7 @@ TEST_F(SandboxTest, FileExistsFindsFilesOnly) {
   }
 }
 
-TEST_F(SandboxTest, ShortPathsAreThePathsThemselves) {
+TEST_F(FilePrimitivesTest, ShortPathsAreThePathsThemselves) {
   sandbox_.Write("drive_c/Program Files/Tarnwick/x.txt", "x");
   EXPECT_EQ(ShortPathOf("C:\\Program Files\\Tarnwick\\x.txt"),
             "C:\\Program Files\\Tarnwick\\x.txt");
@@ -69,7 +69,7 @@ TEST_F(SandboxTest, ShortPathsAreThePathsThemselves) {
   EXPECT_EQ(ShortPathOf(deep).size(), 255u);
 }
 
-TEST_F(SandboxTest, EnsureDirectoryMakesEachLevel) {
+TEST_F(FilePrimitivesTest, EnsureDirectoryMakesEachLevel) {
   std::filesystem::create_directories(sandbox_.DriveC() / "one");
   EXPECT_FALSE(EnsureDirectory("C:\\one\\two\\three\\", false));
   EXPECT_TRUE(EnsureDirectory("C:\\one\\two\\three\\", true));
