@@ -168,6 +168,11 @@ bool XmlDocument::Parse(std::string_view text) {
   return true;
 }
 
+void XmlDocument::FailLoad(long code, std::string reason) {
+  document_.reset();
+  parse_error_ = XmlParseError{code == 0 ? kXmlErrDownloadFailed : code, std::move(reason), 0, 0};
+}
+
 bool XmlDocument::Fail(long code, std::string reason, std::string_view text, size_t offset) {
   document_.reset();
   parse_error_ = XmlParseError{code, std::move(reason), 1, 1};

@@ -25,6 +25,7 @@ inline constexpr long kXmlErrMultipleRoots = 102;
 inline constexpr long kXmlErrDeclaration = 103;
 inline constexpr long kXmlErrInvalidCharacter = 104;
 inline constexpr long kXmlErrUnsupportedEncoding = 105;
+inline constexpr long kXmlErrDownloadFailed = 106;
 
 // One document. Nodes handed out are pugi::xml_node; an empty node stands for "Nothing".
 // They stay valid until the next load or StartDocument.
@@ -41,6 +42,9 @@ class XmlDocument {
   // the UTF-16 pattern of "<?" or the declaration, UTF-8 when none says otherwise.
   bool LoadXmlBytes(std::string_view bytes);
   const XmlParseError& ParseError() const { return parse_error_; }
+  // Records a load that failed before any text arrived (a download that failed): the
+  // document is empty and ParseError() carries the code and reason.
+  void FailLoad(long code, std::string reason);
 
   // Replaces the content with one root element, optionally after <?xml version="1.0"?>.
   pugi::xml_node StartDocument(std::string_view root_name, bool with_declaration = false);

@@ -1,0 +1,47 @@
+// POST and GET shapes over the HTTP client port.
+#include "server/transport.h"
+
+#include "support/control_error.h"
+
+namespace tarnwick {
+
+void ServerTransport::PostXml(std::string_view base_url, std::string_view path,
+                              std::string_view xml, XmlDocument& answer) {
+  // The base URL is joined as it is: a missing "/" is not repaired.
+  Post(HttpClientRequest::Post(std::string(base_url) + std::string(path), std::string(xml))
+           .WithSource(std::string(path)),
+       answer);
+}
+
+void ServerTransport::PostForm(std::string_view base_url, std::string_view path,
+                               const std::vector<FormField>& fields, XmlDocument& answer) {
+  Post(HttpClientRequest::Post(std::string(base_url) + std::string(path), EncodeForm(fields))
+           .WithHeader("Content-Type", "application/x-www-form-urlencoded")
+           .WithSource(std::string(path)),
+       answer);
+}
+
+void ServerTransport::Post(HttpClientRequest request, XmlDocument& answer) {
+  HttpClientResponse response = http_.Send(request);
+  // The status is never read: a 500 with an XML body is an answer like any other.
+  answer.LoadXmlBytes(response.body);
+}
+
+void ServerTransport::Get(std::string_view base_url, std::string_view path,
+                          const std::vector<FormField>& query, XmlDocument& target) {
+  Load(WithQuery(std::string(base_url) + std::string(path), query), target);
+}
+
+void ServerTransport::Load(const std::string& url, XmlDocument& target) {
+  try {
+    target.LoadXmlBytes(http_.Send(HttpClientRequest::Get(url)).body);
+  } catch (const ControlError& error) {
+    target.FailLoad(error.Number(), error.Description());
+  }
+}
+
+HttpClientResponse ServerTransport::Fetch(const std::string& url, std::string_view source) {
+  return http_.Send(HttpClientRequest::Get(url).WithSource(std::string(source)));
+}
+
+}  // namespace tarnwick
