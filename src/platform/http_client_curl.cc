@@ -74,6 +74,12 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
+// The address without its query: a query may carry a password, and messages end up in
+// message boxes and the activity log.
+std::string WithoutQuery(const std::string& url) {
+  return url.substr(0, url.find('?'));
+}
+
 std::string Seconds(std::chrono::milliseconds duration) {
   return fmt::format("{:g} s", static_cast<double>(duration.count()) / 1000.0);
 }
@@ -87,8 +93,8 @@ class CurlHttpClient : public HttpClient {
   HttpClientResponse Send(const HttpClientRequest& request) override;
 
  private:
-  [[noreturn]] void Fail(CURL* handle, CURLcode code, const BodySink& sink,
-                         const HttpClientRequest& request, const char* detail) const;
+  [[noreturn]] void Fail(CURL* handle, CURLcode code, const BodySink& sink, const std::string& url,
+                         const std::string& source, const char* detail) const;
 
   HttpClientOptions options_;
 };
@@ -152,7 +158,7 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
 
   const CURLcode code = curl_easy_perform(curl);
-  if (code != CURLE_OK) Fail(curl, code, sink, request, detail);
+  if (code != CURLE_OK) Fail(curl, code, sink, request.url, source, detail);
 
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   char* content_type = nullptr;
@@ -162,10 +168,9 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   return response;
 }
 
-void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink,
-                          const HttpClientRequest& request, const char* detail) const {
-  const std::string source = request.source.empty() ? kHttpClientSource : request.source;
-  const std::string host = HostOf(request.url);
+void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink, const std::string& url,
+                          const std::string& source, const char* detail) const {
+  const std::string host = HostOf(url);
   const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     throw ControlError(kErrHttpTooLarge, fmt::format("the answer from {} is too large", host),
@@ -214,7 +219,7 @@ void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink,
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
       throw ControlError(kErrHttpInvalidUrl,
-                         fmt::format("the address {} is not valid", request.url), source);
+                         fmt::format("the address {} is not valid", WithoutQuery(url)), source);
     default:
       throw ControlError(kErrHttpFailed, fmt::format("the exchange with {} failed: {}", host, why),
                          source);

@@ -251,6 +251,10 @@ TEST_F(HttpClientTest, AddressesThatLeadNowhere) {
        "cannot find the server no-such-server.invalid"},
       {"ftp://127.0.0.1/Tarnwick/Login.asp", kErrHttpInvalidUrl,
        "the address ftp://127.0.0.1/Tarnwick/Login.asp is not valid"},
+      // The query may hold a password: the message leaves it out.
+      {"http://127.0.0.1/Tarnwick/GetProductListINI.asp?UserID=a b&Password=se cret",
+       kErrHttpInvalidUrl,
+       "the address http://127.0.0.1/Tarnwick/GetProductListINI.asp is not valid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

@@ -31,13 +31,6 @@ constexpr const char* kDefaultLosList =
     "  </loslist>\r\n"
     "</root>\r\n";
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The first `count` characters of UTF-8 text.
 std::string Utf8Prefix(std::string_view text, size_t count) {
   size_t end = 0;
@@ -126,6 +119,13 @@ bool Skip(std::string_view& text, char expected) {
 }
 
 }  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 SandboxData DefaultSandboxData() {
   SandboxData data;

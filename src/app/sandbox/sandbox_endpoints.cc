@@ -1,19 +1,13 @@
 // What the sandbox provider's endpoints share: request values and XML answers.
 #include "app/sandbox/sandbox_endpoints.h"
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
 
 namespace tarnwick::sandbox {
 
 std::string SandboxCall::Value(std::string_view name) const {
   for (const FormField& field : values) {
-    if (field.name.size() == name.size() &&
-        std::equal(name.begin(), name.end(), field.name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
+    if (EqualsNoCase(field.name, name)) {
       return field.value;
     }
   }

@@ -6,7 +6,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 #include "app/sandbox/sandbox_endpoints.h"
@@ -35,17 +34,9 @@ constexpr Route kRoutes[] = {
     {kLosListPath, true, &HandleLosList},
 };
 
-bool SamePath(std::string_view a, std::string_view b, bool any_case) {
-  if (!any_case) return a == b;
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 const Route* FindRoute(std::string_view path) {
   for (const Route& route : kRoutes) {
-    if (SamePath(path, route.path, route.any_case)) return &route;
+    if (route.any_case ? EqualsNoCase(path, route.path) : path == route.path) return &route;
   }
   return nullptr;
 }
