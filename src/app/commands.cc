@@ -1,23 +1,87 @@
-// Command line of the tarnwick executable (CLI11).
+// Command line of the tarnwick executable (CLI11): global options that set up the
+// workstation (drives, settings file, resources) and one subcommand.
 #include "app/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
+#include "app/sandbox/sandbox_command.h"
+#include "los/resources.h"
+#include "platform/drive_map.h"
+
 namespace tarnwick::app {
+
+namespace {
+
+// Options every command shares: where the workstation's drives, settings and templates are.
+struct WorkstationOptions {
+  std::string drives;
+  std::string wine_prefix;
+  std::string settings;
+  std::string resources;
+};
+
+void AddWorkstationOptions(CLI::App& cli, WorkstationOptions& options) {
+  cli.add_option("--drives", options.drives,
+                 "Drive map, e.g. C=/srv/c;D=/mnt/d (default: $TARNWICK_DRIVES, else C: is "
+                 "$XDG_DATA_HOME/tarnwick/drive_c)");
+  cli.add_option("--wine-prefix", options.wine_prefix,
+                 "Take the drives from a Wine prefix (a workstation with Point under Wine)")
+      ->check(CLI::ExistingDirectory);
+  cli.add_option("--settings", options.settings,
+                 "Settings database (default: $TARNWICK_SETTINGS, else "
+                 "$XDG_CONFIG_HOME/tarnwick/settings.db)");
+  cli.add_option("--resources", options.resources,
+                 "Folder whose files replace the built-in Point templates")
+      ->check(CLI::ExistingDirectory);
+}
+
+// Applies the shared options; throws std::invalid_argument with a message for the user.
+void ApplyWorkstationOptions(const WorkstationOptions& options) {
+  if (!options.wine_prefix.empty()) {
+    DriveMap::SetCurrent(DriveMap::FromWinePrefix(options.wine_prefix));
+  } else if (!options.drives.empty()) {
+    DriveMap::SetCurrent(DriveMap::FromSpec(options.drives));
+  } else {
+    DriveMap::SetCurrent(DriveMap::FromEnvironment());
+  }
+  // The settings store reads TARNWICK_SETTINGS when it opens its file.
+  if (!options.settings.empty()) setenv("TARNWICK_SETTINGS", options.settings.c_str(), 1);
+  if (!options.resources.empty()) SetResourceOverrideDir(options.resources);
+}
+
+}  // namespace
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App cli{"Tarnwick: links a loan officer's workstation to a credit-report provider"};
   cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_REVISION);
   cli.require_subcommand(0, 1);
+  WorkstationOptions workstation;
+  AddWorkstationOptions(cli, workstation);
+
+  int sandbox_port = 8480;
+  std::string sandbox_data;
+  CLI::App* sandbox_cmd =
+      cli.add_subcommand("sandbox-server", "Run the sandbox provider (a reference server)");
+  sandbox_cmd->add_option("--port", sandbox_port, "Port on 127.0.0.1 (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  sandbox_cmd->add_option("--data", sandbox_data, "Folder with sandbox.json, Product.ini …")
+      ->check(CLI::ExistingDirectory);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  if (cli.get_subcommands().empty()) {
-    std::cout << cli.help();
+  try {
+    ApplyWorkstationOptions(workstation);
+  } catch (const std::exception& e) {
+    std::cerr << "tarnwick: " << e.what() << "\n";
+    return 2;
   }
+  if (*sandbox_cmd) return sandbox::RunSandboxServer(sandbox_port, sandbox_data);
+  std::cout << cli.help();
   return 0;
 }
 
