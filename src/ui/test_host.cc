@@ -59,7 +59,8 @@ void TestHost::Watch(Form& form, const std::string& control, int index) {
   form.OnPropertyChanged([this, &keys](const Control* changed, std::string_view property) {
     if (!changed || (property != "Caption" && property != "Text")) return;
     if (std::find(keys.begin(), keys.end(), changed->Key()) == keys.end()) return;
-    const Property* value = FindProperty(changed->Properties(), property);
+    std::vector<Property> properties = changed->Properties();
+    const Property* value = FindProperty(properties, property);
     journal_.push_back(fmt::format("{}: {}", changed->Key(), PropertyText(value->value)));
   });
 }
@@ -163,22 +164,26 @@ std::string TestHost::SaveFileDialog(const FileDialogOptions& options) {
 
 void TestHost::RaiseOpenNewWindow(const std::string& path, const std::string& name,
                                   const std::string& options) {
+  ThrowIfFailed();
   windows_.push_back({path, name, options});
   journal_.push_back(fmt::format("OpenNewWindow {} {} {}", path, name, options));
 }
 
 void TestHost::CloseBrowserWindow() {
+  ThrowIfFailed();
   ++browser_closes_;
   journal_.push_back("CloseBrowserWindow");
 }
 
 bool TestHost::ShellOpen(const std::string& url) {
+  ThrowIfFailed();
   shell_opens_.push_back(url);
   journal_.push_back("ShellOpen " + url);
   return shell_open_result_;
 }
 
 void TestHost::Wait(int milliseconds) {
+  ThrowIfFailed();
   waits_.push_back(milliseconds);
   journal_.push_back(fmt::format("Wait {}", milliseconds));
 }
