@@ -136,6 +136,26 @@ bool EventLoop::RunUntil(const std::function<bool()>& done) {
   }
 }
 
+bool EventLoop::Pause(int64_t ms) {
+  CheckThread();
+  const int64_t target = NowMs() + ms;
+  if (clock_.CanJump()) {
+    RunFor(ms);
+    return !Quitting();
+  }
+  for (;;) {
+    if (Quitting()) return false;
+    if (NowMs() >= target) return true;
+    if (RunOne()) {
+      Publish();
+      continue;
+    }
+    Publish();
+    std::optional<int64_t> next = NextDue();
+    WaitForWork(next ? std::min(*next, target) : target);
+  }
+}
+
 bool EventLoop::RunModal(Form& form) {
   CheckThread();
   ModalScope scope(*this, &form);
@@ -290,11 +310,11 @@ std::optional<int64_t> EventLoop::NextDue() const {
   return next;
 }
 
-void EventLoop::WaitForWork(std::optional<int64_t> next_due) {
+void EventLoop::WaitForWork(std::optional<int64_t> until) {
   std::unique_lock lock(mutex_);
   auto ready = [&] { return !tasks_.empty() || quitting_ || woken_; };
-  if (next_due && !clock_.CanJump()) {
-    auto wait = std::chrono::milliseconds(std::max<int64_t>(*next_due - NowMs(), 0));
+  if (until && !clock_.CanJump()) {
+    auto wait = std::chrono::milliseconds(std::max<int64_t>(*until - NowMs(), 0));
     wake_.wait_for(lock, wait, ready);
   } else {
     // A manual clock moves only when someone moves it, and they Wake the loop.

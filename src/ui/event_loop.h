@@ -73,6 +73,10 @@ class EventLoop {
   // A nested loop: runs tasks and timers until `done` is true (true) or the loop quits
   // (false).
   bool RunUntil(const std::function<bool()>& done);
+  // A nested loop for `ms` of the loop's clock: a pause in which the forms stay alive (a
+  // host's Wait). A manual clock is moved through the timers on the way, as RunFor does.
+  // False when the loop quit first.
+  bool Pause(int64_t ms);
   // Shows the form modally and runs a nested loop until it is hidden, unloaded or
   // destroyed. False when the loop quit first (the form is then hidden).
   bool RunModal(Form& form);
@@ -132,7 +136,8 @@ class EventLoop {
   bool RunOne();
   void FireTimer(uint64_t id, int64_t now);
   std::optional<int64_t> NextDue() const;
-  void WaitForWork(std::optional<int64_t> next_due);
+  // Sleeps until a post, a Wake, Quit or the clock reaching `until` (if given).
+  void WaitForWork(std::optional<int64_t> until);
 
   LoopClock& clock_;
   std::thread::id owner_;

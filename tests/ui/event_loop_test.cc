@@ -125,6 +125,32 @@ TEST_F(LoopFixture, AMessageBoxHoldsEveryTimer) {
   EXPECT_TRUE(loop_.ModalStack().empty());
 }
 
+// A pause inside a tick lets other timers run but not the pausing timer itself.
+TEST_F(LoopFixture, APauseKeepsTheOtherTimersGoing) {
+  Form other("frmPrint");
+  Timer& fast = other.Add<Timer>("tmrFast");
+  int fast_ticks = 0;
+  fast.SetInterval(400);
+  fast.OnTimer([&] { ++fast_ticks; });
+  on_tick_ = [&] {
+    if (ticks_.size() == 1) {
+      EXPECT_TRUE(loop_.Pause(2500));
+    }
+  };
+  loop_.RunFor(1000);
+  EXPECT_EQ(clock_.NowMs(), 3500);
+  EXPECT_THAT(ticks_, ElementsAre(1000));
+  EXPECT_EQ(fast_ticks, 8);
+}
+
+TEST(LoopPauseTest, APauseEndsOnTimeWithNothingElseToDo) {
+  SteadyLoopClock clock;
+  EventLoop loop(clock);
+  int64_t start = clock.NowMs();
+  EXPECT_TRUE(loop.Pause(20));
+  EXPECT_GE(clock.NowMs() - start, 20);
+}
+
 TEST_F(LoopFixture, RunModalEndsWhenTheFormHides) {
   Form dialog("frmInstall");
   Timer& close = dialog.Add<Timer>("tmrClose");
