@@ -3,6 +3,9 @@
 // stamp on every change, a read-only reflection for front ends and the delivery of user
 // events by control name. Form classes (MainForm, Login …) derive from it, add their
 // controls in the constructor and bind the controls' hooks to their handlers.
+//
+// A form and its controls are not thread-safe: they live on the thread of their event loop
+// (other threads Post there and read snapshots, see form_snapshot.h).
 #pragma once
 
 #include <cstdint>
