@@ -1,0 +1,116 @@
+// Text box properties and the edits a user makes.
+#include "ui/text_box.h"
+
+#include <algorithm>
+
+#include "ui/utf8_text.h"
+
+namespace tarnwick {
+
+TextBox::TextBox(ControlKey, Form& form, std::string name, int index)
+    : Control(form, ControlKind::kTextBox, std::move(name), index) {}
+
+void TextBox::SetText(std::string text) {
+  if (text == text_) return;
+  Edit(std::move(text), 0);
+}
+
+void TextBox::SetPasswordChar(std::string mask) {
+  Assign(password_char_, std::move(mask), "PasswordChar");
+}
+
+void TextBox::SetMaxLength(int characters) {
+  Assign(max_length_, std::max(characters, 0), "MaxLength");
+}
+
+void TextBox::SetLocked(bool locked) {
+  Assign(locked_, locked, "Locked");
+}
+
+void TextBox::SetMultiLine(bool multi_line) {
+  Assign(multi_line_, multi_line, "MultiLine");
+}
+
+void TextBox::SetSelStart(int position) {
+  int length = static_cast<int>(Utf8Length(text_));
+  Assign(sel_start_, std::clamp(position, 0, length), "SelStart");
+  Assign(sel_length_, 0, "SelLength");
+}
+
+void TextBox::SetSelLength(int length) {
+  int room = static_cast<int>(Utf8Length(text_)) - sel_start_;
+  Assign(sel_length_, std::clamp(length, 0, room), "SelLength");
+}
+
+std::string TextBox::SelText() const {
+  size_t begin = Utf8Offset(text_, sel_start_);
+  size_t end = Utf8Offset(text_, sel_start_ + sel_length_);
+  return text_.substr(begin, end - begin);
+}
+
+void TextBox::RaiseChange() {
+  if (change_) change_();
+}
+
+void TextBox::UserReplace(std::string text, int caret) {
+  if (max_length_ > 0 && Utf8Length(text) > static_cast<size_t>(max_length_)) {
+    text = Utf8Prefix(text, max_length_);
+  }
+  int length = static_cast<int>(Utf8Length(text));
+  Edit(std::move(text), caret < 0 ? length : std::min(caret, length));
+}
+
+void TextBox::UserType(int key_ascii) {
+  size_t begin = Utf8Offset(text_, sel_start_);
+  size_t end = Utf8Offset(text_, sel_start_ + sel_length_);
+  std::string insert;
+  if (key_ascii == kKeyBackspace) {
+    if (sel_length_ == 0) {
+      if (sel_start_ == 0) return;
+      begin = Utf8Offset(text_, sel_start_ - 1);
+    }
+  } else if (key_ascii == kKeyEnter) {
+    if (!multi_line_) return;
+    insert = "\r\n";
+  } else if (key_ascii < 32 || key_ascii == 127) {
+    return;
+  } else {
+    insert = Utf8Encode(key_ascii);
+  }
+  std::string text = text_.substr(0, begin) + insert + text_.substr(end);
+  if (!insert.empty() && max_length_ > 0 && Utf8Length(text) > static_cast<size_t>(max_length_)) {
+    return;
+  }
+  int caret = static_cast<int>(Utf8Length(text_.substr(0, begin)) + Utf8Length(insert));
+  Edit(std::move(text), caret);
+}
+
+void TextBox::Edit(std::string text, int caret) {
+  bool changed = Assign(text_, std::move(text), "Text");
+  Assign(sel_start_, caret, "SelStart");
+  Assign(sel_length_, 0, "SelLength");
+  if (changed) RaiseChange();
+}
+
+void TextBox::AddProperties(std::vector<Property>& out) const {
+  // A password never leaves the model: the reflection shows its mask, as the screen does.
+  std::string shown = text_;
+  if (!password_char_.empty()) {
+    shown.clear();
+    for (size_t i = Utf8Length(text_); i > 0; --i) shown += password_char_;
+  }
+  out.push_back({"Text", std::move(shown)});
+  out.push_back({"PasswordChar", password_char_});
+  out.push_back({"MaxLength", static_cast<double>(max_length_)});
+  out.push_back({"Locked", locked_});
+  out.push_back({"MultiLine", multi_line_});
+  out.push_back({"SelStart", static_cast<double>(sel_start_)});
+  out.push_back({"SelLength", static_cast<double>(sel_length_)});
+}
+
+void TextBox::AddEventNames(std::vector<std::string_view>& out) const {
+  Control::AddEventNames(out);
+  if (change_) out.push_back("Change");
+}
+
+}  // namespace tarnwick
