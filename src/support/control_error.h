@@ -45,12 +45,14 @@ std::string FormatErrorReport(const ControlError& error, const std::string& step
 // The title of that message box.
 inline constexpr const char* kErrorReportTitle = "An Error has occurred";
 
-// Run-time error numbers of the settings store and its text rules.
-inline constexpr long kErrInvalidProcedureCall = 5;  // "Invalid procedure call or argument"
-inline constexpr long kErrOverflow = 6;              // "Overflow"
-inline constexpr long kErrTypeMismatch = 13;         // "Type mismatch"
-inline constexpr long kErrPermissionDenied = 70;     // "Permission denied"
-inline constexpr long kErrPathFileAccess = 75;       // "Path/File access error"
-inline constexpr long kErrInvalidFileFormat = 321;   // "Invalid file format"
+// Run-time error numbers the control's procedures raise as its run time did.
+inline constexpr long kErrInvalidProcedureCall = 5;    // "Invalid procedure call or argument"
+inline constexpr long kErrOverflow = 6;                // "Overflow"
+inline constexpr long kErrTypeMismatch = 13;           // "Type mismatch"
+inline constexpr long kErrPermissionDenied = 70;       // "Permission denied"
+inline constexpr long kErrPathFileAccess = 75;         // "Path/File access error"
+inline constexpr long kErrInvalidFileFormat = 321;     // "Invalid file format"
+inline constexpr long kErrInvalidPropertyValue = 380;  // "Invalid property value"
+inline constexpr long kErrInvalidArrayIndex = 381;     // "Invalid property array index"
 
 }  // namespace tarnwick

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/control_error.h"
 #include "ui/control.h"
 
 namespace tarnwick {
-
-// Run-time errors of list access, raised as ControlError.
-inline constexpr long kErrInvalidPropertyValue = 380;
-inline constexpr long kErrInvalidArrayIndex = 381;
 
 class ListControl : public Control {
  public:
