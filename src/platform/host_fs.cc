@@ -101,7 +101,7 @@ bool GlobNoCase(std::string_view pattern, std::string_view name) {
 }
 
 [[noreturn]] void ThrowAccess(std::string_view path, const std::string& why) {
-  throw ControlError(75,
+  throw ControlError(kErrPathFileAccess,
                      "Path/File access error: cannot write " + std::string(path) + " (" + why +
                          "); check that the folder exists and may be written",
                      "FileSystem");
