@@ -76,6 +76,14 @@ bool BooleanFromText(std::string_view text) {
   throw ControlError(kErrTypeMismatch, "Type mismatch", kSettingsErrorSource);
 }
 
+bool BooleanFromTextOr(std::string_view text, bool fallback) {
+  try {
+    return BooleanFromText(text);
+  } catch (const ControlError&) {
+    return fallback;
+  }
+}
+
 double LeadingNumber(std::string_view text) {
   std::string packed;
   for (char c : text)

@@ -14,6 +14,8 @@ std::string BooleanText(bool value);
 // meaning False; blanks around either are allowed. Anything else raises error 13
 // "Type mismatch".
 bool BooleanFromText(std::string_view text);
+// The same, with `fallback` for a text that does not read as a Boolean.
+bool BooleanFromTextOr(std::string_view text, bool fallback);
 
 // The decimal number at the start of the text, read the way the run time's Val reads it:
 // blanks, tabs and line feeds are skipped wherever they are, reading stops at the first

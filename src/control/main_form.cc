@@ -1,0 +1,222 @@
+// The control's lifecycle: creation, reading the page's properties, writing them back,
+// teardown; its properties and the small handlers of its face.
+#include "control/main_form.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "los/point_environment.h"
+#include "platform/host_fs.h"
+#include "settings/setting_text.h"
+#include "settings/stored_password.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trim(std::string_view text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return "";
+  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+}
+
+// The folder URL of the hosting page: the lower-cased address cut after its last ".asp"
+// (to its first three characters when there is none), then after its last "/".
+std::string PageBaseUrlOf(const std::string& document_url) {
+  std::string url = Lower(document_url);
+  size_t asp = url.rfind(".asp");
+  url = asp == std::string::npos ? url.substr(0, 3) : url.substr(0, asp + 4);
+  size_t slash = url.rfind('/');
+  return slash == std::string::npos ? "" : url.substr(0, slash + 1);
+}
+
+}  // namespace
+
+MainForm::MainForm(ControlServices services)
+    : Form("MainForm"), services_(services), transport_(services.http) {
+  BuildFace();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::UserControl_Initialize() {
+  state_.InstallDir = kDefaultInstallDir;
+  state_.DebugMode = false;
+  auto& setup = Get<Label>("lblSetup");
+  setup.SetMousePointer(kPointerCustom);
+  setup.SetMouseIcon("HAND_CURSOR");
+  state_.PendingOrders.clear();
+  state_.SetupMode = true;
+  FillExpiryLists();
+  FillCardTypes();
+  state_.Settings.PromptForProduct = true;
+  state_.ScanReady = false;
+  state_.MailboxPollTicks = 5;
+  ShowRevision();
+  state_.WindowsDir = hostfs::kWindowsDirectory;
+  state_.Point = DiscoverPointEnvironment(state_.WindowsDir);
+}
+
+void MainForm::UserControl_InitProperties() {
+  // No saved properties: nothing starts on this path.
+}
+
+void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
+  SessionIdentity& id = state_.identity;
+  state_.PageBaseUrl = PageBaseUrlOf(services_.container.DocumentUrl());
+  id.provider_id = bag.Read("ProviderID");
+  id.subscriber_id = bag.Read("SubscriberID");
+  id.user_id = bag.Read("UserID");
+  id.url = bag.Read("URL");
+
+  // Any DEBUG text, even "0", starts the control in debug mode.
+  state_.DebugMode = false;
+  if (!bag.Read("DEBUG").empty()) lblRevision_DblClick();
+
+  state_.SetupMode = Lower(id.provider_id) == "setup";
+  if (state_.SetupMode) id.provider_id.clear();
+
+  SettingsStore& store = services_.settings;
+  try {
+    // Gaps are filled from the last successful login.
+    if (id.provider_id.empty() || id.provider_id == "0" || id.provider_id == "-1") {
+      id.provider_id = store.GetSetting("LastLogin", "Provider", "");
+    }
+    if (id.subscriber_id.empty())
+      id.subscriber_id = store.GetSetting("LastLogin", "Subscriber", "0");
+    if (id.user_id.empty()) id.user_id = store.GetSetting("LastLogin", "User", "");
+
+    state_.Settings.AutoLogin = BooleanSetting("AutoLogin", UserKey(id), true);
+    if (!state_.Settings.AutoLogin) id.user_id.clear();
+
+    id.password.clear();
+    if (!state_.SetupMode && !UserKey(id).empty()) {
+      id.password = DecodeStoredPassword(store.GetSetting("Login", UserKey(id), ""));
+    }
+
+    std::string key = UserKey(id);
+    state_.CustomInstallDir =
+        Trim(store.GetSetting("InstallDir", key, GetWorkstationDefault(store, "InstallDir", "")));
+    state_.Settings.UseCustomDir = BooleanSetting(
+        "UseCustomDir", key,
+        BooleanFromTextOr(GetWorkstationDefault(store, "UseCustomDir", "False"), false));
+  } catch (const ControlError& error) {
+    ReportSettingsError(error);
+  }
+  if (state_.Settings.UseCustomDir) {
+    if (!state_.CustomInstallDir.empty()) {
+      state_.InstallDir = state_.CustomInstallDir;
+    } else {
+      state_.Settings.UseCustomDir = false;
+    }
+  }
+  if (startup_) startup_(*this);
+}
+
+void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
+  bag.Write("ProviderID", state_.identity.provider_id);
+  bag.Write("SubscriberID", state_.identity.subscriber_id);
+  bag.Write("UserID", state_.identity.user_id);
+  bag.Write("URL", state_.identity.url);
+  bag.Write("DEBUG", BooleanText(state_.DebugMode));
+}
+
+void MainForm::UserControl_Terminate() {
+  try {
+    SaveUserSettings(services_.settings, state_.identity, state_.Settings);
+  } catch (const std::exception& error) {
+    // Nobody is left to see a message box: the host's console gets the reason.
+    services_.host.Note(std::string("The settings could not be saved: ") + error.what());
+  }
+  state_.PendingOrders.clear();
+  Get<Timer>("ScanTimer").SetEnabled(false);
+  // The provider's scanner window of the original workstation does not exist here.
+}
+
+bool MainForm::BooleanSetting(std::string_view section, std::string_view key, bool default_value) {
+  return BooleanFromTextOr(services_.settings.GetSetting(section, key, BooleanText(default_value)),
+                           default_value);
+}
+
+void MainForm::ReportSettingsError(const std::exception& error) {
+  // The store could not be read (locked, damaged): the control goes on with defaults and
+  // says why on its face.
+  auto& label = Get<Label>("lblError");
+  label.SetCaption(error.what());
+  label.SetForeColor(kColorRed);
+  label.SetVisible(true);
+}
+
+void MainForm::SetProviderID(std::string value) {
+  state_.identity.provider_id = std::move(value);
+  services_.container.PropertyChanged("ProviderID");
+}
+
+void MainForm::SetSubscriberID(std::string value) {
+  state_.identity.subscriber_id = std::move(value);
+  services_.container.PropertyChanged("SubscriberID");
+}
+
+void MainForm::SetUserID(std::string value) {
+  state_.identity.user_id = std::move(value);
+  services_.container.PropertyChanged("UserID");
+}
+
+void MainForm::SetURL(std::string value) {
+  state_.identity.url = std::move(value);
+  services_.container.PropertyChanged("URL");
+}
+
+long MainForm::Hwnd() const {
+  return services_.container.ControlWindow();
+}
+
+long MainForm::ContainerHwnd() const {
+  return services_.container.ContainerWindow();
+}
+
+long MainForm::SetBrowserHwnd() {
+  if (state_.BrowserHwnd == 0) {
+    const Container& container = services_.container;
+    long own = container.ControlWindow();
+    state_.BrowserHwnd = own == 0 ? 0 : container.ParentWindow(container.ParentWindow(own));
+  }
+  return state_.BrowserHwnd;
+}
+
+bool MainForm::CloseBrowserWindow() {
+  if (state_.BrowserHwnd < 1) return true;
+  services_.host.CloseBrowserWindow();
+  return true;
+}
+
+void MainForm::LogActivity(std::string_view message) {
+  services_.log.LogActivity(state_.DebugMode, state_.InstallDir, message);
+}
+
+void MainForm::lblRevision_DblClick() {
+  state_.DebugMode = !state_.DebugMode;
+  ShowRevision();
+}
+
+void MainForm::lblHelp_Click() {
+  services_.host.RaiseOpenNewWindow(state_.identity.url + "kavro3help/tarnwick/frame.html", "help",
+                                    "");
+}
+
+void MainForm::btnContinue_Click() {
+  state_.ScanReady = true;
+  Get<Button>("btnContinue").SetVisible(false);
+  auto& status = Get<Label>("lblStatus");
+  status.SetFontSize(14);
+  status.SetForeColor(kColorBlack);
+  Get<Label>("lblError").SetVisible(false);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,106 @@
+// MainForm: the control itself. Its face (status, error and order panel, links), the state
+// it keeps for its life, its public properties, and its lifecycle: creation, reading the
+// page's properties, writing them back, teardown.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "control/activity_log.h"
+#include "control/container.h"
+#include "control/control_state.h"
+#include "control/property_bag.h"
+#include "platform/http_client.h"
+#include "platform/wall_clock.h"
+#include "server/transport.h"
+#include "settings/settings_store.h"
+#include "support/xml_document.h"
+#include "ui/controls.h"
+#include "ui/host.h"
+
+namespace tarnwick {
+
+// What a control instance is given by whoever creates it.
+struct ControlServices {
+  Host& host;
+  Container& container;
+  const WallClock& clock;
+  SettingsStore& settings;
+  HttpClient& http;
+  ActivityLog& log;
+};
+
+class MainForm : public Form {
+ public:
+  explicit MainForm(ControlServices services);
+  ~MainForm() override;
+
+  // Lifecycle, in the order the container calls it.
+  void UserControl_Initialize();
+  void UserControl_InitProperties();
+  void UserControl_ReadProperties(const PropertyBag& bag);
+  void UserControl_WriteProperties(PropertyBag& bag) const;
+  void UserControl_Terminate();
+
+  // The start-up sequence that ends reading the properties: install directory, login,
+  // LOS preparation. Set by whoever assembles the control.
+  void OnStartup(std::function<void(MainForm&)> startup) { startup_ = std::move(startup); }
+
+  // Public properties: a let stores the value and tells the container.
+  const std::string& ProviderID() const { return state_.identity.provider_id; }
+  const std::string& SubscriberID() const { return state_.identity.subscriber_id; }
+  const std::string& UserID() const { return state_.identity.user_id; }
+  const std::string& URL() const { return state_.identity.url; }
+  void SetProviderID(std::string value);
+  void SetSubscriberID(std::string value);
+  void SetUserID(std::string value);
+  void SetURL(std::string value);
+  long Hwnd() const;
+  long ContainerHwnd() const;
+
+  // Finds and records the hosting browser window: two levels up from the control's own.
+  long SetBrowserHwnd();
+  // Closes the hosting browser window when one was recorded; always True.
+  bool CloseBrowserWindow();
+
+  // Writes a line to the activity log (only in debug mode).
+  void LogActivity(std::string_view message);
+
+  // Handlers of the face.
+  void lblRevision_DblClick();
+  void lblHelp_Click();
+  void btnContinue_Click();
+  void Command1_Click() {}
+
+  ControlState& State() { return state_; }
+  const ControlState& State() const { return state_; }
+  ControlServices& Services() { return services_; }
+  ServerTransport& Transport() { return transport_; }
+  XmlDocument& ExchangeDocument() { return exchange_document_; }
+  XmlDocument& ProductDocument() { return product_document_; }
+  XmlDocument& LosListDocument() { return los_list_document_; }
+
+  // The welcome line of the status label.
+  static constexpr const char* kWelcomeText =
+      "Welcome to Tarnwick: your link to the credit provider's reporting service.";
+
+ private:
+  void BuildFace();
+  void FillExpiryLists();
+  void FillCardTypes();
+  void ShowRevision();
+  // A stored Boolean setting; the default when the stored text is not a Boolean.
+  bool BooleanSetting(std::string_view section, std::string_view key, bool default_value);
+  void ReportSettingsError(const std::exception& error);
+
+  ControlServices services_;
+  ControlState state_;
+  ServerTransport transport_;
+  XmlDocument exchange_document_;
+  XmlDocument product_document_;
+  XmlDocument los_list_document_;
+  std::function<void(MainForm&)> startup_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,221 @@
+// The control's creation, its properties from the page, and its teardown.
+#include "control/main_form.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "control/control_fixture.h"
+#include "settings/stored_password.h"
+#include "ui/user_event.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::ControlTest;
+using ::testing::ElementsAre;
+
+class MainFormTest : public ControlTest {};
+
+TEST_F(MainFormTest, CreationFillsTheFace) {
+  MainForm& control = MakeControl();
+  EXPECT_EQ(control.Get<Label>("lblStatus").Caption(), MainForm::kWelcomeText);
+  EXPECT_EQ(control.Get<Label>("lblRevision").Caption(),
+            std::string("Revision: ") + TARNWICK_REVISION);
+  auto& years = control.Get<ComboBox>("cmbCCExpiresYear");
+  EXPECT_THAT(years.Items(),
+              ElementsAre("2026", "2027", "2028", "2029", "2030", "2031", "2032", "2033"));
+  EXPECT_EQ(years.ListIndex(), 0);
+  EXPECT_EQ(control.Get<ComboBox>("cmbCCExpiresMonth").Text(), "01 - January");
+  EXPECT_EQ(control.Get<ComboBox>("cmbCCCardType").Text(), "Visa");
+  EXPECT_THAT(control.State().AcceptedCardTypes,
+              ElementsAre("Mastercard", "Visa", "Discover", "American Express"));
+  EXPECT_EQ(control.Get<Label>("lblSetup").MouseIcon(), "HAND_CURSOR");
+  EXPECT_TRUE(control.Get<Timer>("ScanTimer").Enabled());
+  EXPECT_EQ(control.Get<Timer>("ScanTimer").Interval(), 1000);
+  EXPECT_FALSE(control.State().Point.PointInstalled);
+}
+
+TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
+  struct Case {
+    const char* name;
+    PropertyBag bag;
+    std::vector<std::pair<std::string, std::string>> stored;  // "Section/Key" → value
+    std::string provider, subscriber, user, password;
+    bool setup_mode;
+  };
+  auto bag = [](std::string p, std::string s, std::string u) {
+    PropertyBag b;
+    b.Write("ProviderID", p);
+    b.Write("SubscriberID", s);
+    b.Write("UserID", u);
+    return b;
+  };
+  const std::vector<std::pair<std::string, std::string>> last = {
+      {"LastLogin/Provider", "12"}, {"LastLogin/Subscriber", "7"}, {"LastLogin/User", "ann"}};
+  const Case cases[] = {
+      {"page identity as given", bag("3", "4", "bob"), {}, "3", "4", "bob", "", false},
+      {"setup in any case", bag("SeTuP", "", ""), last, "12", "7", "ann", "", true},
+      {"provider 0 is empty", bag("0", "4", "bob"), last, "12", "4", "bob", "", false},
+      {"provider -1 is empty", bag("-1", "", "bob"), last, "12", "7", "bob", "", false},
+      {"subscriber defaults to 0", bag("3", "", "bob"), {}, "3", "0", "bob", "", false},
+      {"AutoLogin False clears the user",
+       bag("3", "4", "bob"),
+       {{"AutoLogin/34bob", "False"}},
+       "3",
+       "4",
+       "",
+       "",
+       false},
+      {"stored password read",
+       bag("3", "4", "bob"),
+       {{"Login/34bob", EncodeStoredPassword("s3cret")}},
+       "3",
+       "4",
+       "bob",
+       "s3cret",
+       false},
+      {"no password in setup mode",
+       bag("setup", "4", "bob"),
+       {{"LastLogin/Provider", "3"}, {"Login/34bob", EncodeStoredPassword("x")}},
+       "3",
+       "4",
+       "bob",
+       "",
+       true},
+      {"junk AutoLogin reads as True",
+       bag("3", "4", "bob"),
+       {{"AutoLogin/34bob", "maybe"}},
+       "3",
+       "4",
+       "bob",
+       "",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& section : Store().ListSections()) Store().DeleteSetting(section);
+    for (const auto& [path, value] : c.stored) {
+      size_t slash = path.find('/');
+      Store().SaveSetting(path.substr(0, slash), path.substr(slash + 1), value);
+    }
+    MainForm& control = MakeControl();
+    control.UserControl_ReadProperties(c.bag);
+    EXPECT_EQ(control.ProviderID(), c.provider);
+    EXPECT_EQ(control.SubscriberID(), c.subscriber);
+    EXPECT_EQ(control.UserID(), c.user);
+    EXPECT_EQ(control.State().identity.password, c.password);
+    EXPECT_EQ(control.State().SetupMode, c.setup_mode);
+  }
+}
+
+TEST_F(MainFormTest, PageBaseUrlIsTheLowerCasedPageFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTP://Provider.example/A/B/Page.ASP?P=1&u=/x/", "http://provider.example/a/b/"},
+      {"http://p.example/a/page.asp", "http://p.example/a/"},
+      {"http://p.example/a/page.html", ""},
+      {"http://p.example/x.asp/y.asp", "http://p.example/x.asp/"},
+  };
+  for (const auto& [url, base] : cases) {
+    SCOPED_TRACE(url);
+    container_.document_url = url;
+    MainForm& control = MakeControl();
+    control.UserControl_ReadProperties(PropertyBag());
+    EXPECT_EQ(control.State().PageBaseUrl, base);
+  }
+}
+
+TEST_F(MainFormTest, CustomInstallDirFromUserOrWorkstation) {
+  Store().SaveSetting("UserDefaults", "UseCustomDir", "True");
+  Store().SaveSetting("UserDefaults", "InstallDir", "D:\\TRNWK\\");
+  PropertyBag page;
+  page.Write("ProviderID", "3");
+  page.Write("UserID", "bob");
+  MainForm& control = MakeControl();
+  control.UserControl_ReadProperties(page);
+  EXPECT_EQ(control.State().InstallDir, "D:\\TRNWK\\");
+
+  // A user who chose a custom folder without naming one stays on the default folder.
+  Store().SaveSetting("InstallDir", "30bob", "  ");
+  MainForm& again = MakeControl();
+  again.UserControl_ReadProperties(page);
+  EXPECT_EQ(again.State().InstallDir, kDefaultInstallDir);
+  EXPECT_FALSE(again.State().Settings.UseCustomDir);
+}
+
+TEST_F(MainFormTest, DebugModeFromAnyTextAndTheRevisionLabel) {
+  for (const char* text : {"1", "0", "no"}) {
+    SCOPED_TRACE(text);
+    PropertyBag page;
+    page.Write("DEBUG", text);
+    MainForm& control = MakeControl();
+    control.UserControl_ReadProperties(page);
+    EXPECT_TRUE(control.State().DebugMode);
+    EXPECT_EQ(control.Get<Label>("lblRevision").ForeColor(), kColorRed);
+    EXPECT_THAT(control.Get<Label>("lblRevision").Caption(), ::testing::EndsWith(" (Debug Mode)"));
+  }
+  MainForm& control = MakeControl();
+  control.UserControl_ReadProperties(PropertyBag());
+  EXPECT_FALSE(control.State().DebugMode);
+  host_.Perform(control, UserEvent::DblClick("lblRevision"));
+  EXPECT_TRUE(control.State().DebugMode);
+  host_.Perform(control, UserEvent::DblClick("lblRevision"));
+  EXPECT_FALSE(control.State().DebugMode);
+  EXPECT_EQ(control.Get<Label>("lblRevision").ForeColor(), kColorGrayText);
+}
+
+TEST_F(MainFormTest, BrowserWindowIsTwoLevelsUpAndKept) {
+  container_.control_window = 0;
+  MainForm& control = MakeControl();
+  EXPECT_EQ(control.SetBrowserHwnd(), 0);
+  EXPECT_TRUE(control.CloseBrowserWindow());
+  EXPECT_EQ(host_.BrowserCloses(), 0);
+  container_.control_window = 30;
+  EXPECT_EQ(control.SetBrowserHwnd(), 10);
+  container_.control_window = 99;  // moved: the first window found is kept
+  EXPECT_EQ(control.SetBrowserHwnd(), 10);
+  EXPECT_TRUE(control.CloseBrowserWindow());
+  EXPECT_EQ(host_.BrowserCloses(), 1);
+}
+
+TEST_F(MainFormTest, PropertyLetsNotifyAndWriteBack) {
+  MainForm& control = MakeControl();
+  control.SetProviderID("5");
+  control.SetURL("https://p.example/");
+  EXPECT_THAT(container_.changed, ElementsAre("ProviderID", "URL"));
+  PropertyBag out;
+  control.UserControl_WriteProperties(out);
+  EXPECT_EQ(out.Read("providerid"), "5");
+  EXPECT_EQ(out.Read("URL"), "https://p.example/");
+  EXPECT_EQ(out.Read("DEBUG"), "False");
+}
+
+TEST_F(MainFormTest, HelpLinkOpensTheProvidersHelp) {
+  MainForm& control = MakeControl();
+  control.SetURL("https://p.example/");
+  host_.Perform(control, UserEvent::Click("lblHelp"));
+  ASSERT_EQ(host_.OpenedWindows().size(), 1u);
+  EXPECT_EQ(host_.OpenedWindows()[0].path, "https://p.example/kavro3help/tarnwick/frame.html");
+  EXPECT_EQ(host_.OpenedWindows()[0].name, "help");
+}
+
+TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettings) {
+  Store().SaveSetting("AutoPrint", "34bob", "True");
+  MainForm& control = MakeControl();
+  PropertyBag page;
+  page.Write("ProviderID", "3");
+  page.Write("SubscriberID", "4");
+  page.Write("UserID", "bob");
+  control.UserControl_ReadProperties(page);
+  control.UserControl_Terminate();
+  EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "True");
+
+  MainForm& loaded = MakeControl();
+  loaded.UserControl_ReadProperties(page);
+  LoadUserSettings(Store(), loaded.State().identity, loaded.State().Settings);
+  loaded.State().Settings.AutoPrint = false;
+  loaded.UserControl_Terminate();
+  EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "False");
+}
+
+}  // namespace
+}  // namespace tarnwick
