@@ -52,8 +52,11 @@ frmInstall::frmInstall(Host& host, std::string& install_dir, std::string& custom
 }
 
 void frmInstall::Form_Load() {
-  // The drives of the map, each with the host folder that stands for it; the first two
-  // characters are the drive.
+  // Start-up shows the same dialog again until a folder is stored: each showing starts
+  // afresh, with the drives mapped at that moment.
+  use_program_files_.SetValue(kUnchecked);
+  // Each drive with the host folder that stands for it; the first two characters are the
+  // drive.
   drive_list_.Clear();
   const auto map = DriveMap::Current();
   for (char letter : map->Letters()) {

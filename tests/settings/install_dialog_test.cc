@@ -207,6 +207,23 @@ TEST_F(InstallDialogTest, TheDialogOpensOnTheDriveOfTheInstallDirectory) {
   }
 }
 
+TEST_F(InstallDialogTest, ShownAgainTheDialogStartsAfresh) {
+  frmInstall dialog(*host_, install_dir_, custom_install_dir_, Lookup());
+  host_->ExpectModal("frmInstall", [&](Form& form) {
+    host_->Perform(form, UserEvent::Click("chkUsePF"));
+    host_->Perform(form, UserEvent::Click("cmdCancel"));
+  });
+  host_->ShowModal(dialog);
+  EXPECT_EQ(custom_install_dir_, "");
+  // A drive mapped meanwhile is offered; the box is cleared again.
+  DriveMap map = *DriveMap::Current();
+  map.Map('G', sandbox_.DriveD());
+  DriveMap::SetCurrent(map);
+  host_->ExpectModal("frmInstall", Save('G', false));
+  host_->ShowModal(dialog);
+  EXPECT_EQ(custom_install_dir_, "G:\\TRNWK\\");
+}
+
 TEST_F(InstallDialogTest, TheSameDriveInAnyCaseAsksNothingAboutRemoval) {
   fs::create_directories(sandbox_.DriveD() / "trnwk");
   sandbox_.Write("drive_d/trnwk/LOS.ini", "[Current LOS]\r\n");
