@@ -28,6 +28,15 @@ constexpr const char* kDefaultLosList =
     "      <date>3/14/2024</date>\r\n"
     "      <helpurl>help/x12demo.html</helpurl>\r\n"
     "    </los>\r\n"
+    "    <los>\r\n"
+    "      <name>harborlos</name>\r\n"
+    "      <description>Harbor Lending Desk (X12)</description>\r\n"
+    "      <inisection>HARBOR</inisection>\r\n"
+    "      <install>setup/harbor-x12-setup.exe</install>\r\n"
+    "      <version>2.3</version>\r\n"
+    "      <date>11/2/2023</date>\r\n"
+    "      <helpurl>help/harbor.html</helpurl>\r\n"
+    "    </los>\r\n"
     "  </loslist>\r\n"
     "</root>\r\n";
 

@@ -59,7 +59,7 @@ struct SandboxData {
 };
 
 // Three subscribers of provider "DEMO" ("0" the provider's staff, "1001", "1002"), an account
-// in every state, four products and one catalogue LOS.
+// in every state, four products and two catalogue LOSes (both X12).
 SandboxData DefaultSandboxData();
 
 // The defaults with what a data folder gives: "sandbox.json" (any of "subscribers",

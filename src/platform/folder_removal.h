@@ -1,0 +1,21 @@
+// Removing a whole folder through the drive map, as Windows removes a folder when it is not
+// told to force: a read-only entry anywhere inside stops it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick::hostfs {
+
+struct FolderRemoval {
+  bool removed = false;
+  std::string reason;  // why not, for a person: "C:\Old\LOS.ini is read-only"
+};
+
+// Removes the folder (a Windows or host path) with everything in it. Nothing is removed when
+// the folder is missing, is the root of a drive or of the host, or holds a read-only file or
+// folder (owner without write permission), so a refusal never leaves half a folder behind.
+// Symbolic links inside are removed, never followed.
+FolderRemoval RemoveFolderTree(std::string_view path);
+
+}  // namespace tarnwick::hostfs
