@@ -24,14 +24,19 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The expiry prompt of a login the server accepted with code "2". The stored day is read
-// even for a silent login, so a damaged value is reported either way.
+// The expiry prompt of a login the server accepted with code "2".
 void OfferExpiringPasswordChange(ServerSession& session, const ServerPorts& ports,
                                  const std::string& message, bool silent) {
   const std::string stored = ports.store.GetSetting(kLastLoginSection, kPasswordPromptDateKey, "");
-  const auto today = DayOf(ports.clock.LocalNow());
-  // Never prompted: as if the last prompt was yesterday.
-  const int days = stored.empty() ? 1 : CalendarDaysBetween(StoredDateDay(stored), today);
+  // Never prompted, or a stored day that cannot be read: as if the last prompt was
+  // yesterday. A damaged reminder must not refuse a login the server accepted.
+  int days = 1;
+  try {
+    if (!stored.empty()) {
+      days = CalendarDaysBetween(StoredDateDay(stored), DayOf(ports.clock.LocalNow()));
+    }
+  } catch (const ControlError&) {
+  }
   if (silent || days < 1) return;
   // Recorded before asking: a person who closes the question is not asked again today.
   ports.store.SaveSetting(kLastLoginSection, kPasswordPromptDateKey,
