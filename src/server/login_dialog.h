@@ -27,7 +27,7 @@ struct LoginDialogHooks {
 
 class Login : public Form {
  public:
-  Login(ServerSession& session, const ServerPorts& ports, LoginDialogHooks hooks = {});
+  Login(const ServerSession& session, const ServerPorts& ports, LoginDialogHooks hooks = {});
 
  private:
   void Form_Activate();
@@ -38,7 +38,7 @@ class Login : public Form {
   // What a login the server accepted leaves behind; `step` follows it for the error report.
   void AcceptLogin(std::string& step);
 
-  ServerSession& session_;
+  ServerSession session_;
   ServerPorts ports_;
   LoginDialogHooks hooks_;
   std::array<TextBox*, 4> txtLogin_{};

@@ -25,7 +25,7 @@ std::string Lower(std::string text) {
 }
 
 // The expiry prompt of a login the server accepted with code "2".
-void OfferExpiringPasswordChange(ServerSession& session, const ServerPorts& ports,
+void OfferExpiringPasswordChange(const ServerSession& session, const ServerPorts& ports,
                                  const std::string& message, bool silent) {
   const std::string stored = ports.store.GetSetting(kLastLoginSection, kPasswordPromptDateKey, "");
   // Never prompted, or a stored day that cannot be read: as if the last prompt was
@@ -47,12 +47,24 @@ void OfferExpiringPasswordChange(ServerSession& session, const ServerPorts& port
   }
 }
 
+// The display name of a card type code, nullptr for a code the control does not know.
+// Codes match without regard to letter case, as the keys of a keyed list do.
+const std::string* CardTypeName(const CardTypeTable& table, const std::string& code) {
+  for (const auto& [known, name] : table) {
+    if (Lower(known) == Lower(code)) return &name;
+  }
+  return nullptr;
+}
+
 // AcceptedCardTypes from the answer's card type codes; codes the control does not know are
 // left out, repeated codes repeat their name.
-std::vector<std::string> AcceptedNames(const std::vector<pugi::xml_node>& codes) {
+std::vector<std::string> AcceptedNames(const CardTypeTable& table,
+                                       const std::vector<pugi::xml_node>& codes) {
   std::vector<std::string> names;
   for (pugi::xml_node code : codes) {
-    if (const char* name = CardTypeName(GetNodeText(code, ".", ""))) names.emplace_back(name);
+    if (const std::string* name = CardTypeName(table, GetNodeText(code, ".", ""))) {
+      names.push_back(*name);
+    }
   }
   return names;
 }
@@ -77,12 +89,12 @@ std::string BuildLoginXml(const SessionIdentity& identity, std::string_view los_
   return document.Xml();
 }
 
-void ShowChangePassword(ServerSession& session, const ServerPorts& ports) {
+void ShowChangePassword(const ServerSession& session, const ServerPorts& ports) {
   frmChangePassword dialog(session.identity, ports.host, ports.transport);
   ports.host.ShowModal(dialog);
 }
 
-bool ValidateLogin(ServerSession& session, const ServerPorts& ports, bool silent) {
+bool ValidateLogin(const ServerSession& session, const ServerPorts& ports, bool silent) {
   bool result = false;
   session.ProviderRights = false;
   session.SupervisorRights = false;
@@ -108,7 +120,7 @@ bool ValidateLogin(ServerSession& session, const ServerPorts& ports, bool silent
       const std::vector<pugi::xml_node> card_types = answer.SelectNodes("//cardtype");
       if (!card_types.empty()) {
         step = "ParseCCTypes";
-        session.AcceptedCardTypes = AcceptedNames(card_types);
+        session.AcceptedCardTypes = AcceptedNames(session.CardTypesByCode, card_types);
       }
       const std::string user_type = Lower(GetNodeText(top, "//usertype", ""));
       if (user_type == "supervisor" || user_type == "administrator") {

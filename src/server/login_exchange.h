@@ -36,9 +36,9 @@ std::string BuildLoginXml(const SessionIdentity& identity, std::string_view los_
 // suppresses the refusal messages and the expiry prompt, never the error report. Resets
 // and then sets ProviderRights and SupervisorRights, replaces AcceptedCardTypes when the
 // answer lists card types, and may show frmChangePassword (expired or expiring password).
-bool ValidateLogin(ServerSession& session, const ServerPorts& ports, bool silent);
+bool ValidateLogin(const ServerSession& session, const ServerPorts& ports, bool silent);
 
 // Shows frmChangePassword for the session's identity, modally.
-void ShowChangePassword(ServerSession& session, const ServerPorts& ports);
+void ShowChangePassword(const ServerSession& session, const ServerPorts& ports);
 
 }  // namespace tarnwick

@@ -46,7 +46,7 @@ std::string ProductIniFile(const ServerSession& session) {
   return session.InstallDir + "Product.ini";
 }
 
-void DownloadINIProductList(ServerSession& session, const ServerPorts& ports) {
+void DownloadINIProductList(const ServerSession& session, const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   const std::string file = ProductIniFile(session);
   std::string step;

@@ -24,7 +24,7 @@ std::string ProductIniFile(const ServerSession& session);
 // Asks the server for a product file newer than the copy's "Description"/"TimeStamp" and
 // replaces the copy, whole and at once, when the answer's text starts with "[Description]"
 // (any letter case). Failures are reported in a message box; the copy then stays as it was.
-void DownloadINIProductList(ServerSession& session, const ServerPorts& ports);
+void DownloadINIProductList(const ServerSession& session, const ServerPorts& ports);
 
 // The product name an X12 order gives after "REF~55~", up to the next carriage return; ""
 // when the order names none. A name without a carriage return after it raises error 5.

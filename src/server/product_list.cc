@@ -5,7 +5,7 @@
 
 namespace tarnwick {
 
-bool LoadProductList(ComboBox& list, ServerSession& session, const ServerPorts& ports) {
+bool LoadProductList(ComboBox& list, const ServerSession& session, const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   XmlDocument& products = session.ProductDocument;
   ports.transport.Get(identity.url, kProductListXmlPath,

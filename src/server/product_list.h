@@ -18,7 +18,7 @@ inline constexpr const char* kEmptyProductListItem = "<Product List is empty>";
 // descriptions, the product of the DefaultProductID setting selected (the last one when
 // several match), else the first item. True when that product was in the list. An
 // unreadable answer leaves the list empty and gives false, with no message.
-bool LoadProductList(ComboBox& list, ServerSession& session, const ServerPorts& ports);
+bool LoadProductList(ComboBox& list, const ServerSession& session, const ServerPorts& ports);
 
 // The identifier ("productid") of the first product whose description equals `description`
 // exactly, "" when there is none. Any description can be looked up, apostrophes included.

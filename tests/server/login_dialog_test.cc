@@ -155,7 +155,7 @@ TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
     TestHost host;
     ServerPorts ports{host, clock_, store_, transport_};
     store_.SaveSetting("LS", "default", c.locked ? "True" : "False");
-    session_.SetupMode = true;
+    values_.SetupMode = true;
     options_shown_ = 0;
     if (!c.options) host.ExpectMsgBox(kVbOk, kNoOptionsRightsText);
     Login dialog(session_, ports, hooks_);

@@ -99,7 +99,7 @@ TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
 }
 
 TEST_F(ProductFileTest, AnInstallFolderThatCannotBeWrittenIsReportedAtSaveINI) {
-  session_.InstallDir = "C:\\Missing\\";
+  values_.InstallDir = "C:\\Missing\\";
   host_.ExpectMsgBox(kVbOk, "75: Error Downloading Product List in DownloadINIProductList.SaveINI");
   DownloadINIProductList(session_, ports_);
   EXPECT_TRUE(host_.Unused().empty());

@@ -62,13 +62,34 @@ class CannedClient : public HttpClient {
   std::string answer;
 };
 
+// The control's values that a ServerSession points into.
+struct SessionValues {
+  SessionIdentity identity;
+  UserSettings settings;
+  std::string InstallDir = "C:\\Program Files\\Tarnwick\\";
+  bool SetupMode = false;
+  bool LoggedIn = false;
+  bool ProviderRights = true;
+  bool SupervisorRights = false;
+  CardTypeTable CardTypesByCode = {
+      {"MC", "Mastercard"}, {"VISA", "Visa"}, {"DISC", "Discover"}, {"AMEX", "American Express"}};
+  std::vector<std::string> AcceptedCardTypes = {"Mastercard", "Visa", "Discover",
+                                                "American Express"};
+  XmlDocument ExchangeDocument;
+  XmlDocument ProductDocument;
+
+  ServerSession View() {
+    return {identity,          settings,         InstallDir,       SetupMode,
+            LoggedIn,          ProviderRights,   SupervisorRights, CardTypesByCode,
+            AcceptedCardTypes, ExchangeDocument, ProductDocument};
+  }
+};
+
 class ServerFixture : public SandboxTest {
  protected:
   ServerFixture() {
     server_.Start();
-    session_.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
-    session_.SetupMode = false;
-    session_.InstallDir = "C:\\Program Files\\Tarnwick\\";
+    values_.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
     std::filesystem::create_directories(sandbox_.DriveC() / "Program Files" / "Tarnwick");
   }
   ~ServerFixture() override { server_.Stop(); }
@@ -86,7 +107,8 @@ class ServerFixture : public SandboxTest {
   ManualLoopClock loop_clock_;
   EventLoop loop_{loop_clock_};
   TestHost host_;
-  ServerSession session_;
+  SessionValues values_;
+  ServerSession session_ = values_.View();
   ServerPorts ports_{host_, clock_, store_, transport_};
 };
 
