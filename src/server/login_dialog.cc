@@ -1,0 +1,153 @@
+// The login dialog.
+#include "server/login_dialog.h"
+
+#include <fmt/format.h>
+
+#include "server/help_page.h"
+#include "server/login_exchange.h"
+#include "server/trusted_servers.h"
+#include "support/control_error.h"
+#include "ui/utf8_text.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kBoxCaptions[] = {"Provider:", "Subscriber:", "User:", "Password:"};
+constexpr long kRowTop = 600;
+constexpr long kRowHeight = 420;
+
+}  // namespace
+
+Login::Login(const ServerSession& session, const ServerPorts& ports, LoginDialogHooks hooks)
+    : Form("Login"), session_(session), ports_(ports), hooks_(std::move(hooks)) {
+  SetCaption("KavroOnline Login");
+  Move(0, 0, 4680, 3960);
+
+  lblLoginStatus_ = &Add<Label>("lblLoginStatus");
+  lblLoginStatus_->SetCaption("Please Login:");
+  lblLoginStatus_->Move(240, 120, 4095, 255);
+  // The person sees which server the password goes to before typing it.
+  Label& server = Add<Label>("lblServer");
+  server.SetCaption(session_.identity.url);
+  server.SetToolTipText("The server this login goes to");
+  server.Move(240, 360, 4095, 255);
+
+  const std::string* initial[] = {&session_.identity.provider_id, &session_.identity.subscriber_id,
+                                  &session_.identity.user_id, &session_.identity.password};
+  for (int index = 0; index < 4; ++index) {
+    const long top = kRowTop + index * kRowHeight;
+    Label& caption = Add<Label>("lblLogin", index);
+    caption.SetCaption(kBoxCaptions[index]);
+    caption.Move(240, top + 40, 1215, 255);
+    TextBox& box = Add<TextBox>("txtLogin", index);
+    box.SetText(*initial[index]);
+    box.SetTabIndex(index);
+    box.Move(1560, top, 2775, 315);
+    box.OnGotFocus([this, index] { txtLogin_GotFocus(index); });
+    txtLogin_[index] = &box;
+  }
+  txtLogin_[3]->SetPasswordChar("*");
+
+  Button& ok = Add<Button>("OKButton");
+  ok.SetCaption("OK");
+  ok.SetDefault(true);
+  ok.SetTabIndex(4);
+  ok.Move(1560, 2400, 1215, 375);
+  ok.OnClick([this] { OKButton_Click(); });
+  Button& cancel = Add<Button>("CancelButton");
+  cancel.SetCaption("Cancel");
+  cancel.SetTabIndex(5);
+  cancel.Move(3120, 2400, 1215, 375);
+  cancel.OnClick([this] { CancelButton_Click(); });
+
+  Label& help = Add<Label>("Label1");
+  help.SetCaption("Instructions and Help");
+  help.SetFontUnderline(true);
+  help.SetMousePointer(kPointerCustom);
+  help.SetMouseIcon("HAND_CURSOR");
+  help.Move(240, 3000, 2295, 255);
+  help.OnClick([this] { Label1_Click(); });
+
+  OnActivate([this] { Form_Activate(); });
+}
+
+void Login::Form_Activate() {
+  // A known provider with the user missing: the person has the user name to type next.
+  if (!txtLogin_[0]->Text().empty() && txtLogin_[2]->Text().empty()) {
+    txtLogin_[2]->SetFocus();
+  } else if (ActiveControl() == nullptr) {
+    txtLogin_[0]->SetFocus();
+  }
+}
+
+void Login::txtLogin_GotFocus(int index) {
+  TextBox& box = *txtLogin_[index];
+  box.SetSelStart(0);
+  box.SetSelLength(static_cast<int>(Utf8Length(box.Text())));
+}
+
+void Login::Label1_Click() {
+  OpenHelpPage(ports_.host, session_.identity.url);
+}
+
+void Login::OKButton_Click() {
+  std::string step;
+  try {
+    step = "LoadLogin";
+    // Taken as typed: a trailing blank is part of the identity the server sees.
+    session_.identity.provider_id = txtLogin_[0]->Text();
+    session_.identity.subscriber_id = txtLogin_[1]->Text();
+    session_.identity.user_id = txtLogin_[2]->Text();
+    session_.identity.password = txtLogin_[3]->Text();
+    step = "ValidateLogin";
+    if (ValidateLogin(session_, ports_, false)) {
+      AcceptLogin(step);
+      return;
+    }
+    lblLoginStatus_->SetForeColor(kColorRed);
+    lblLoginStatus_->SetCaption(kLoginFailedText);
+  } catch (const ControlError& error) {
+    ports_.host.MsgBox(fmt::format("Error {}: {} in {}.OkButton_Click.{}", error.Number(),
+                                   error.Description(), error.Source(), step));
+  }
+}
+
+void Login::AcceptLogin(std::string& step) {
+  SessionIdentity& identity = session_.identity;
+  SettingsStore& store = ports_.store;
+  step = "SavingLogin";
+  store.SaveSetting(kLoginSection, UserKey(identity), EncodeStoredPassword(identity.password));
+  store.SaveSetting(kLastLoginSection, "Provider", identity.provider_id);
+  store.SaveSetting(kLastLoginSection, "Subscriber", identity.subscriber_id);
+  store.SaveSetting(kLastLoginSection, "User", identity.user_id);
+  // The person typed this password for this server: it may have it again without asking.
+  TrustServer(store, identity.url);
+  session_.LoggedIn = true;
+  step = "LoadingSettings";
+  LoadUserSettings(store, identity, session_.settings);
+  if (session_.SetupMode) {
+    if (!session_.settings.LS || session_.ProviderRights || session_.SupervisorRights) {
+      step = "SetOptions";
+      if (hooks_.show_options) hooks_.show_options();
+    } else {
+      ports_.host.MsgBox(kNoOptionsRightsText, kVbExclamation, kNoOptionsRightsTitle);
+      identity.user_id.clear();
+      identity.password.clear();
+      if (hooks_.close_browser_window) {
+        hooks_.close_browser_window();
+      } else {
+        ports_.host.CloseBrowserWindow();
+      }
+    }
+  }
+  Unload();
+}
+
+void Login::CancelButton_Click() {
+  session_.LoggedIn = false;
+  Unload();
+  session_.identity.user_id.clear();
+  session_.identity.password.clear();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,152 @@
+// The login exchange.
+#include "server/login_exchange.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "server/change_password_dialog.h"
+#include "server/stored_date.h"
+#include "support/control_error.h"
+#include "support/xml_helpers.h"
+
+namespace tarnwick {
+namespace {
+
+pugi::xml_node AppendText(pugi::xml_node parent, std::string_view name, std::string_view value) {
+  pugi::xml_node element = CreateElement(parent, name);
+  if (!value.empty()) element.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+  return element;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The expiry prompt of a login the server accepted with code "2".
+void OfferExpiringPasswordChange(const ServerSession& session, const ServerPorts& ports,
+                                 const std::string& message, bool silent) {
+  const std::string stored = ports.store.GetSetting(kLastLoginSection, kPasswordPromptDateKey, "");
+  // Never prompted, or a stored day that cannot be read: as if the last prompt was
+  // yesterday. A damaged reminder must not refuse a login the server accepted.
+  int days = 1;
+  try {
+    if (!stored.empty()) {
+      days = CalendarDaysBetween(StoredDateDay(stored), DayOf(ports.clock.LocalNow()));
+    }
+  } catch (const ControlError&) {
+  }
+  if (silent || days < 1) return;
+  // Recorded before asking: a person who closes the question is not asked again today.
+  ports.store.SaveSetting(kLastLoginSection, kPasswordPromptDateKey,
+                          GeneralDate(ports.clock.LocalNow()));
+  if (ports.host.MsgBox(message + "\r\n" + kExpiringPasswordQuestion, kVbYesNo | kVbQuestion,
+                        kExpiringPasswordTitle) == kVbYes) {
+    ShowChangePassword(session, ports);
+  }
+}
+
+// The display name of a card type code, nullptr for a code the control does not know.
+// Codes match without regard to letter case, as the keys of a keyed list do.
+const std::string* CardTypeName(const CardTypeTable& table, const std::string& code) {
+  for (const auto& [known, name] : table) {
+    if (Lower(known) == Lower(code)) return &name;
+  }
+  return nullptr;
+}
+
+// AcceptedCardTypes from the answer's card type codes; codes the control does not know are
+// left out, repeated codes repeat their name.
+std::vector<std::string> AcceptedNames(const CardTypeTable& table,
+                                       const std::vector<pugi::xml_node>& codes) {
+  std::vector<std::string> names;
+  for (pugi::xml_node code : codes) {
+    if (const std::string* name = CardTypeName(table, GetNodeText(code, ".", ""))) {
+      names.push_back(*name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+void BuildLoginDocument(XmlDocument& document, const SessionIdentity& identity,
+                        std::string_view los_id) {
+  pugi::xml_node root = document.StartDocument("root", true);
+  pugi::xml_node interface = CreateElement(CreateElement(root, "interfaces"), "interface");
+  pugi::xml_node subscriber = CreateElement(interface, "subscriber");
+  AppendText(subscriber, "providerid", identity.provider_id);
+  AppendText(subscriber, "subscriberid", identity.subscriber_id);
+  AppendText(subscriber, "userid", identity.user_id);
+  AppendText(subscriber, "password", identity.password);
+  if (!los_id.empty()) AppendText(interface, "losid", los_id);
+}
+
+std::string BuildLoginXml(const SessionIdentity& identity, std::string_view los_id) {
+  XmlDocument document;
+  BuildLoginDocument(document, identity, los_id);
+  return document.Xml();
+}
+
+void ShowChangePassword(const ServerSession& session, const ServerPorts& ports) {
+  frmChangePassword dialog(session.identity, ports.host, ports.transport);
+  ports.host.ShowModal(dialog);
+}
+
+bool ValidateLogin(const ServerSession& session, const ServerPorts& ports, bool silent) {
+  bool result = false;
+  session.ProviderRights = false;
+  session.SupervisorRights = false;
+  std::string step;
+  try {
+    step = "Send XML";
+    XmlDocument& answer = session.ExchangeDocument;
+    ports.transport.PostXml(session.identity.url, kLoginPath, BuildLoginXml(session.identity, ""),
+                            answer);
+    step = "ParseResponse";
+    if (answer.ParseError().error_code != 0) return false;
+    const pugi::xml_node top = answer.Node();
+    const std::string code = GetNodeText(top, "root/code", "");
+
+    if (GetNodeText(top, "root/result", "") == "Success") {
+      if (code == "2") {
+        OfferExpiringPasswordChange(
+            session, ports, GetNodeText(top, "root/message", kExpiringPasswordDefault), silent);
+      }
+      result = true;
+      if (session.identity.subscriber_id == "0") session.ProviderRights = true;
+      step = "CheckForCCTypes";
+      const std::vector<pugi::xml_node> card_types = answer.SelectNodes("//cardtype");
+      if (!card_types.empty()) {
+        step = "ParseCCTypes";
+        session.AcceptedCardTypes = AcceptedNames(session.CardTypesByCode, card_types);
+      }
+      const std::string user_type = Lower(GetNodeText(top, "//usertype", ""));
+      if (user_type == "supervisor" || user_type == "administrator") {
+        session.SupervisorRights = true;
+      }
+      return true;
+    }
+
+    if (silent) return false;
+    if (code == "-1") {
+      if (ports.host.MsgBox(kExpiredPasswordText, kVbOkCancel | kVbCritical,
+                            kExpiredPasswordTitle) != kVbOk) {
+        return false;
+      }
+      ShowChangePassword(session, ports);
+      return ValidateLogin(session, ports, true);
+    }
+    if (code == "-2" || code == "-3" || code == "-4") {
+      ports.host.MsgBox(GetNodeText(top, "root/message", kInvalidAccountDefault), kVbCritical,
+                        "Error");
+    }
+    return false;
+  } catch (const ControlError& error) {
+    ports.host.MsgBox(FormatErrorReport(error, step, "ValidateLogin"), kVbCritical, "Error");
+    return result;
+  }
+}
+
+}  // namespace tarnwick

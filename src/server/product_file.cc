@@ -1,0 +1,151 @@
+// The product file: its download and the three reads an order makes of it.
+#include "server/product_file.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/host_fs.h"
+#include "support/control_error.h"
+#include "support/file_primitives.h"
+#include "support/xml_helpers.h"
+#include "ui/controls.h"
+#include "ui/utf8_text.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr std::string_view kProductMarker = "REF~55~";
+constexpr std::string_view kFileMarker = "[description]";
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return upper;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view lower_prefix) {
+  if (text.size() < lower_prefix.size()) return false;
+  for (size_t i = 0; i < lower_prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower_prefix[i]) return false;
+  }
+  return true;
+}
+
+// Yellow marks a card box that still needs filling.
+void ColourCardBoxes(TextBox& account, TextBox& name) {
+  account.SetBackColor(account.Text().empty() ? kColorYellow : kColorWhite);
+  name.SetBackColor(name.Text().empty() ? kColorYellow : kColorWhite);
+}
+
+}  // namespace
+
+std::string ProductIniFile(const ServerSession& session) {
+  return session.InstallDir + "Product.ini";
+}
+
+void DownloadINIProductList(const ServerSession& session, const ServerPorts& ports) {
+  const SessionIdentity& identity = session.identity;
+  const std::string file = ProductIniFile(session);
+  std::string step;
+  try {
+    step = "GetINI";
+    const std::string stamp = GetIniValue(file, "Description", "TimeStamp", "");
+    step = "InitSOAP";
+    XmlDocument& answer = session.ProductDocument;
+    ports.transport.Get(identity.url, kProductListIniPath,
+                        {{"ProviderID", identity.provider_id},
+                         {"SubscriberID", identity.subscriber_id},
+                         {"UserID", identity.user_id},
+                         {"Password", identity.password},
+                         {"Modified", stamp}},
+                        answer);
+    step = "LoadResponse";
+    if (answer.ParseError().error_code != 0) {
+      throw ControlError(kErrParsingResult, "Error Parsing Result", "DownloadINIProductList");
+    }
+    step = "ParseResponse";
+    pugi::xml_node products = answer.SelectSingleNode("//availableproducts");
+    RequireNode(products, "DownloadINIProductList");
+    const std::string text = GetNodeText(products, ".", "");
+    // Anything else means the server has nothing newer than the copy's time stamp.
+    if (StartsWithNoCase(text, kFileMarker)) {
+      step = "SaveINI";
+      hostfs::WriteFile(file, text);
+    }
+  } catch (const ControlError& error) {
+    ports.host.MsgBox(fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",
+                                  error.Number(), step));
+  }
+}
+
+std::string ProductNameFromOrder(std::string_view order_text) {
+  const size_t marker = order_text.find(kProductMarker);
+  if (marker == std::string_view::npos) return "";
+  const size_t start = marker + kProductMarker.size();
+  const size_t end = order_text.find('\r', start);
+  if (end == std::string_view::npos) {
+    throw ControlError(kErrInvalidProcedureCall, "Invalid procedure call or argument", "Tarnwick");
+  }
+  return std::string(order_text.substr(start, end - start));
+}
+
+void CheckProductGuid(const ServerSession& session, std::string_view order_text) {
+  if (order_text.find(kProductMarker) == std::string_view::npos) return;
+  const std::string name = ProductNameFromOrder(order_text);
+  if (GetIniValue(ProductIniFile(session), name + " GUID", "Guid", "").empty()) {
+    throw ControlError(kErrProductMissing, kProductMissingText, "Tarnwick");
+  }
+}
+
+bool ApplyProductOptions(Form& order_panel, const ServerSession& session,
+                         std::string_view description,
+                         const std::function<void()>& lay_out_order_panel) {
+  TextBox& account = order_panel.Get<TextBox>("txtCCAcount");
+  TextBox& name = order_panel.Get<TextBox>("txtCCName");
+  CheckBox& use_card = order_panel.Get<CheckBox>("chkUseCreditCard");
+  Frame& card_frame = order_panel.Get<Frame>("frmCC");
+  const UserSettings& settings = session.settings;
+
+  ColourCardBoxes(account, name);
+  if (settings.FCC) {
+    use_card.SetVisible(false);
+  } else {
+    use_card.SetVisible(true);
+    use_card.SetEnabled(true);
+    card_frame.SetVisible(settings.PromptForCreditCard);
+    use_card.SetValue(settings.PromptForCreditCard ? kChecked : kUnchecked);
+  }
+
+  bool requires_card = false;
+  // Descriptions that share their first 20 characters share one options section.
+  const std::string options = GetIniValue(
+      ProductIniFile(session), Utf8Prefix(description, 20) + " UI Options", "Options", "");
+  const size_t query = options.find(".asp?");
+  if (query != std::string::npos) {
+    std::string_view rest = std::string_view(options).substr(query + 5);
+    while (true) {
+      const size_t amp = rest.find('&');
+      const std::string_view part = rest.substr(0, amp);
+      const size_t equals = part.find('=');
+      // An options text that cannot be read stops here, with what was found so far.
+      if (equals == std::string_view::npos) return requires_card;
+      std::string_view value = part.substr(equals + 1);
+      value = value.substr(0, value.find('='));
+      if (part.substr(0, equals) == "RequireCreditCard" && Upper(value) == "Y") {
+        requires_card = true;
+        ColourCardBoxes(account, name);
+        use_card.SetVisible(false);
+        card_frame.SetVisible(true);
+      }
+      if (amp == std::string_view::npos) break;
+      rest.remove_prefix(amp + 1);
+    }
+  }
+  if (lay_out_order_panel) lay_out_order_panel();
+  return requires_card;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,198 @@
+// The login dialog driven as a person would: its face, the focus rule, retries, what a
+// successful login leaves behind, setup mode, Cancel and the error report.
+#include "server/login_dialog.h"
+
+#include "server/trusted_servers.h"
+#include "server_fixture.h"
+#include "settings/stored_password.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+
+class LoginDialogTest : public testing::ServerFixture {
+ protected:
+  // The four boxes as a person would type them, then OK.
+  ModalAction Type(std::string provider, std::string subscriber, std::string user,
+                   std::string password) {
+    return host_.TypeAndClick({{"txtLogin", 0, std::move(provider)},
+                               {"txtLogin", 1, std::move(subscriber)},
+                               {"txtLogin", 2, std::move(user)},
+                               {"txtLogin", 3, std::move(password)}},
+                              "OKButton");
+  }
+  static std::string Status(Form& form) { return form.Get<Label>("lblLoginStatus").Caption(); }
+
+  LoginDialogHooks hooks_{[this] { options_shown_++; }, {}};
+  int options_shown_ = 0;
+};
+
+TEST_F(LoginDialogTest, ShowsTheIdentityInTabOrderAndFocusesTheMissingUser) {
+  LogInAs("", "");
+  Login dialog(session_, ports_);
+  EXPECT_EQ(dialog.Caption(), "KavroOnline Login");
+  const char* captions[] = {"Provider:", "Subscriber:", "User:", "Password:"};
+  const char* texts[] = {"DEMO", "1001", "", ""};
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(dialog.Get<Label>("lblLogin", index).Caption(), captions[index]);
+    EXPECT_EQ(dialog.Get<TextBox>("txtLogin", index).Text(), texts[index]);
+    EXPECT_EQ(dialog.Get<TextBox>("txtLogin", index).TabIndex(), index);
+  }
+  EXPECT_EQ(dialog.Get<TextBox>("txtLogin", 3).PasswordChar(), "*");
+  EXPECT_TRUE(dialog.Get<Button>("OKButton").Default());
+  EXPECT_EQ(dialog.Get<Button>("OKButton").TabIndex(), 4);
+  EXPECT_EQ(dialog.Get<Button>("CancelButton").TabIndex(), 5);
+  EXPECT_EQ(Status(dialog), "Please Login:");
+  EXPECT_EQ(dialog.Get<Label>("Label1").MouseIcon(), "HAND_CURSOR");
+
+  host_.ExpectModal("Login", [this](Form& form) {
+    EXPECT_EQ(form.ActiveControl(), &form.Get<TextBox>("txtLogin", 2));
+    // A box that gets the focus has its whole text selected.
+    host_.Perform(form, UserEvent::Focus("txtLogin", 1));
+    EXPECT_EQ(form.Get<TextBox>("txtLogin", 1).SelLength(), 4);
+    host_.Perform(form, UserEvent::Click("CancelButton"));
+  });
+  host_.ShowModal(dialog);
+
+  // With the user known the first box has the focus.
+  LogInAs("officer", "");
+  Login again(session_, ports_);
+  host_.ExpectModal("Login", [this](Form& form) {
+    EXPECT_EQ(form.ActiveControl(), &form.Get<TextBox>("txtLogin", 0));
+    EXPECT_EQ(form.Get<TextBox>("txtLogin", 0).SelLength(), 4);
+    host_.Perform(form, UserEvent::Click("CancelButton"));
+  });
+  host_.ShowModal(again);
+}
+
+TEST_F(LoginDialogTest, ARefusalAsksAgainAndATypedLoginIsRemembered) {
+  LogInAs("", "");
+  Login dialog(session_, ports_, hooks_);
+  host_.Watch(dialog, "lblLoginStatus");
+  host_.ExpectModal("Login", [this](Form& form) {
+    Type("DEMO", "1001", "officer", "wrong")(form);
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(Status(form), "Login Failed, Try again.");
+    EXPECT_EQ(form.Get<Label>("lblLoginStatus").ForeColor(), kColorRed);
+    Type("DEMO", "1001", "officer", "Pass1234")(form);
+  });
+  host_.ShowModal(dialog);
+
+  EXPECT_THAT(
+      host_.Journal(),
+      ElementsAre("Modal Login", "lblLoginStatus: Login Failed, Try again.", "Closed Login"));
+  EXPECT_TRUE(session_.LoggedIn);
+  EXPECT_TRUE(session_.settings.loaded);
+  EXPECT_EQ(options_shown_, 0);
+  EXPECT_EQ(store_.GetSetting("Login", "DEMO1001officer", ""), EncodeStoredPassword("Pass1234"));
+  EXPECT_EQ(store_.GetSetting("LastLogin", "Provider", ""), "DEMO");
+  EXPECT_EQ(store_.GetSetting("LastLogin", "Subscriber", ""), "1001");
+  EXPECT_EQ(store_.GetSetting("LastLogin", "User", ""), "officer");
+  // The server the password was typed for may now have the remembered one.
+  EXPECT_TRUE(IsTrustedServer(store_, server_.BaseUrl()));
+  EXPECT_EQ(RememberedPassword(store_, session_.identity), "Pass1234");
+}
+
+TEST_F(LoginDialogTest, ARememberedPasswordStaysHomeForAServerNotTrusted) {
+  store_.SaveSetting("Login", "DEMO1001officer", EncodeStoredPassword("Pass1234"));
+  EXPECT_EQ(RememberedPassword(store_, session_.identity), "");
+  session_.identity.url = "https://elsewhere.example/";
+  TrustServer(store_, "https://elsewhere.example/");
+  EXPECT_EQ(RememberedPassword(store_, session_.identity), "Pass1234");
+  EXPECT_FALSE(IsTrustedServer(store_, ""));
+}
+
+TEST_F(LoginDialogTest, WhatIsTypedIsSentUntrimmed) {
+  Login dialog(session_, ports_);
+  host_.ExpectModal("Login", [this](Form& form) {
+    Type("DEMO", "1001", "officer ", "Pass1234")(form);
+    EXPECT_EQ(Status(form), "Login Failed, Try again.");
+    host_.Perform(form, UserEvent::Click("CancelButton"));
+  });
+  host_.ShowModal(dialog);
+  EXPECT_FALSE(session_.LoggedIn);
+}
+
+TEST_F(LoginDialogTest, CancelForgetsTheUserAndPassword) {
+  session_.LoggedIn = true;
+  Login dialog(session_, ports_);
+  host_.ExpectModal("Login", host_.TypeAndClick({}, "CancelButton"));
+  host_.ShowModal(dialog);
+  EXPECT_FALSE(session_.LoggedIn);
+  EXPECT_EQ(session_.identity.provider_id, "DEMO");
+  EXPECT_EQ(session_.identity.user_id, "");
+  EXPECT_EQ(session_.identity.password, "");
+  EXPECT_EQ(host_.BrowserCloses(), 0);
+}
+
+TEST_F(LoginDialogTest, HelpOpensTheServersHelpPage) {
+  Login dialog(session_, ports_);
+  host_.ExpectModal("Login", [this](Form& form) {
+    host_.SetShellOpenResult(false);  // a failure changes nothing
+    host_.Perform(form, UserEvent::Click("Label1"));
+    host_.Perform(form, UserEvent::Click("CancelButton"));
+  });
+  host_.ShowModal(dialog);
+  EXPECT_THAT(host_.ShellOpens(),
+              ElementsAre(server_.BaseUrl() + "kavro3help/tarnwick/frame.html"));
+}
+
+TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
+  struct Case {
+    std::string subscriber, user, password;
+    bool locked;
+    bool options;
+  } cases[] = {
+      {"1001", "officer", "Pass1234", false, true},
+      {"1001", "super", "Super123", true, true},  // supervisor
+      {"0", "admin", "Admin123", true, true},     // provider's staff
+      {"1001", "officer", "Pass1234", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user + (c.locked ? " locked" : ""));
+    TestHost host;
+    ServerPorts ports{host, clock_, store_, transport_};
+    store_.SaveSetting("LS", "default", c.locked ? "True" : "False");
+    values_.SetupMode = true;
+    options_shown_ = 0;
+    if (!c.options) host.ExpectMsgBox(kVbOk, kNoOptionsRightsText);
+    Login dialog(session_, ports, hooks_);
+    host.ExpectModal("Login", host.TypeAndClick({{"txtLogin", 1, c.subscriber},
+                                                 {"txtLogin", 2, c.user},
+                                                 {"txtLogin", 3, c.password}},
+                                                "OKButton"));
+    host.ShowModal(dialog);
+    EXPECT_EQ(options_shown_, c.options ? 1 : 0);
+    EXPECT_EQ(host.BrowserCloses(), c.options ? 0 : 1);
+    EXPECT_TRUE(session_.LoggedIn);
+    if (!c.options) {
+      EXPECT_EQ(host.MessageBoxes()[0].title, "You do not have rights to access Options");
+      EXPECT_EQ(host.MessageBoxes()[0].flags, kVbExclamation);
+      EXPECT_EQ(session_.identity.user_id, "");
+      EXPECT_EQ(session_.identity.password, "");
+    }
+    EXPECT_TRUE(host.Unused().empty());
+  }
+}
+
+TEST_F(LoginDialogTest, AFailureAfterTheLoginIsReportedAndTheDialogStaysOpen) {
+  // A stored Boolean that does not read as one stops the settings load.
+  store_.SaveSetting("PromptForProduct", "DEMO1001officer", "perhaps");
+  Login dialog(session_, ports_);
+  host_.ExpectModal("Login", [this](Form& form) {
+    host_.ExpectMsgBox(kVbOk, "Error 13: Type mismatch in Tarnwick.OkButton_Click.LoadingSettings");
+    Type("DEMO", "1001", "officer", "Pass1234")(form);
+    EXPECT_TRUE(form.Visible());
+    // The login itself was recorded before the failure.
+    EXPECT_TRUE(session_.LoggedIn);
+    host_.Perform(form, UserEvent::Click("CancelButton"));
+  });
+  host_.ShowModal(dialog);
+  EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbOkOnly);
+  EXPECT_EQ(host_.MessageBoxes()[0].title, "");
+}
+
+}  // namespace
+}  // namespace tarnwick

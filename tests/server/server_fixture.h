@@ -1,0 +1,115 @@
+// The fixture of the exchange tests: the sandbox provider on loopback with a few accounts
+// of its own, a real HTTP client, a settings file and install folder in the sandbox, a
+// calendar set by hand and a scripted host on an event loop of the test thread.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/sandbox/sandbox_server.h"
+#include "platform/http_client.h"
+#include "platform/settings_backend.h"
+#include "platform/wall_clock.h"
+#include "sandbox.h"
+#include "server/server_session.h"
+#include "server/transport.h"
+#include "settings/settings_store.h"
+#include "ui/event_loop.h"
+#include "ui/loop_clock.h"
+#include "ui/test_host.h"
+
+namespace tarnwick::testing {
+
+// Identities that hold the characters a query, a form body or an XML document would
+// otherwise mistake for its own.
+inline const SessionIdentity kReservedIdentity{"P&<=+% 1", "S &<", "u =+%", "p&<=+%x y", ""};
+
+// The sandbox's defaults, plus an account whose every identifier holds reserved characters
+// and an administrator whose user type is written in capitals.
+inline sandbox::SandboxData ExchangeTestData() {
+  sandbox::SandboxData data = sandbox::DefaultSandboxData();
+  data.accounts.push_back({kReservedIdentity.provider_id,
+                           kReservedIdentity.subscriber_id,
+                           kReservedIdentity.user_id,
+                           kReservedIdentity.password,
+                           "Rae Reserved",
+                           "User",
+                           sandbox::AccountState::kGood,
+                           {}});
+  data.accounts.push_back({"DEMO",
+                           "1001",
+                           "boss",
+                           "Boss1234",
+                           "Bo Boss",
+                           "ADMINISTRATOR",
+                           sandbox::AccountState::kGood,
+                           {}});
+  return data;
+}
+
+// An HTTP client that answers every request with one body and records what was sent, for
+// answers the sandbox provider never gives.
+class CannedClient : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    sent.push_back(request);
+    return {200, "text/xml", answer};
+  }
+  std::vector<HttpClientRequest> sent;
+  std::string answer;
+};
+
+// The control's values that a ServerSession points into.
+struct SessionValues {
+  SessionIdentity identity;
+  UserSettings settings;
+  std::string InstallDir = "C:\\Program Files\\Tarnwick\\";
+  bool SetupMode = false;
+  bool LoggedIn = false;
+  bool ProviderRights = true;
+  bool SupervisorRights = false;
+  CardTypeTable CardTypesByCode = {
+      {"MC", "Mastercard"}, {"VISA", "Visa"}, {"DISC", "Discover"}, {"AMEX", "American Express"}};
+  std::vector<std::string> AcceptedCardTypes = {"Mastercard", "Visa", "Discover",
+                                                "American Express"};
+  XmlDocument ExchangeDocument;
+  XmlDocument ProductDocument;
+
+  ServerSession View() {
+    return {identity,          settings,         InstallDir,       SetupMode,
+            LoggedIn,          ProviderRights,   SupervisorRights, CardTypesByCode,
+            AcceptedCardTypes, ExchangeDocument, ProductDocument};
+  }
+};
+
+class ServerFixture : public SandboxTest {
+ protected:
+  ServerFixture() {
+    server_.Start();
+    values_.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
+    std::filesystem::create_directories(sandbox_.DriveC() / "Program Files" / "Tarnwick");
+  }
+  ~ServerFixture() override { server_.Stop(); }
+
+  void LogInAs(const std::string& user, const std::string& password) {
+    session_.identity.user_id = user;
+    session_.identity.password = password;
+  }
+
+  sandbox::SandboxServer server_{ExchangeTestData()};
+  std::unique_ptr<HttpClient> client_ = MakeCurlHttpClient();
+  ServerTransport transport_{*client_};
+  SettingsStore store_{OpenSettingsBackend(sandbox_.Root() / "settings.db")};
+  ManualWallClock clock_{LocalTimePoint(2026, 3, 14, 9, 30)};
+  ManualLoopClock loop_clock_;
+  EventLoop loop_{loop_clock_};
+  TestHost host_;
+  SessionValues values_;
+  ServerSession session_ = values_.View();
+  ServerPorts ports_{host_, clock_, store_, transport_};
+};
+
+}  // namespace tarnwick::testing
