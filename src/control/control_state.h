@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "los/point_environment.h"
+#include "settings/install_dir.h"
+#include "settings/los_state.h"
 #include "settings/session_identity.h"
 #include "settings/user_settings.h"
 
 namespace tarnwick {
-
-inline constexpr const char* kDefaultInstallDir = "C:\\Program Files\\Tarnwick\\";
 
 struct ControlState {
   SessionIdentity identity;
@@ -35,6 +35,11 @@ struct ControlState {
   UserSettings Settings;
   // Keys of orders posted and not yet answered.
   std::vector<std::string> PendingOrders;
+  // The rights the login answer gives.
+  bool ProviderRights = true;
+  bool SupervisorRights = false;
+  // The LOS catalogue, the current LOS's link settings and whether they loaded completely.
+  LosState Los;
   // The hosting browser window found by SetBrowserHwnd; 0 until found.
   long BrowserHwnd = 0;
 };

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "control/startup.h"
 #include "los/point_environment.h"
 #include "platform/host_fs.h"
+#include "server/trusted_servers.h"
 #include "settings/setting_text.h"
-#include "settings/stored_password.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -39,7 +40,7 @@ std::string PageBaseUrlOf(const std::string& document_url) {
 }  // namespace
 
 MainForm::MainForm(ControlServices services)
-    : Form("MainForm"), services_(services), transport_(services.http) {
+    : Form("MainForm"), services_(services), transport_(services.http), startup_(RunStartup) {
   BuildFace();
 }
 
@@ -97,7 +98,8 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
 
     id.password.clear();
     if (!state_.SetupMode && !UserKey(id).empty()) {
-      id.password = DecodeStoredPassword(store.GetSetting("Login", UserKey(id), ""));
+      // A stored password goes silently only to a server this workstation trusts.
+      id.password = RememberedPassword(store, id);
     }
 
     std::string key = UserKey(id);
@@ -171,6 +173,17 @@ void MainForm::SetUserID(std::string value) {
 void MainForm::SetURL(std::string value) {
   state_.identity.url = std::move(value);
   services_.container.PropertyChanged("URL");
+}
+
+ServerSession MainForm::Session() {
+  return ServerSession{state_.identity,         state_.Settings,        state_.InstallDir,
+                       state_.SetupMode,        state_.LoggedIn,        state_.ProviderRights,
+                       state_.SupervisorRights, state_.CardTypesByCode, state_.AcceptedCardTypes,
+                       exchange_document_,      product_document_};
+}
+
+ServerPorts MainForm::Ports() {
+  return ServerPorts{services_.host, services_.clock, services_.settings, transport_};
 }
 
 long MainForm::Hwnd() const {

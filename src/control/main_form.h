@@ -13,6 +13,7 @@
 #include "control/property_bag.h"
 #include "platform/http_client.h"
 #include "platform/wall_clock.h"
+#include "server/server_session.h"
 #include "server/transport.h"
 #include "settings/settings_store.h"
 #include "support/xml_document.h"
@@ -43,8 +44,8 @@ class MainForm : public Form {
   void UserControl_WriteProperties(PropertyBag& bag) const;
   void UserControl_Terminate();
 
-  // The start-up sequence that ends reading the properties: install directory, login,
-  // LOS preparation. Set by whoever assembles the control.
+  // What runs at the end of reading the properties: the start-up sequence (RunStartup)
+  // unless replaced, e.g. by tests of the property reading alone.
   void OnStartup(std::function<void(MainForm&)> startup) { startup_ = std::move(startup); }
 
   // Public properties: a let stores the value and tells the container.
@@ -72,6 +73,10 @@ class MainForm : public Form {
   void lblHelp_Click();
   void btnContinue_Click();
   void Command1_Click() {}
+
+  // The view of the control's state that the server exchanges work on, and their ports.
+  ServerSession Session();
+  ServerPorts Ports();
 
   ControlState& State() { return state_; }
   const ControlState& State() const { return state_; }

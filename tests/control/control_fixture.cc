@@ -12,9 +12,10 @@ ControlTest::ControlTest()
 
 ControlTest::~ControlTest() = default;
 
-MainForm& ControlTest::MakeControl() {
+MainForm& ControlTest::MakeControl(bool with_startup) {
   control_ = std::make_unique<MainForm>(
       ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+  if (!with_startup) control_->OnStartup({});
   control_->UserControl_Initialize();
   control_->Show();
   return *control_;

@@ -34,8 +34,9 @@ class ControlTest : public SandboxTest {
   ControlTest();
   ~ControlTest() override;
 
-  // A new control, created (UserControl_Initialize) and ready for its properties.
-  MainForm& MakeControl();
+  // A new control, created (UserControl_Initialize), shown and ready for its properties.
+  // Without `with_startup`, reading the properties stops before the start-up sequence.
+  MainForm& MakeControl(bool with_startup = false);
   SettingsStore& Store() { return *store_; }
 
   ManualLoopClock loop_clock_;

@@ -48,6 +48,7 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
     b.Write("ProviderID", p);
     b.Write("SubscriberID", s);
     b.Write("UserID", u);
+    b.Write("URL", "https://p.example/");
     return b;
   };
   const std::vector<std::pair<std::string, std::string>> last = {
@@ -66,13 +67,22 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
        "",
        "",
        false},
-      {"stored password read",
+      {"stored password read for a trusted server",
+       bag("3", "4", "bob"),
+       {{"Login/34bob", EncodeStoredPassword("s3cret")},
+        {"TrustedServers/https://p.example/", "True"}},
+       "3",
+       "4",
+       "bob",
+       "s3cret",
+       false},
+      {"stored password kept from an unknown server",
        bag("3", "4", "bob"),
        {{"Login/34bob", EncodeStoredPassword("s3cret")}},
        "3",
        "4",
        "bob",
-       "s3cret",
+       "",
        false},
       {"no password in setup mode",
        bag("setup", "4", "bob"),
