@@ -21,12 +21,13 @@ bool EnsureInstallDir(MainForm& control) {
   Host& host = control.Services().host;
   if (hostfs::IsDirectory(state.InstallDir)) return true;
   if (!hostfs::IsDirectory(state.InstallDir.substr(0, 3))) {
-    // The folder's drive is not there: the person picks a drive until a folder is stored.
+    // The folder's drive is not there: the person picks a drive until a folder is stored
+    // that exists (a stored folder on a missing drive would fail every later step).
     frmInstall dialog(host, state.InstallDir, state.CustomInstallDir);
-    while (state.CustomInstallDir.empty()) {
+    do {
       host.ShowModal(dialog);
       if (control.Loop() != nullptr && control.Loop()->Quitting()) return false;
-    }
+    } while (state.CustomInstallDir.empty() || !hostfs::IsDirectory(state.InstallDir));
     state.Settings.UseCustomDir = true;
     return true;
   }
