@@ -7,6 +7,7 @@
 
 #include "app/sandbox/sandbox_server.h"
 #include "control/control_fixture.h"
+#include "los/point_fixture.h"
 #include "platform/host_fs.h"
 #include "settings/stored_password.h"
 #include "ui/user_event.h"
@@ -53,6 +54,22 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_TRUE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "Click here for setup options");
+}
+
+TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
+  testing::PointInstallation point(sandbox_, {.version = "5.3"});
+  Store().SaveSetting("InterfaceFile", "DEMO1001officer", "kavronet.vnd");
+  MainForm& control = MakeControl(true);
+  ASSERT_TRUE(control.State().Point.PointInstalled);
+  control.UserControl_ReadProperties(Page("officer", "Pass1234"));
+
+  ASSERT_TRUE(control.State().ScanReady);
+  const std::string& export_folder = control.State().Los.link.ExportFolder;
+  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP"));
+  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
+  // The export template is written under the vendor's name where Point looks for it.
+  EXPECT_TRUE(hostfs::IsFile(point.CreditDir() + "kavronet.EXP"));
+  EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 
 TEST_F(StartupTest, RefusedLoginShowsTheMessageThenTheDialogWhoseCancelClosesTheWindow) {
