@@ -1,0 +1,203 @@
+// The control's face in Debian's chromium, against a running agent started with
+// --test-hooks: the face is drawn, double-clicks and message boxes go through the agent and
+// come back, and calls without the control's token are refused.
+// Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
+import { writeFileSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+
+const [address, screenshotPath, countsPath] = process.argv.slice(2);
+if (!address) {
+  console.error('usage: node face_test.mjs AGENT_ADDRESS [SCREENSHOT_PATH] [COUNTS_FILE]');
+  process.exit(2);
+}
+const controlUrl =
+  `${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=officer` +
+  `&URL=${encodeURIComponent('http://127.0.0.1:9/')}`;
+// How long the face may take to show what the agent did (a sanitizer build is slow).
+const WAIT_MS = 20000;
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The text of a control of the face, once it matches `pattern` (a RegExp; the page's
+// policy allows no eval, so the test cannot hand it code as text).
+async function waitForText(page, control, pattern, what) {
+  const selector = `#face [data-control="${control}"]`;
+  try {
+    await page.waitForFunction(
+      ([sel, source, flags]) => {
+        const el = document.querySelector(sel);
+        return el && new RegExp(source, flags).test(el.textContent);
+      },
+      [selector, pattern.source, pattern.flags],
+      { timeout: WAIT_MS },
+    );
+  } catch (error) {
+    const now = await page.locator(selector).textContent().catch(() => '(none)');
+    throw new Error(`${control} never showed ${what}; it shows "${now}"`);
+  }
+  return page.locator(selector).textContent();
+}
+
+async function colorOf(page, control) {
+  return page.locator(`#face [data-control="${control}"]`).evaluate((el) => getComputedStyle(el).color);
+}
+
+// The control's id and token, as its page holds them.
+async function credentials(page) {
+  return page.evaluate(() => ({
+    instance: document.querySelector('meta[name="tarnwick-instance"]').content,
+    token: document.querySelector('meta[name="tarnwick-token"]').content,
+  }));
+}
+
+// A command posted from inside the page (its own origin), as the face posts them.
+async function postFromPage(page, body) {
+  return page.evaluate(async (payload) => {
+    const response = await fetch('/api/command', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(payload),
+    });
+    return { status: response.status, body: await response.json() };
+  }, body);
+}
+
+async function openFace(context) {
+  const page = await context.newPage();
+  await page.goto(controlUrl);
+  await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, 'the welcome');
+  return page;
+}
+
+test('the face shows the welcome status and the revision', async (context) => {
+  const page = await openFace(context);
+  const revision = await waitForText(page, 'lblRevision', /^Revision: \S+$/, 'a revision');
+  check(!revision.includes('Debug'), `the face starts outside debug mode: "${revision}"`);
+  check(await page.locator('#face [data-control="lblHelp"]').isVisible(), 'the help link shows');
+  check(!(await page.locator('#face [data-control="btnSubmit"]').isVisible()), 'no order panel yet');
+  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath });
+});
+
+test('a double-click on the revision shows debug mode in red, a second takes it away', async (context) => {
+  const page = await openFace(context);
+  await waitForText(page, 'lblRevision', /^Revision:/, 'the revision');
+  await page.locator('#face [data-control="lblRevision"]').dblclick();
+  await waitForText(page, 'lblRevision', / \(Debug Mode\)$/, '"(Debug Mode)"');
+  check((await colorOf(page, 'lblRevision')) === 'rgb(255, 0, 0)', 'debug mode is red');
+  await page.locator('#face [data-control="lblRevision"]').dblclick();
+  await waitForText(page, 'lblRevision', /^Revision: \S+$/, 'the plain revision');
+  const grey = await colorOf(page, 'lblRevision');
+  check(grey === 'rgb(128, 128, 128)', `the plain revision is grey text, not ${grey}`);
+});
+
+test('a message box shows as a dialog above the face and its answer reaches the control', async (context) => {
+  const page = await openFace(context);
+  const reply = await postFromPage(page, { ...(await credentials(page)), command: 'test-msgbox' });
+  check(reply.status === 200, `the test hook was taken: ${JSON.stringify(reply)}`);
+  const box = page.locator('.msgbox');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  check((await box.locator('.title').textContent()) === 'Tarnwick test', 'the box has its title');
+  check((await box.locator('.body .text').textContent()) === 'Shall the test go on?', 'and its text');
+  const buttons = await box.locator('.buttons button').allTextContents();
+  check(JSON.stringify(buttons) === '["Yes","No"]', `Yes/No buttons, not ${buttons}`);
+  check(await box.locator('.icon.question').isVisible(), 'a question icon');
+  check(await page.evaluate(() => document.getElementById('face').inert), 'the face is held while it is up');
+  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-msgbox.png') });
+  await box.locator('button', { hasText: 'No' }).click();
+  await waitForText(page, 'lblStatus', /^Answer: No$/, 'the answer');
+  await box.waitFor({ state: 'detached', timeout: WAIT_MS });
+  check(!(await page.evaluate(() => document.getElementById('face').inert)), 'the face takes input again');
+});
+
+test('calls without the control token are refused', async (context) => {
+  const page = await openFace(context);
+  const { instance, token } = await credentials(page);
+  const wrong = token.replace(/^./, (c) => (c === '0' ? '1' : '0'));
+  for (const body of [
+    { instance, command: 'test-msgbox' },
+    { instance, token: wrong, command: 'test-msgbox' },
+    { instance, token: token.slice(0, 16), command: 'test-msgbox' },
+  ]) {
+    const reply = await postFromPage(page, body);
+    check(reply.status === 403, `${JSON.stringify(body.token)} refused with 403, not ${reply.status}`);
+  }
+  const events = await page.evaluate(
+    async (url) => (await fetch(url)).status,
+    `/api/events?instance=${instance}&token=${wrong}`,
+  );
+  check(events === 403, `the event stream refuses a wrong token with 403, not ${events}`);
+  check((await page.locator('.msgbox').count()) === 0, 'no message box came of them');
+});
+
+test('a page without an address the agent can check may not embed the control', async (context) => {
+  const page = await context.newPage();
+  await page.setContent(`<iframe src="${controlUrl}" width="600" height="200"></iframe>`);
+  const frame = page.frameLocator('iframe');
+  await frame.locator('body').waitFor({ timeout: WAIT_MS });
+  const text = await frame.locator('body').textContent();
+  check(/can be embedded only/.test(text), `the frame shows the refusal, not "${text}"`);
+});
+
+test('closing the page closes its control', async (context) => {
+  const page = await openFace(context);
+  const { instance, token } = await credentials(page);
+  // Follow the control's own event stream until it says it has ended.
+  const response = await fetch(`${address}api/events?instance=${instance}&token=${token}`);
+  check(response.ok, `the event stream opens: ${response.status}`);
+  const reader = response.body.getReader();
+  const ended = (async () => {
+    const decoder = new TextDecoder();
+    let seen = '';
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) return seen.includes('event: ended');
+      seen += decoder.decode(value, { stream: true });
+      if (seen.includes('event: ended')) return true;
+    }
+  })();
+  await page.close({ runBeforeUnload: false });
+  check(await ended, 'the control ended when its page closed');
+  const after = await fetch(`${address}api/command`, {
+    method: 'POST',
+    body: JSON.stringify({ instance, token, command: 'test-msgbox' }),
+  });
+  check(after.status === 404, `the control is gone afterwards (${after.status})`);
+});
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+});
+let passed = 0;
+let failed = 0;
+for (const { name, body } of tests) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  try {
+    await body(context);
+    passed += 1;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed += 1;
+    console.log(`FAIL - ${name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
+  } finally {
+    await context.close();
+  }
+}
+await browser.close();
+if (countsPath) writeFileSync(countsPath, `${passed} ${failed}\n`);
+console.log(`face: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
