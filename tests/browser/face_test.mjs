@@ -114,6 +114,32 @@ test('a message box shows as a dialog above the face and its answer reaches the 
   check(!(await page.evaluate(() => document.getElementById('face').inert)), 'the face takes input again');
 });
 
+// Waits until the agent has taken up every event the page sent.
+async function settled(page) {
+  await page.waitForFunction(
+    () => document.body.dataset.sent === document.body.dataset.applied,
+    null,
+    { timeout: WAIT_MS },
+  );
+}
+
+test('typing reaches the control in the order typed', async (context) => {
+  const page = await openFace(context);
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-order-panel' });
+  const name = page.locator('#face [data-control="txtCCName"]');
+  await name.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await name.click();
+  const typed = 'Jane Q. Public-Smith of 1234 Long Street, Springfield, Anystate 99999';
+  await page.keyboard.type(typed);
+  // Leaving the box shows what the agent holds.
+  await page.keyboard.press('Tab');
+  await settled(page);
+  check((await name.inputValue()) === typed, `the agent holds "${await name.inputValue()}"`);
+  const color = await name.evaluate((el) => getComputedStyle(el).backgroundColor);
+  check(color === 'rgb(255, 255, 255)', `the filled name box is white, not ${color}`);
+  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-order.png') });
+});
+
 test('calls without the control token are refused', async (context) => {
   const page = await openFace(context);
   const { instance, token } = await credentials(page);

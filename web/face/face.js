@@ -36,13 +36,20 @@
 
   // ---- Talking to the agent
 
+  // One request at a time: the agent takes the person's actions in the order they were made
+  // (parallel requests could overtake one another on their way).
+  let sending = Promise.resolve();
+
   function post(command, fields) {
     const body = JSON.stringify(Object.assign({ instance, token, command }, fields || {}));
-    return fetch('/api/command', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body,
-    })
+    sending = sending
+      .then(() =>
+        fetch('/api/command', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body,
+        }),
+      )
       .then(async (response) => {
         if (!response.ok) {
           let message = response.statusText;
@@ -53,9 +60,9 @@
           }
           console.warn(`tarnwick: "${command}" refused (${response.status}): ${message}`);
         }
-        return response;
       })
       .catch((error) => console.warn('tarnwick: the agent cannot be reached', error));
+    return sending;
   }
 
   // A user event on a form (and control); returns its sequence number.
@@ -67,6 +74,8 @@
       body.index = control.index;
     }
     post('event', body);
+    // For whoever watches the page (the browser tests): events sent and taken up.
+    document.body.dataset.sent = String(lastSeq);
     return lastSeq;
   }
 
@@ -550,6 +559,7 @@
 
   function applySnapshot(snap) {
     applied = Number(snap.applied || 0);
+    document.body.dataset.applied = String(applied);
     modal = snap.modal || [];
     boxes = snap.boxes || [];
     if (faceName === null && snap.forms.length) faceName = snap.forms[0].name;

@@ -170,6 +170,22 @@ CommandReply RunTestMsgBox(const CommandCall& call) {
   return Ok();
 }
 
+// Test hook: the order panel shows, as the order readers show it, with a product to pick.
+CommandReply RunTestOrderPanel(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    for (const char* name :
+         {"lblDescription", "cmbProducts", "chkUseCreditCard", "frmCC", "btnSubmit"}) {
+      at.form.Get<Control>(name).SetVisible(true);
+    }
+    at.form.Get<Label>("lblDescription").SetCaption("Test order: choose a product");
+    auto& products = at.form.Get<ComboBox>("cmbProducts");
+    products.Clear();
+    products.AddItem("Test Report");
+    products.SetListIndex(0);
+  });
+  return Ok();
+}
+
 struct Command {
   std::string_view name;
   bool test_only;
@@ -181,6 +197,7 @@ constexpr Command kCommands[] = {
     {"answer", false, &RunAnswer},
     {"close", false, &RunClose},
     {"test-msgbox", true, &RunTestMsgBox},
+    {"test-order-panel", true, &RunTestOrderPanel},
 };
 
 CommandReply Refuse(int status, std::string message) {

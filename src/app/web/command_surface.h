@@ -19,7 +19,7 @@ struct CommandReply {
 
 class CommandSurface {
  public:
-  // Test hooks add commands that only tests may use ("test-msgbox").
+  // Test hooks add commands that only tests may use ("test-msgbox", "test-order-panel").
   CommandSurface(InstanceRegistry& instances, bool test_hooks);
 
   // Never throws: bad JSON and bad fields are 400, an unknown instance, command, form,
