@@ -136,6 +136,34 @@ TEST_F(WebHostTest, TheEventStreamSendsWhatChangedSinceTheVersionThePageHas) {
              });
 }
 
+TEST_F(WebHostTest, NewWindowsAndClosingTheBrowserWindowReachThePageAsNotices) {
+  Page page = OpenControl();
+  EXPECT_EQ(
+      Command(
+          page,
+          {{"command", "event"}, {"type", "click"}, {"form", "MainForm"}, {"control", "lblHelp"}}),
+      200);
+  page.control->Post([](web::ControlInstance::Loop& at) {
+    at.form.SetBrowserHwnd();
+    at.form.CloseBrowserWindow();
+  });
+  std::vector<json> notices;
+  std::vector<std::string> ids;
+  ReadEvents(host_.Port(), "/api/events?instance=" + page.instance + "&token=" + page.token, {},
+             [&](const StreamEvent& event) {
+               if (event.name != "notice") return true;
+               notices.push_back(event.data);
+               ids.push_back(event.id.substr(event.id.find(':')));
+               return notices.size() < 2;
+             });
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0]["kind"], "open-window");
+  EXPECT_EQ(notices[0]["path"], "http://127.0.0.1:9/kavro3help/tarnwick/frame.html");
+  EXPECT_EQ(notices[0]["name"], "help");
+  EXPECT_EQ(notices[1]["kind"], "close-browser");
+  EXPECT_EQ(ids, (std::vector<std::string>{":1", ":2"}));
+}
+
 TEST_F(WebHostTest, AMessageBoxAnsweredThroughTheCommandEndpointReachesTheControl) {
   Page page = OpenControl();
   EXPECT_EQ(Command(page, {{"command", "test-msgbox"}, {"text", "Go on?"}}), 200);

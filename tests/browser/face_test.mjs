@@ -67,6 +67,25 @@ async function postFromPage(page, body) {
   }, body);
 }
 
+// Opens a control's event stream from here; once it is open, returns { ended }: a promise
+// that the control ends (true when the stream says so, false when it stops without that).
+async function followUntilEnded(instance, token) {
+  const response = await fetch(`${address}api/events?instance=${instance}&token=${token}`);
+  check(response.ok, `the event stream opens: ${response.status}`);
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  const ended = (async () => {
+    let seen = '';
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) return seen.includes('event: ended');
+      seen += decoder.decode(value, { stream: true });
+      if (seen.includes('event: ended')) return true;
+    }
+  })();
+  return { ended };
+}
+
 async function openFace(context) {
   const page = await context.newPage();
   await page.goto(controlUrl);
@@ -140,6 +159,49 @@ test('typing reaches the control in the order typed', async (context) => {
   if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-order.png') });
 });
 
+test('a file dialog shows as a window above the face and its choice reaches the control', async (context) => {
+  const page = await openFace(context);
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-open-file' });
+  const dialog = page.locator('.window', { hasText: 'Choose a Borrower File' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const list = dialog.locator('[data-control="lstFiles"] .item');
+  await page.waitForFunction(() => document.querySelectorAll('[data-control="lstFiles"] .item').length >= 2, null, {
+    timeout: WAIT_MS,
+  });
+  const entries = await list.allTextContents();
+  check(JSON.stringify(entries) === '["..\\\\","JONES.BRW","SMITH.BRW"]', `the borrower files, not ${entries}`);
+  check(await page.evaluate(() => document.getElementById('face').inert), 'the face is held while it is up');
+  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-file-dialog.png') });
+  await list.filter({ hasText: 'SMITH.BRW' }).dblclick();
+  await waitForText(page, 'lblStatus', /^File: C:\\POINT\\BORROWER\\SMITH\.BRW$/, 'the chosen file');
+  await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
+});
+
+test('the help link opens the help page in a window of its own', async (context) => {
+  // The provider's help pages, answered here.
+  await context.route('http://127.0.0.1:9/**', (route) =>
+    route.fulfill({ contentType: 'text/html', body: '<title>Help</title>' }),
+  );
+  const page = await openFace(context);
+  const [popup] = await Promise.all([
+    context.waitForEvent('page', { timeout: WAIT_MS }),
+    page.locator('#face [data-control="lblHelp"]').click(),
+  ]);
+  check(popup.url() === 'http://127.0.0.1:9/kavro3help/tarnwick/frame.html', `the help page, not ${popup.url()}`);
+});
+
+test('the control closes its browser window, or says it is done when it may not', async (context) => {
+  const page = await openFace(context);
+  const { instance, token } = await credentials(page);
+  const { ended } = await followUntilEnded(instance, token);
+  const closed = page.waitForEvent('close', { timeout: WAIT_MS }).then(() => 'closed', () => 'open');
+  await postFromPage(page, { instance, token, command: 'test-close-browser' });
+  check(await ended, 'the control ended with its window');
+  if ((await closed) === 'open') {
+    check(await page.locator('#ended').isVisible(), 'a window the browser keeps says the control is done');
+  }
+});
+
 test('calls without the control token are refused', async (context) => {
   const page = await openFace(context);
   const { instance, token } = await credentials(page);
@@ -172,20 +234,7 @@ test('a page without an address the agent can check may not embed the control', 
 test('closing the page closes its control', async (context) => {
   const page = await openFace(context);
   const { instance, token } = await credentials(page);
-  // Follow the control's own event stream until it says it has ended.
-  const response = await fetch(`${address}api/events?instance=${instance}&token=${token}`);
-  check(response.ok, `the event stream opens: ${response.status}`);
-  const reader = response.body.getReader();
-  const ended = (async () => {
-    const decoder = new TextDecoder();
-    let seen = '';
-    for (;;) {
-      const { value, done } = await reader.read();
-      if (done) return seen.includes('event: ended');
-      seen += decoder.decode(value, { stream: true });
-      if (seen.includes('event: ended')) return true;
-    }
-  })();
+  const { ended } = await followUntilEnded(instance, token);
   await page.close({ runBeforeUnload: false });
   check(await ended, 'the control ended when its page closed');
   const after = await fetch(`${address}api/command`, {
@@ -210,7 +259,9 @@ const browser = await chromium.launch({
 });
 let passed = 0;
 let failed = 0;
-for (const { name, body } of tests) {
+// TARNWICK_BROWSER_TESTS=text runs only the tests whose names hold it.
+const only = process.env.TARNWICK_BROWSER_TESTS || '';
+for (const { name, body } of tests.filter((t) => t.name.includes(only))) {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
   try {
     await body(context);

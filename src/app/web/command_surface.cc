@@ -6,50 +6,33 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/web/command_call.h"
 #include "app/web/instance_token.h"
+#include "app/web/test_hooks.h"
 #include "ui/controls.h"
 
 namespace tarnwick::web {
-namespace {
 
-using nlohmann::json;
-
-// A refusal with its HTTP status.
-class CommandError : public std::runtime_error {
- public:
-  CommandError(int status, const std::string& message)
-      : std::runtime_error(message), status_(status) {}
-  int Status() const { return status_; }
-
- private:
-  int status_;
-};
-
-struct CommandCall {
-  InstanceRegistry& instances;
-  std::shared_ptr<ControlInstance> instance;
-  const json& request;
-};
+// The helpers every handler shares.
 
 CommandReply Ok() {
   return {200, {{"ok", true}}};
 }
 
-// A text field; `fallback` when absent, 400 when of another type.
-std::string Text(const json& request, const char* name, std::string fallback = "") {
+std::string Text(const nlohmann::json& request, const char* name, std::string fallback) {
   auto it = request.find(name);
   if (it == request.end() || it->is_null()) return fallback;
   if (!it->is_string()) throw CommandError(400, fmt::format("\"{}\" must be a text", name));
   return it->get<std::string>();
 }
 
-std::string RequiredText(const json& request, const char* name) {
+std::string RequiredText(const nlohmann::json& request, const char* name) {
   if (!request.contains(name)) throw CommandError(400, fmt::format("\"{}\" is missing", name));
   return Text(request, name);
 }
 
-// A whole number within [low, high]; `fallback` when absent, 400 otherwise.
-int64_t Number(const json& request, const char* name, int64_t fallback, int64_t low, int64_t high) {
+int64_t Number(const nlohmann::json& request, const char* name, int64_t fallback, int64_t low,
+               int64_t high) {
   auto it = request.find(name);
   if (it == request.end() || it->is_null()) return fallback;
   if (!it->is_number_integer() || it->get<int64_t>() < low || it->get<int64_t>() > high) {
@@ -59,7 +42,7 @@ int64_t Number(const json& request, const char* name, int64_t fallback, int64_t 
   return it->get<int64_t>();
 }
 
-int64_t RequiredNumber(const json& request, const char* name, int64_t low, int64_t high) {
+int64_t RequiredNumber(const nlohmann::json& request, const char* name, int64_t low, int64_t high) {
   if (!request.contains(name)) throw CommandError(400, fmt::format("\"{}\" is missing", name));
   return Number(request, name, 0, low, high);
 }
@@ -67,6 +50,10 @@ int64_t RequiredNumber(const json& request, const char* name, int64_t low, int64
 void PostOrGone(ControlInstance& instance, std::function<void(ControlInstance::Loop&)> task) {
   if (!instance.Post(std::move(task))) throw CommandError(404, "the control has ended");
 }
+
+namespace {
+
+using nlohmann::json;
 
 PublishedState CurrentState(const ControlInstance& instance) {
   std::optional<PublishedState> state = instance.State();
@@ -159,33 +146,6 @@ CommandReply RunClose(const CommandCall& call) {
   return Ok();
 }
 
-// Test hook: the control asks a Yes/No question and writes the answer into its status.
-CommandReply RunTestMsgBox(const CommandCall& call) {
-  std::string text = Text(call.request, "text", "Shall the test go on?");
-  PostOrGone(*call.instance, [text](ControlInstance::Loop& at) {
-    MsgBoxResult answer = at.host.MsgBox(text, kVbYesNo | kVbQuestion, "Tarnwick test");
-    at.form.Get<Label>("lblStatus")
-        .SetCaption(fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
-  });
-  return Ok();
-}
-
-// Test hook: the order panel shows, as the order readers show it, with a product to pick.
-CommandReply RunTestOrderPanel(const CommandCall& call) {
-  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
-    for (const char* name :
-         {"lblDescription", "cmbProducts", "chkUseCreditCard", "frmCC", "btnSubmit"}) {
-      at.form.Get<Control>(name).SetVisible(true);
-    }
-    at.form.Get<Label>("lblDescription").SetCaption("Test order: choose a product");
-    auto& products = at.form.Get<ComboBox>("cmbProducts");
-    products.Clear();
-    products.AddItem("Test Report");
-    products.SetListIndex(0);
-  });
-  return Ok();
-}
-
 struct Command {
   std::string_view name;
   bool test_only;
@@ -198,6 +158,8 @@ constexpr Command kCommands[] = {
     {"close", false, &RunClose},
     {"test-msgbox", true, &RunTestMsgBox},
     {"test-order-panel", true, &RunTestOrderPanel},
+    {"test-open-file", true, &RunTestOpenFile},
+    {"test-close-browser", true, &RunTestCloseBrowser},
 };
 
 CommandReply Refuse(int status, std::string message) {

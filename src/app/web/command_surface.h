@@ -19,7 +19,7 @@ struct CommandReply {
 
 class CommandSurface {
  public:
-  // Test hooks add commands that only tests may use ("test-msgbox", "test-order-panel").
+  // Test hooks add the commands only tests may use (test_hooks.h).
   CommandSurface(InstanceRegistry& instances, bool test_hooks);
 
   // Never throws: bad JSON and bad fields are 400, an unknown instance, command, form,
