@@ -22,8 +22,9 @@
   let faceName = null;
   let modal = [];
   let boxes = [];
-  let applied = 0;
-  let lastSeq = 0;
+  let applied = 0; // the last event the agent took up
+  let lastSeq = 0; // the last event sent
+  const rejected = new Set(); // events the agent refused: they will never be taken up
   let ended = false;
   let saidGoodbye = false;
   let programmaticFocus = false;
@@ -59,6 +60,10 @@
             // not JSON
           }
           console.warn(`tarnwick: "${command}" refused (${response.status}): ${message}`);
+          if (fields && fields.seq) {
+            rejected.add(fields.seq);
+            reconcile();
+          }
         }
       })
       .catch((error) => console.warn('tarnwick: the agent cannot be reached', error));
@@ -77,6 +82,13 @@
     // For whoever watches the page (the browser tests): events sent and taken up.
     document.body.dataset.sent = String(lastSeq);
     return lastSeq;
+  }
+
+  // The last event after which nothing is on its way: taken up or refused.
+  function settledSeq() {
+    let seq = applied;
+    while (rejected.has(seq + 1)) seq += 1;
+    return seq;
   }
 
   // The page is going away or has finished: the agent tears the control down.
@@ -205,10 +217,11 @@
     return forms.get(top || faceName) || null;
   }
 
-  // The control the server focused, focused here too while this page has the keyboard.
+  // The control the server focused, focused here too while this page has the keyboard and
+  // the agent has taken up every event sent (else a stale focus would pull the person back).
   function followActiveControl(form) {
     const key = form.props.ActiveControl;
-    if (!key || form !== inputForm() || !document.hasFocus()) return;
+    if (!key || form !== inputForm() || !document.hasFocus() || settledSeq() < lastSeq) return;
     const record = form.controls.get(key);
     const target = record && (record.input || record.el);
     if (!target || document.activeElement === target || target.hidden) return;
@@ -344,7 +357,7 @@
     const el = record.el;
     const text = String(record.props.Text || '');
     const focused = document.activeElement === el;
-    if (focused && record.editSeq > applied) return;
+    if (focused && record.editSeq > settledSeq()) return;
     if (el.value !== text) {
       el.value = text;
       if (focused) placeCaret(record);
@@ -504,7 +517,8 @@
       case 'ComboBox': {
         setOptions(record, p.List || []);
         if (record.list) {
-          if (!(document.activeElement === el && record.editSeq > applied) && el.value !== (p.Text || '')) {
+          const editing = document.activeElement === el && record.editSeq > settledSeq();
+          if (!editing && el.value !== (p.Text || '')) {
             el.value = p.Text || '';
           }
         } else {
@@ -559,7 +573,6 @@
 
   function applySnapshot(snap) {
     applied = Number(snap.applied || 0);
-    document.body.dataset.applied = String(applied);
     modal = snap.modal || [];
     boxes = snap.boxes || [];
     if (faceName === null && snap.forms.length) faceName = snap.forms[0].name;
@@ -594,6 +607,17 @@
     }
     renderBoxes();
     layoutWindows();
+    reconcile();
+  }
+
+  // What waited for the agent to take up the person's events: texts and the focus.
+  function reconcile() {
+    document.body.dataset.applied = String(settledSeq());
+    for (const form of forms.values()) {
+      for (const record of form.controls.values()) {
+        if (record.kind === 'TextBox' && record.el) syncText(record);
+      }
+    }
     const top = inputForm();
     if (top) followActiveControl(top);
   }

@@ -17,16 +17,21 @@ extern char** environ;
 namespace tarnwick::web {
 namespace {
 
-// Opens the address with the desktop's "open" action; false when there is none.
-bool OpenInBrowser(const std::string& address) {
+// Starts the desktop's "open" action on the address; the process id, or -1 when there is
+// none. Its signals are the default ones, not the agent's blocked set.
+pid_t OpenInBrowser(const std::string& address) {
   const char* argv[] = {"xdg-open", address.c_str(), nullptr};
-  pid_t child = 0;
-  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-    return false;
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t child = -1;
+  int failed =
+      posix_spawnp(&child, "xdg-open", nullptr, &attributes, const_cast<char**>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  return failed ? -1 : child;
 }
 
 }  // namespace
@@ -81,13 +86,14 @@ int RunAgent(RunCommandOptions options) {
       const std::string address = host.ControlAddress();
       std::cout << "Tarnwick agent at " << host.BaseUrl() << "; open " << address
                 << " (Ctrl+C stops it)." << std::endl;
-      if (open && !OpenInBrowser(address)) {
-        std::cerr << "tarnwick run: no desktop browser could be started; open the address "
-                     "yourself."
+      pid_t opener = open ? OpenInBrowser(address) : -1;
+      if (open && opener < 0) {
+        std::cerr << "tarnwick run: xdg-open could not be started; open the address yourself."
                   << std::endl;
       }
       int signal = 0;
       sigwait(&stop_signals, &signal);
+      if (opener > 0) waitpid(opener, nullptr, WNOHANG);
       std::cout << "Stopping: closing the controls." << std::endl;
     } catch (const std::exception& error) {
       std::cerr << "tarnwick run: " << error.what() << "\n";

@@ -273,13 +273,21 @@ void WebHost::ServeEvents(const httplib::Request& request, httplib::Response& re
     start = ParseEventId(request.get_param_value("since") + ":0");
   }
   auto stream = std::make_shared<EventStream>(std::move(instance), instances_, start);
-  response.set_chunked_content_provider("text/event-stream",
-                                        [this, stream](size_t, httplib::DataSink& sink) {
-                                          std::string text = stream->Next(stopping_, kKeepAlive);
-                                          if (!sink.write(text.data(), text.size())) return false;
-                                          if (stream->Finished()) sink.done();
-                                          return true;
-                                        });
+  response.set_chunked_content_provider(
+      "text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
+        std::string text;
+        try {
+          text = stream->Next(stopping_, kKeepAlive);
+        } catch (const std::exception& error) {
+          // Past the headers nothing can be answered any more: the stream ends, and the
+          // page reconnects.
+          Note(std::string("An event stream failed: ") + error.what());
+          return false;
+        }
+        if (!sink.write(text.data(), text.size())) return false;
+        if (stream->Finished()) sink.done();
+        return true;
+      });
 }
 
 void WebHost::ServeCommand(const httplib::Request& request, httplib::Response& response) {
