@@ -177,6 +177,30 @@ test('a file dialog shows as a window above the face and its choice reaches the 
   await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
 });
 
+test('a password box sends keys, shows only its mask and never sends the password', async (context) => {
+  const page = await openFace(context);
+  const password = 's3cret!';
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-password', expect: password });
+  // What the page sends from here on.
+  const bodies = [];
+  page.on('request', (request) => bodies.push(request.postData() || ''));
+  const dialog = page.locator('.window', { hasText: 'Test Password' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const box = dialog.locator('[data-control="txtPassword"]');
+  check((await box.getAttribute('type')) === 'password', 'the box hides what is typed');
+  await box.click();
+  await page.keyboard.type(password);
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('!');
+  await settled(page);
+  check((await box.inputValue()) === '*'.repeat(password.length), 'the page holds only the mask');
+  await page.keyboard.press('Enter');
+  await waitForText(page, 'lblStatus', /^Password typed: as expected$/, 'the password taken');
+  await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
+  const leaked = bodies.filter((body) => body.includes('s3c'));
+  check(leaked.length === 0, `no request holds the password: ${leaked}`);
+});
+
 test('the help link opens the help page in a window of its own', async (context) => {
   // The provider's help pages, answered here.
   await context.route('http://127.0.0.1:9/**', (route) =>

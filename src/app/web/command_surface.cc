@@ -159,6 +159,7 @@ constexpr Command kCommands[] = {
     {"test-msgbox", true, &RunTestMsgBox},
     {"test-order-panel", true, &RunTestOrderPanel},
     {"test-open-file", true, &RunTestOpenFile},
+    {"test-password", true, &RunTestPassword},
     {"test-close-browser", true, &RunTestCloseBrowser},
 };
 

@@ -6,6 +6,30 @@
 #include "ui/controls.h"
 
 namespace tarnwick::web {
+namespace {
+
+// A small dialog with a password box, as the login dialog has one.
+class TestPasswordForm : public Form {
+ public:
+  TestPasswordForm() : Form("TestPassword") {
+    SetCaption("Test Password");
+    Move(0, 0, 4200, 1800);
+    auto& label = Add<Label>("lblPassword");
+    label.SetCaption("Password:");
+    label.Move(120, 180, 1000, 255);
+    auto& box = Add<TextBox>("txtPassword");
+    box.SetPasswordChar("*");
+    box.Move(1200, 150, 2700, 315);
+    auto& ok = Add<Button>("OKButton");
+    ok.SetCaption("OK");
+    ok.SetDefault(true);
+    ok.Move(2700, 720, 1200, 375);
+    ok.OnClick([this] { Hide(); });
+  }
+  const std::string& Password() const { return Get<TextBox>("txtPassword").Text(); }
+};
+
+}  // namespace
 
 CommandReply RunTestMsgBox(const CommandCall& call) {
   std::string text = Text(call.request, "text", "Shall the test go on?");
@@ -42,6 +66,18 @@ CommandReply RunTestOpenFile(const CommandCall& call) {
     std::string path = at.host.OpenFileDialog(options);
     at.form.Get<Label>("lblStatus")
         .SetCaption(fmt::format("File: {}", path.empty() ? "(cancelled)" : path));
+  });
+  return Ok();
+}
+
+CommandReply RunTestPassword(const CommandCall& call) {
+  std::string expected = Text(call.request, "expect");
+  PostOrGone(*call.instance, [expected](ControlInstance::Loop& at) {
+    TestPasswordForm dialog;
+    at.host.ShowModal(dialog);
+    at.form.Get<Label>("lblStatus")
+        .SetCaption(dialog.Password() == expected ? "Password typed: as expected"
+                                                  : "Password typed: something else");
   });
   return Ok();
 }

@@ -13,6 +13,9 @@ CommandReply RunTestOrderPanel(const CommandCall& call);
 // The control asks for a borrower file under C:\POINT\BORROWER and writes "File: …" (the
 // path, or "(cancelled)") into its status.
 CommandReply RunTestOpenFile(const CommandCall& call);
+// A modal test form asks for a password; the status then says whether what was typed is
+// "expect" (never the password itself).
+CommandReply RunTestPassword(const CommandCall& call);
 // The control records its browser window and closes it.
 CommandReply RunTestCloseBrowser(const CommandCall& call);
 
