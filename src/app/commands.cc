@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/sandbox/sandbox_command.h"
+#include "app/web/run_command.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
 
@@ -69,6 +70,11 @@ int RunCommandLine(int argc, char** argv) {
   sandbox_cmd->add_option("--data", sandbox_data, "Folder with sandbox.json, Product.ini …")
       ->check(CLI::ExistingDirectory);
 
+  web::RunCommandOptions run_options;
+  CLI::App* run_cmd =
+      cli.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
+  web::AddRunOptions(*run_cmd, run_options);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -81,6 +87,7 @@ int RunCommandLine(int argc, char** argv) {
     return 2;
   }
   if (*sandbox_cmd) return sandbox::RunSandboxServer(sandbox_port, sandbox_data);
+  if (*run_cmd) return web::RunAgent(std::move(run_options));
   std::cout << cli.help();
   return 0;
 }

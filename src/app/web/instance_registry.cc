@@ -1,0 +1,97 @@
+// Making, finding and tearing down control instances.
+#include "app/web/instance_registry.h"
+
+#include "app/web/instance_token.h"
+
+namespace tarnwick::web {
+namespace {
+
+// Each instance's windows are numbered in a block of their own.
+constexpr long kWindowBlock = 1000;
+
+}  // namespace
+
+InstanceRegistry::InstanceRegistry(const WallClock& wall_clock, LoopClock& idle_clock, size_t limit)
+    : wall_clock_(wall_clock), idle_clock_(idle_clock), limit_(limit) {}
+
+InstanceRegistry::~InstanceRegistry() {
+  CloseAll();
+}
+
+std::shared_ptr<ControlInstance> InstanceRegistry::Create(InstanceSetup setup) {
+  std::lock_guard lock(mutex_);
+  if (instances_.size() >= limit_) return nullptr;
+  do {
+    setup.id = MakeInstanceId();
+  } while (instances_.count(setup.id));
+  setup.token = MakeInstanceToken();
+  setup.first_window = ++made_ * kWindowBlock + 1;
+  auto instance =
+      std::make_shared<ControlInstance>(std::move(setup), wall_clock_, idle_clock_.NowMs());
+  instances_.emplace(instance->Id(), instance);
+  return instance;
+}
+
+std::shared_ptr<ControlInstance> InstanceRegistry::Find(std::string_view id) const {
+  std::lock_guard lock(mutex_);
+  auto it = instances_.find(id);
+  return it == instances_.end() ? nullptr : it->second;
+}
+
+bool InstanceRegistry::Close(std::string_view id) {
+  std::shared_ptr<ControlInstance> instance;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = instances_.find(id);
+    if (it == instances_.end()) return false;
+    instance = std::move(it->second);
+    instances_.erase(it);
+  }
+  // Outside the lock: teardown waits for the control's thread.
+  instance->Stop();
+  return true;
+}
+
+std::vector<std::string> InstanceRegistry::CloseIdle(std::chrono::milliseconds grace) {
+  std::vector<std::shared_ptr<ControlInstance>> idle;
+  {
+    std::lock_guard lock(mutex_);
+    const int64_t now = idle_clock_.NowMs();
+    for (auto it = instances_.begin(); it != instances_.end();) {
+      std::optional<int64_t> idle_for = it->second->IdleFor(now);
+      if (idle_for && *idle_for >= grace.count()) {
+        idle.push_back(std::move(it->second));
+        it = instances_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  std::vector<std::string> ids;
+  for (const auto& instance : idle) {
+    instance->Stop();
+    ids.push_back(instance->Id());
+  }
+  return ids;
+}
+
+void InstanceRegistry::CloseAll() {
+  std::map<std::string, std::shared_ptr<ControlInstance>, std::less<>> all;
+  {
+    std::lock_guard lock(mutex_);
+    all.swap(instances_);
+  }
+  for (auto& [id, instance] : all) instance->Stop();
+}
+
+void InstanceRegistry::WakeAll() {
+  std::lock_guard lock(mutex_);
+  for (auto& [id, instance] : instances_) instance->Wake();
+}
+
+size_t InstanceRegistry::Count() const {
+  std::lock_guard lock(mutex_);
+  return instances_.size();
+}
+
+}  // namespace tarnwick::web

@@ -1,0 +1,107 @@
+// The "run" command: options, start, the address, the wait for a stop signal.
+#include "app/web/run_command.h"
+
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+
+#include "app/web/request_guard.h"
+
+extern char** environ;
+
+namespace tarnwick::web {
+namespace {
+
+// Starts the desktop's "open" action on the address; the process id, or -1 when there is
+// none. Its signals are the default ones, not the agent's blocked set.
+pid_t OpenInBrowser(const std::string& address) {
+  const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t child = -1;
+  int failed =
+      posix_spawnp(&child, "xdg-open", nullptr, &attributes, const_cast<char**>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  return failed ? -1 : child;
+}
+
+}  // namespace
+
+void AddRunOptions(CLI::App& command, RunCommandOptions& options) {
+  command.add_option("--port", options.host.port, "Port on 127.0.0.1 (0: any free port)")
+      ->check(CLI::Range(0, 65535));
+  command.add_flag("--open", options.open, "Open the face with the desktop's browser");
+  command.add_option("--url", options.host.url, "The provider's server (the URL property)");
+  command.add_option("--provider", options.host.provider, "Provider (the ProviderID property)");
+  command.add_option("--subscriber", options.host.subscriber,
+                     "Subscriber (the SubscriberID property)");
+  command.add_option("--user", options.host.user, "User (the UserID property)");
+  command.add_option("--allow-origin", options.allow_origins,
+                     "An origin whose pages may embed or open the control, e.g. "
+                     "https://reports.provider.example (repeatable)");
+  // For the browser tests only: commands that make the control show a message box.
+  command.add_flag("--test-hooks", options.host.test_hooks, "")->group("");
+}
+
+int RunAgent(RunCommandOptions options) {
+  for (const std::string& text : options.allow_origins) {
+    std::optional<std::string> origin = ParseAllowedOrigin(text);
+    if (!origin) {
+      std::cerr << "tarnwick run: --allow-origin " << text
+                << " is not an origin (scheme://host[:port])\n";
+      return 2;
+    }
+    options.host.allowed_origins.push_back(*origin);
+  }
+  static std::mutex console;
+  options.host.note = [](const std::string& line) {
+    std::lock_guard lock(console);
+    std::cerr << line << std::endl;
+  };
+
+  // The signals are blocked before the server's threads exist, so all of them inherit the
+  // block and this thread alone takes the signal, through sigwait.
+  sigset_t stop_signals;
+  sigset_t previous;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+
+  const bool open = options.open;
+  int code = 0;
+  {
+    WebHost host(std::move(options.host));
+    try {
+      host.Start();
+      const std::string address = host.ControlAddress();
+      std::cout << "Tarnwick agent at " << host.BaseUrl() << "; open " << address
+                << " (Ctrl+C stops it)." << std::endl;
+      pid_t opener = open ? OpenInBrowser(address) : -1;
+      if (open && opener < 0) {
+        std::cerr << "tarnwick run: xdg-open could not be started; open the address yourself."
+                  << std::endl;
+      }
+      int signal = 0;
+      sigwait(&stop_signals, &signal);
+      if (opener > 0) waitpid(opener, nullptr, WNOHANG);
+      std::cout << "Stopping: closing the controls." << std::endl;
+    } catch (const std::exception& error) {
+      std::cerr << "tarnwick run: " << error.what() << "\n";
+      code = 1;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return code;
+}
+
+}  // namespace tarnwick::web

@@ -1,0 +1,31 @@
+// The "run" command: the agent itself, serving the control's face on 127.0.0.1 until
+// SIGINT or SIGTERM.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/web/web_host.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+namespace tarnwick::web {
+
+struct RunCommandOptions {
+  WebHostOptions host;
+  std::vector<std::string> allow_origins;  // as typed; checked by RunAgent
+  bool open = false;
+};
+
+// Adds the command's options: --port, --open, --url, --provider, --subscriber, --user,
+// --allow-origin (repeatable) and the hidden --test-hooks.
+void AddRunOptions(CLI::App& command, RunCommandOptions& options);
+
+// Starts the web host, prints the address to open (and opens it with the desktop's browser
+// when asked), serves until SIGINT or SIGTERM and tears every control down. Returns the
+// process exit code.
+int RunAgent(RunCommandOptions options);
+
+}  // namespace tarnwick::web

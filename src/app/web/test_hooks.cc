@@ -1,0 +1,93 @@
+// The test agent's commands.
+#include "app/web/test_hooks.h"
+
+#include <fmt/format.h>
+
+#include "ui/controls.h"
+
+namespace tarnwick::web {
+namespace {
+
+// A small dialog with a password box, as the login dialog has one.
+class TestPasswordForm : public Form {
+ public:
+  TestPasswordForm() : Form("TestPassword") {
+    SetCaption("Test Password");
+    Move(0, 0, 4200, 1800);
+    auto& label = Add<Label>("lblPassword");
+    label.SetCaption("Password:");
+    label.Move(120, 180, 1000, 255);
+    auto& box = Add<TextBox>("txtPassword");
+    box.SetPasswordChar("*");
+    box.Move(1200, 150, 2700, 315);
+    auto& ok = Add<Button>("OKButton");
+    ok.SetCaption("OK");
+    ok.SetDefault(true);
+    ok.Move(2700, 720, 1200, 375);
+    ok.OnClick([this] { Hide(); });
+  }
+  const std::string& Password() const { return Get<TextBox>("txtPassword").Text(); }
+};
+
+}  // namespace
+
+CommandReply RunTestMsgBox(const CommandCall& call) {
+  std::string text = Text(call.request, "text", "Shall the test go on?");
+  PostOrGone(*call.instance, [text](ControlInstance::Loop& at) {
+    MsgBoxResult answer = at.host.MsgBox(text, kVbYesNo | kVbQuestion, "Tarnwick test");
+    at.form.Get<Label>("lblStatus")
+        .SetCaption(fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
+  });
+  return Ok();
+}
+
+CommandReply RunTestOrderPanel(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    for (const char* name :
+         {"lblDescription", "cmbProducts", "chkUseCreditCard", "frmCC", "btnSubmit"}) {
+      at.form.Get<Control>(name).SetVisible(true);
+    }
+    at.form.Get<Label>("lblDescription").SetCaption("Test order: choose a product");
+    auto& products = at.form.Get<ComboBox>("cmbProducts");
+    products.Clear();
+    products.AddItem("Test Report");
+    products.SetListIndex(0);
+  });
+  return Ok();
+}
+
+CommandReply RunTestOpenFile(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    FileDialogOptions options;
+    options.title = "Choose a Borrower File";
+    options.filter = "Point Borrower Files (*.brw)|*.brw|All Files (*.*)|*.*";
+    options.initial_dir = "C:\\POINT\\BORROWER";
+    options.flags = kOfnFileMustExist | kOfnHideReadOnly;
+    std::string path = at.host.OpenFileDialog(options);
+    at.form.Get<Label>("lblStatus")
+        .SetCaption(fmt::format("File: {}", path.empty() ? "(cancelled)" : path));
+  });
+  return Ok();
+}
+
+CommandReply RunTestPassword(const CommandCall& call) {
+  std::string expected = Text(call.request, "expect");
+  PostOrGone(*call.instance, [expected](ControlInstance::Loop& at) {
+    TestPasswordForm dialog;
+    at.host.ShowModal(dialog);
+    at.form.Get<Label>("lblStatus")
+        .SetCaption(dialog.Password() == expected ? "Password typed: as expected"
+                                                  : "Password typed: something else");
+  });
+  return Ok();
+}
+
+CommandReply RunTestCloseBrowser(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    at.form.SetBrowserHwnd();
+    at.form.CloseBrowserWindow();
+  });
+  return Ok();
+}
+
+}  // namespace tarnwick::web

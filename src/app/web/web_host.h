@@ -1,0 +1,109 @@
+// The local web host: the agent's face served on 127.0.0.1. Each load of the control page
+// makes one control instance; the page follows it through an event stream and acts on it
+// through one command endpoint; a page that goes away (its goodbye, or its stream gone for
+// a grace period) takes its control with it.
+//
+//   GET  /                 redirect to the control page with the agent's own query
+//   GET  /control?ProviderID=…&SubscriberID=…&UserID=…&URL=…&DEBUG=…   the control page
+//   GET  /face/NAME        the page's script and style
+//   GET  /api/events?instance=ID&token=T[&since=V]   server-sent events (event_stream.h)
+//   POST /api/command      {"instance", "token", "command", …} (command_surface.h)
+//
+// Every request must name 127.0.0.1 or localhost as its Host (else 421), posts must come
+// from the page's own origin (else 403), the page may be framed only by the allowed origins
+// and API calls need the instance's token (request_guard.h).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/web/command_surface.h"
+#include "app/web/instance_registry.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace tarnwick::web {
+
+inline constexpr int kDefaultWebPort = 8470;
+
+struct WebHostOptions {
+  int port = kDefaultWebPort;  // 0: a free port the system picks
+  // Origins (ParseAllowedOrigin) whose pages may embed or open the control.
+  std::vector<std::string> allowed_origins;
+  // Adds the test-only commands.
+  bool test_hooks = false;
+  // How long a control outlives its page's event stream (a reload or a flaky connection
+  // comes back sooner).
+  std::chrono::milliseconds grace{15000};
+  // The settings file; empty: the usual place (ResolveSettingsPath).
+  std::filesystem::path settings_file;
+  // The start-up sequence each control runs at the end of reading its properties.
+  std::function<void(MainForm&)> startup;
+  // The query of the address the agent prints and "/" leads to.
+  std::string provider, subscriber, user, url;
+  size_t instance_limit = 16;
+  // Lines for the agent's console; none when empty.
+  std::function<void(const std::string&)> note;
+};
+
+class WebHost {
+ public:
+  // `idle_clock` measures the grace period (tests move it by hand).
+  explicit WebHost(WebHostOptions options);
+  WebHost(WebHostOptions options, LoopClock& idle_clock);
+  ~WebHost();
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // Listens on 127.0.0.1 and serves on threads of its own; returns the port. Throws
+  // std::runtime_error when the port cannot be had.
+  int Start();
+  // Stops serving and tears every control down (their settings saved).
+  void Stop();
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:PORT/"
+  std::string BaseUrl() const;
+  // The control page with the agent's own query: the address to open.
+  std::string ControlAddress() const;
+
+  InstanceRegistry& Instances() { return instances_; }
+  const CommandSurface& Commands() const { return commands_; }
+  // Tears down the controls whose pages have been gone for the grace period (a thread does
+  // this every second; tests call it after moving the idle clock).
+  std::vector<std::string> CloseIdle() { return instances_.CloseIdle(options_.grace); }
+
+ private:
+  void Routes();
+  void ServeControlPage(const httplib::Request& request, httplib::Response& response);
+  void ServeEvents(const httplib::Request& request, httplib::Response& response);
+  void ServeCommand(const httplib::Request& request, httplib::Response& response);
+  void ServeAsset(const httplib::Request& request, httplib::Response& response);
+  void Note(const std::string& line) const;
+
+  WebHostOptions options_;
+  InstanceRegistry instances_;
+  CommandSurface commands_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread listener_;
+  std::thread reaper_;
+  std::mutex reaper_mutex_;
+  std::condition_variable reaper_wake_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> listen_ended_{false};
+  int port_ = 0;
+};
+
+}  // namespace tarnwick::web

@@ -1,0 +1,107 @@
+// The web host fixture.
+#include "app/web_host_fixture.h"
+
+#include "platform/settings_backend.h"
+#include "settings/settings_store.h"
+#include "settings/user_settings.h"
+
+namespace tarnwick::testing {
+namespace {
+
+web::WebHostOptions Options(const std::filesystem::path& settings_file) {
+  web::WebHostOptions options;
+  options.port = 0;
+  options.allowed_origins = {kProviderOrigin};
+  options.test_hooks = true;
+  options.settings_file = settings_file;
+  options.startup = [](MainForm& form) {
+    ControlState& state = form.State();
+    LoadUserSettings(form.Services().settings, state.identity, state.Settings);
+    state.Settings.AutoPrint = true;
+  };
+  return options;
+}
+
+// The content of a meta element of the control page.
+std::string Meta(const std::string& html, const std::string& name) {
+  const std::string start = "name=\"" + name + "\" content=\"";
+  size_t at = html.find(start);
+  if (at == std::string::npos) return "";
+  at += start.size();
+  return html.substr(at, html.find('"', at) - at);
+}
+
+}  // namespace
+
+WebHostTest::WebHostTest() : host_(Options(sandbox_.Root() / "settings.db"), idle_clock_) {
+  host_.Start();
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.Port());
+  client_->set_read_timeout(30, 0);
+}
+
+WebHostTest::~WebHostTest() {
+  host_.Stop();
+}
+
+WebHostTest::Page WebHostTest::OpenControl(const httplib::Headers& headers,
+                                           const std::string& query) {
+  Page page;
+  httplib::Result result = Get("/control?" + query, headers);
+  if (!result || result->status != 200) {
+    ADD_FAILURE() << "the control page did not load: "
+                  << (result ? std::to_string(result->status) + " " + result->body : "no answer");
+    return page;
+  }
+  page.instance = Meta(result->body, "tarnwick-instance");
+  page.token = Meta(result->body, "tarnwick-token");
+  page.control = host_.Instances().Find(page.instance);
+  if (!page.control) {
+    ADD_FAILURE() << "the page names no live control";
+    return page;
+  }
+  EXPECT_TRUE(WaitFor(page, [](const web::PublishedState& state) {
+    return Text(state, "lblStatus") == MainForm::kWelcomeText;
+  }));
+  return page;
+}
+
+httplib::Result WebHostTest::Get(const std::string& path, const httplib::Headers& headers) {
+  return client_->Get(path.c_str(), headers);
+}
+
+httplib::Result WebHostTest::Post(const std::string& path, const std::string& body,
+                                  const httplib::Headers& headers) {
+  return client_->Post(path.c_str(), headers, body, "application/json");
+}
+
+int WebHostTest::Command(const Page& page, nlohmann::json fields) {
+  fields["instance"] = page.instance;
+  fields["token"] = page.token;
+  httplib::Result result = Post("/api/command", fields.dump());
+  return result ? result->status : -1;
+}
+
+bool WebHostTest::WaitFor(const Page& page,
+                          const std::function<bool(const web::PublishedState&)>& ready) {
+  return page.control && page.control->WaitForState(ready, std::chrono::seconds(30));
+}
+
+std::string WebHostTest::Text(const web::PublishedState& state, const std::string& control,
+                              const char* property) {
+  for (const FormSnapshot& form : state.snapshot.forms) {
+    if (form.name != "MainForm") continue;
+    for (const ControlSnapshot& snapshot : form.controls) {
+      if (snapshot.name != control) continue;
+      const Property* found = FindProperty(snapshot.properties, property);
+      return found ? PropertyText(found->value) : "";
+    }
+  }
+  return "";
+}
+
+std::string WebHostTest::StoredSetting(const std::string& section, const std::string& key) {
+  SettingsStore store(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
+  return store.GetSetting(section, key, "(none)");
+}
+
+}  // namespace tarnwick::testing

@@ -1,0 +1,304 @@
+// The control's face in Debian's chromium, against a running agent started with
+// --test-hooks: the face is drawn, double-clicks and message boxes go through the agent and
+// come back, and calls without the control's token are refused.
+// Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
+import { writeFileSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+
+const [address, screenshotPath, countsPath] = process.argv.slice(2);
+if (!address) {
+  console.error('usage: node face_test.mjs AGENT_ADDRESS [SCREENSHOT_PATH] [COUNTS_FILE]');
+  process.exit(2);
+}
+const controlUrl =
+  `${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=officer` +
+  `&URL=${encodeURIComponent('http://127.0.0.1:9/')}`;
+// How long the face may take to show what the agent did (a sanitizer build is slow).
+const WAIT_MS = 20000;
+
+const tests = [];
+const test = (name, body) => tests.push({ name, body });
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The text of a control of the face, once it matches `pattern` (a RegExp; the page's
+// policy allows no eval, so the test cannot hand it code as text).
+async function waitForText(page, control, pattern, what) {
+  const selector = `#face [data-control="${control}"]`;
+  try {
+    await page.waitForFunction(
+      ([sel, source, flags]) => {
+        const el = document.querySelector(sel);
+        return el && new RegExp(source, flags).test(el.textContent);
+      },
+      [selector, pattern.source, pattern.flags],
+      { timeout: WAIT_MS },
+    );
+  } catch (error) {
+    const now = await page.locator(selector).textContent().catch(() => '(none)');
+    throw new Error(`${control} never showed ${what}; it shows "${now}"`);
+  }
+  return page.locator(selector).textContent();
+}
+
+async function colorOf(page, control) {
+  return page.locator(`#face [data-control="${control}"]`).evaluate((el) => getComputedStyle(el).color);
+}
+
+// The control's id and token, as its page holds them.
+async function credentials(page) {
+  return page.evaluate(() => ({
+    instance: document.querySelector('meta[name="tarnwick-instance"]').content,
+    token: document.querySelector('meta[name="tarnwick-token"]').content,
+  }));
+}
+
+// A command posted from inside the page (its own origin), as the face posts them.
+async function postFromPage(page, body) {
+  return page.evaluate(async (payload) => {
+    const response = await fetch('/api/command', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(payload),
+    });
+    return { status: response.status, body: await response.json() };
+  }, body);
+}
+
+// Opens a control's event stream from here; once it is open, returns { ended }: a promise
+// that the control ends (true when the stream says so, false when it stops without that).
+async function followUntilEnded(instance, token) {
+  const response = await fetch(`${address}api/events?instance=${instance}&token=${token}`);
+  check(response.ok, `the event stream opens: ${response.status}`);
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  const ended = (async () => {
+    let seen = '';
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) return seen.includes('event: ended');
+      seen += decoder.decode(value, { stream: true });
+      if (seen.includes('event: ended')) return true;
+    }
+  })();
+  return { ended };
+}
+
+async function openFace(context) {
+  const page = await context.newPage();
+  await page.goto(controlUrl);
+  await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, 'the welcome');
+  return page;
+}
+
+test('the face shows the welcome status and the revision', async (context) => {
+  const page = await openFace(context);
+  const revision = await waitForText(page, 'lblRevision', /^Revision: \S+$/, 'a revision');
+  check(!revision.includes('Debug'), `the face starts outside debug mode: "${revision}"`);
+  check(await page.locator('#face [data-control="lblHelp"]').isVisible(), 'the help link shows');
+  check(!(await page.locator('#face [data-control="btnSubmit"]').isVisible()), 'no order panel yet');
+  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath });
+});
+
+test('a double-click on the revision shows debug mode in red, a second takes it away', async (context) => {
+  const page = await openFace(context);
+  await waitForText(page, 'lblRevision', /^Revision:/, 'the revision');
+  await page.locator('#face [data-control="lblRevision"]').dblclick();
+  await waitForText(page, 'lblRevision', / \(Debug Mode\)$/, '"(Debug Mode)"');
+  check((await colorOf(page, 'lblRevision')) === 'rgb(255, 0, 0)', 'debug mode is red');
+  await page.locator('#face [data-control="lblRevision"]').dblclick();
+  await waitForText(page, 'lblRevision', /^Revision: \S+$/, 'the plain revision');
+  const grey = await colorOf(page, 'lblRevision');
+  check(grey === 'rgb(128, 128, 128)', `the plain revision is grey text, not ${grey}`);
+});
+
+test('a message box shows as a dialog above the face and its answer reaches the control', async (context) => {
+  const page = await openFace(context);
+  const reply = await postFromPage(page, { ...(await credentials(page)), command: 'test-msgbox' });
+  check(reply.status === 200, `the test hook was taken: ${JSON.stringify(reply)}`);
+  const box = page.locator('.msgbox');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  check((await box.locator('.title').textContent()) === 'Tarnwick test', 'the box has its title');
+  check((await box.locator('.body .text').textContent()) === 'Shall the test go on?', 'and its text');
+  const buttons = await box.locator('.buttons button').allTextContents();
+  check(JSON.stringify(buttons) === '["Yes","No"]', `Yes/No buttons, not ${buttons}`);
+  check(await box.locator('.icon.question').isVisible(), 'a question icon');
+  check(await page.evaluate(() => document.getElementById('face').inert), 'the face is held while it is up');
+  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-msgbox.png') });
+  await box.locator('button', { hasText: 'No' }).click();
+  await waitForText(page, 'lblStatus', /^Answer: No$/, 'the answer');
+  await box.waitFor({ state: 'detached', timeout: WAIT_MS });
+  check(!(await page.evaluate(() => document.getElementById('face').inert)), 'the face takes input again');
+});
+
+// Waits until the agent has taken up every event the page sent.
+async function settled(page) {
+  await page.waitForFunction(
+    () => document.body.dataset.sent === document.body.dataset.applied,
+    null,
+    { timeout: WAIT_MS },
+  );
+}
+
+test('typing reaches the control in the order typed', async (context) => {
+  const page = await openFace(context);
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-order-panel' });
+  const name = page.locator('#face [data-control="txtCCName"]');
+  await name.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await name.click();
+  const typed = 'Jane Q. Public-Smith of 1234 Long Street, Springfield, Anystate 99999';
+  await page.keyboard.type(typed);
+  // Leaving the box shows what the agent holds.
+  await page.keyboard.press('Tab');
+  await settled(page);
+  check((await name.inputValue()) === typed, `the agent holds "${await name.inputValue()}"`);
+  const color = await name.evaluate((el) => getComputedStyle(el).backgroundColor);
+  check(color === 'rgb(255, 255, 255)', `the filled name box is white, not ${color}`);
+  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-order.png') });
+});
+
+test('a file dialog shows as a window above the face and its choice reaches the control', async (context) => {
+  const page = await openFace(context);
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-open-file' });
+  const dialog = page.locator('.window', { hasText: 'Choose a Borrower File' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const list = dialog.locator('[data-control="lstFiles"] .item');
+  await page.waitForFunction(() => document.querySelectorAll('[data-control="lstFiles"] .item').length >= 2, null, {
+    timeout: WAIT_MS,
+  });
+  const entries = await list.allTextContents();
+  check(JSON.stringify(entries) === '["..\\\\","JONES.BRW","SMITH.BRW"]', `the borrower files, not ${entries}`);
+  check(await page.evaluate(() => document.getElementById('face').inert), 'the face is held while it is up');
+  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-file-dialog.png') });
+  await list.filter({ hasText: 'SMITH.BRW' }).dblclick();
+  await waitForText(page, 'lblStatus', /^File: C:\\POINT\\BORROWER\\SMITH\.BRW$/, 'the chosen file');
+  await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
+});
+
+test('a password box sends keys, shows only its mask and never sends the password', async (context) => {
+  const page = await openFace(context);
+  const password = 's3cret!';
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-password', expect: password });
+  // What the page sends from here on.
+  const bodies = [];
+  page.on('request', (request) => bodies.push(request.postData() || ''));
+  const dialog = page.locator('.window', { hasText: 'Test Password' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const box = dialog.locator('[data-control="txtPassword"]');
+  check((await box.getAttribute('type')) === 'password', 'the box hides what is typed');
+  await box.click();
+  await page.keyboard.type(password);
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('!');
+  await settled(page);
+  check((await box.inputValue()) === '*'.repeat(password.length), 'the page holds only the mask');
+  await page.keyboard.press('Enter');
+  await waitForText(page, 'lblStatus', /^Password typed: as expected$/, 'the password taken');
+  await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
+  const leaked = bodies.filter((body) => body.includes('s3c'));
+  check(leaked.length === 0, `no request holds the password: ${leaked}`);
+});
+
+test('the help link opens the help page in a window of its own', async (context) => {
+  // The provider's help pages, answered here.
+  await context.route('http://127.0.0.1:9/**', (route) =>
+    route.fulfill({ contentType: 'text/html', body: '<title>Help</title>' }),
+  );
+  const page = await openFace(context);
+  const [popup] = await Promise.all([
+    context.waitForEvent('page', { timeout: WAIT_MS }),
+    page.locator('#face [data-control="lblHelp"]').click(),
+  ]);
+  check(popup.url() === 'http://127.0.0.1:9/kavro3help/tarnwick/frame.html', `the help page, not ${popup.url()}`);
+});
+
+test('the control closes its browser window, or says it is done when it may not', async (context) => {
+  const page = await openFace(context);
+  const { instance, token } = await credentials(page);
+  const { ended } = await followUntilEnded(instance, token);
+  const closed = page.waitForEvent('close', { timeout: WAIT_MS }).then(() => 'closed', () => 'open');
+  await postFromPage(page, { instance, token, command: 'test-close-browser' });
+  check(await ended, 'the control ended with its window');
+  if ((await closed) === 'open') {
+    check(await page.locator('#ended').isVisible(), 'a window the browser keeps says the control is done');
+  }
+});
+
+test('calls without the control token are refused', async (context) => {
+  const page = await openFace(context);
+  const { instance, token } = await credentials(page);
+  const wrong = token.replace(/^./, (c) => (c === '0' ? '1' : '0'));
+  for (const body of [
+    { instance, command: 'test-msgbox' },
+    { instance, token: wrong, command: 'test-msgbox' },
+    { instance, token: token.slice(0, 16), command: 'test-msgbox' },
+  ]) {
+    const reply = await postFromPage(page, body);
+    check(reply.status === 403, `${JSON.stringify(body.token)} refused with 403, not ${reply.status}`);
+  }
+  const events = await page.evaluate(
+    async (url) => (await fetch(url)).status,
+    `/api/events?instance=${instance}&token=${wrong}`,
+  );
+  check(events === 403, `the event stream refuses a wrong token with 403, not ${events}`);
+  check((await page.locator('.msgbox').count()) === 0, 'no message box came of them');
+});
+
+test('a page without an address the agent can check may not embed the control', async (context) => {
+  const page = await context.newPage();
+  await page.setContent(`<iframe src="${controlUrl}" width="600" height="200"></iframe>`);
+  const frame = page.frameLocator('iframe');
+  await frame.locator('body').waitFor({ timeout: WAIT_MS });
+  const text = await frame.locator('body').textContent();
+  check(/can be embedded only/.test(text), `the frame shows the refusal, not "${text}"`);
+});
+
+test('closing the page closes its control', async (context) => {
+  const page = await openFace(context);
+  const { instance, token } = await credentials(page);
+  const { ended } = await followUntilEnded(instance, token);
+  await page.close({ runBeforeUnload: false });
+  check(await ended, 'the control ended when its page closed');
+  const after = await fetch(`${address}api/command`, {
+    method: 'POST',
+    body: JSON.stringify({ instance, token, command: 'test-msgbox' }),
+  });
+  check(after.status === 404, `the control is gone afterwards (${after.status})`);
+});
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: [
+    '--headless',
+    '--no-sandbox',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ],
+});
+let passed = 0;
+let failed = 0;
+// TARNWICK_BROWSER_TESTS=text runs only the tests whose names hold it.
+const only = process.env.TARNWICK_BROWSER_TESTS || '';
+for (const { name, body } of tests.filter((t) => t.name.includes(only))) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  try {
+    await body(context);
+    passed += 1;
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    failed += 1;
+    console.log(`FAIL - ${name}\n  ${String(error.stack || error).split('\n').join('\n  ')}`);
+  } finally {
+    await context.close();
+  }
+}
+await browser.close();
+if (countsPath) writeFileSync(countsPath, `${passed} ${failed}\n`);
+console.log(`face: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
