@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/demo/demo_command.h"
 #include "app/sandbox/sandbox_command.h"
 #include "app/web/run_command.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
+#include "platform/settings_backend.h"
+#include "server/trusted_servers.h"
+#include "settings/settings_store.h"
 
 namespace tarnwick::app {
 
@@ -21,6 +25,7 @@ struct WorkstationOptions {
   std::string wine_prefix;
   std::string settings;
   std::string resources;
+  std::vector<std::string> trust;
 };
 
 void AddWorkstationOptions(CLI::App& cli, WorkstationOptions& options) {
@@ -36,6 +41,9 @@ void AddWorkstationOptions(CLI::App& cli, WorkstationOptions& options) {
   cli.add_option("--resources", options.resources,
                  "Folder whose files replace the built-in Point templates")
       ->check(CLI::ExistingDirectory);
+  cli.add_option("--trust", options.trust,
+                 "A server base URL this workstation trusts with remembered passwords "
+                 "(repeatable)");
 }
 
 // Applies the shared options; throws std::invalid_argument with a message for the user.
@@ -50,6 +58,10 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
   // The settings store reads TARNWICK_SETTINGS when it opens its file.
   if (!options.settings.empty()) setenv("TARNWICK_SETTINGS", options.settings.c_str(), 1);
   if (!options.resources.empty()) SetResourceOverrideDir(options.resources);
+  if (!options.trust.empty()) {
+    SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+    for (const auto& url : options.trust) TrustServer(store, url);
+  }
 }
 
 }  // namespace
@@ -75,6 +87,13 @@ int RunCommandLine(int argc, char** argv) {
       cli.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
   web::AddRunOptions(*run_cmd, run_options);
 
+  demo::DemoOptions demo_options;
+  CLI::App* demo_cmd = cli.add_subcommand(
+      "demo", "Sandbox provider and agent with a sample Point workstation, on 127.0.0.1");
+  demo_cmd->add_option("--sandbox-port", demo_options.sandbox_port, "Port of the sandbox provider")
+      ->check(CLI::Range(0, 65535));
+  web::AddRunOptions(*demo_cmd, demo_options.run);
+
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -88,6 +107,7 @@ int RunCommandLine(int argc, char** argv) {
   }
   if (*sandbox_cmd) return sandbox::RunSandboxServer(sandbox_port, sandbox_data);
   if (*run_cmd) return web::RunAgent(std::move(run_options));
+  if (*demo_cmd) return demo::RunDemo(std::move(demo_options));
   std::cout << cli.help();
   return 0;
 }

@@ -50,7 +50,8 @@ SandboxReply HandleHostPage(SandboxState&, const SandboxCall& call) {
                                                               {"UserID", call.Value("U")},
                                                               {"URL", call.base_url}});
     control = fmt::format(
-        "<iframe src=\"{}\" width=\"720\" height=\"480\" title=\"Credit orders\"></iframe>",
+        "<iframe src=\"{}\" referrerpolicy=\"no-referrer-when-downgrade\" width=\"720\" "
+        "height=\"480\" title=\"Credit orders\"></iframe>",
         EscapeHtml(source));
   }
   SandboxReply reply;

@@ -1,0 +1,63 @@
+// The demo: a workstation with Point, the sandbox provider and the agent.
+#include "app/demo/demo_command.h"
+
+#include <iostream>
+
+#include "app/demo/point_workspace.h"
+#include "app/sandbox/sandbox_server.h"
+#include "platform/settings_backend.h"
+#include "server/trusted_servers.h"
+#include "settings/settings_store.h"
+#include "settings/stored_password.h"
+
+namespace tarnwick::demo {
+
+namespace {
+
+constexpr const char* kProvider = "DEMO";
+constexpr const char* kSubscriber = "1001";
+constexpr const char* kUser = "officer";
+constexpr const char* kPassword = "Pass1234";
+
+// The demo user logs in from a remembered password and uses the demo vendor's template.
+void PrepareDemoUser(const std::string& base_url) {
+  SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+  const std::string key = std::string(kProvider) + kSubscriber + kUser;
+  TrustServer(store, base_url);
+  store.SaveSetting("Login", key, EncodeStoredPassword(kPassword));
+  store.SaveSetting("InterfaceFile", key, kDemoVendorFile);
+  store.SaveSetting("LastLogin", "Provider", kProvider);
+  store.SaveSetting("LastLogin", "Subscriber", kSubscriber);
+  store.SaveSetting("LastLogin", "User", kUser);
+}
+
+}  // namespace
+
+int RunDemo(DemoOptions options) {
+  try {
+    std::string program = LayOutPointWorkspace();
+    sandbox::SandboxServer sandbox;
+    sandbox.Start(options.sandbox_port);
+    const std::string base_url = sandbox.BaseUrl();
+    PrepareDemoUser(base_url);
+
+    std::string sandbox_origin = base_url.substr(0, base_url.size() - 1);
+    options.run.allow_origins.push_back(sandbox_origin);
+    options.run.host.url = base_url;
+    options.run.host.provider = kProvider;
+    options.run.host.subscriber = kSubscriber;
+    options.run.host.user = kUser;
+    std::cout << "Demo workstation: Point at " << program << " on drive C:; sandbox provider at "
+              << base_url << "\n"
+              << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
+              << "&S=" << kSubscriber << "&U=" << kUser
+              << "&agent=http://127.0.0.1:" << options.run.host.port << "/\n"
+              << "(user " << kUser << ", password " << kPassword << ")" << std::endl;
+    return web::RunAgent(std::move(options.run));
+  } catch (const std::exception& error) {
+    std::cerr << "tarnwick demo: " << error.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tarnwick::demo

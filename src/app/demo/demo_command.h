@@ -1,0 +1,18 @@
+// The "demo" command: the sandbox provider and the agent side by side on 127.0.0.1, with a
+// sample Point installation and a demo user whose password is remembered.
+#pragma once
+
+#include "app/web/run_command.h"
+
+namespace tarnwick::demo {
+
+struct DemoOptions {
+  int sandbox_port = 8480;
+  web::RunCommandOptions run;
+};
+
+// Lays out the workspace, starts the sandbox, prepares the demo user's settings, prints the
+// sandbox's page that embeds the control and runs the agent until SIGINT or SIGTERM.
+int RunDemo(DemoOptions options);
+
+}  // namespace tarnwick::demo
