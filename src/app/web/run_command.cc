@@ -50,9 +50,12 @@ void AddRunOptions(CLI::App& command, RunCommandOptions& options) {
                      "https://reports.provider.example (repeatable)");
   // For the browser tests only: commands that make the control show a message box.
   command.add_flag("--test-hooks", options.host.test_hooks, "")->group("");
+  // For the browser tests of the face alone: no login, no LOS preparation.
+  command.add_flag("--no-startup", options.no_startup, "")->group("");
 }
 
 int RunAgent(RunCommandOptions options) {
+  if (options.no_startup) options.host.startup = [](MainForm&) {};
   for (const std::string& text : options.allow_origins) {
     std::optional<std::string> origin = ParseAllowedOrigin(text);
     if (!origin) {

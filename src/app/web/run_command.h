@@ -17,6 +17,8 @@ struct RunCommandOptions {
   WebHostOptions host;
   std::vector<std::string> allow_origins;  // as typed; checked by RunAgent
   bool open = false;
+  // The controls stop after reading their properties (tests of the face alone).
+  bool no_startup = false;
 };
 
 // Adds the command's options: --port, --open, --url, --provider, --subscriber, --user,
