@@ -27,7 +27,7 @@ struct ControlState {
   long TickCount = 0;
   long MailboxPollTicks = 5;
   bool MailboxPending = false;
-  // Card type code → display name, in the original's row order.
+  // Card type code → display name, in the order the card type list shows them.
   std::vector<std::pair<std::string, std::string>> CardTypesByCode;
   // The card types the user may choose; the login answer replaces them.
   std::vector<std::string> AcceptedCardTypes;

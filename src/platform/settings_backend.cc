@@ -51,7 +51,7 @@ std::filesystem::path ResolveSettingsPath(std::string_view explicit_path,
   if (!explicit_path.empty()) return std::filesystem::path(explicit_path);
   std::string from_variable = Variable(environment, "TARNWICK_SETTINGS");
   if (!from_variable.empty()) return from_variable;
-  // The base directory specification ignores a relative XDG_CONFIG_HOME.
+  // XDG base directories say a relative XDG_CONFIG_HOME is to be ignored.
   std::filesystem::path config = Variable(environment, "XDG_CONFIG_HOME");
   if (config.empty() || config.is_relative()) config = HomeFolder(environment) / ".config";
   return config / "tarnwick" / "settings.db";
