@@ -3,37 +3,10 @@
 #include <fmt/format.h>
 
 #include "app/sandbox/sandbox_endpoints.h"
+#include "support/html_text.h"
 
 namespace tarnwick::sandbox {
-namespace {
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Query: P, S, U (the identity, as the LOS settings' URL gives it) and, optionally, agent:
 // the address of the local agent whose control the page then embeds.

@@ -10,6 +10,7 @@
 #include "app/web/web_assets.h"
 #include "platform/http_client_encoding.h"
 #include "platform/settings_backend.h"
+#include "support/html_text.h"
 
 namespace tarnwick::web {
 namespace {
@@ -35,29 +36,6 @@ const WallClock& SystemClock() {
 void Plain(httplib::Response& response, int status, const std::string& message) {
   response.status = status;
   response.set_content(message + "\n", "text/plain; charset=utf-8");
-}
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // A small page that says why there is no control.
