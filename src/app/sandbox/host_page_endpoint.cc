@@ -6,8 +6,6 @@
 #include "support/html_text.h"
 
 namespace tarnwick::sandbox {
-namespace {}  // namespace
-
 // Query: P, S, U (the identity, as the LOS settings' URL gives it) and, optionally, agent:
 // the address of the local agent whose control the page then embeds.
 SandboxReply HandleHostPage(SandboxState&, const SandboxCall& call) {
