@@ -10,16 +10,12 @@
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
 #include "settings/setting_text.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Trim(std::string_view text) {
   size_t begin = text.find_first_not_of(' ');

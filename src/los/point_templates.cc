@@ -12,6 +12,7 @@
 #include "los/resources.h"
 #include "los/template_file.h"
 #include "platform/host_fs.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 #include "support/file_primitives.h"
 
@@ -22,13 +23,6 @@ namespace {
 // A template that differs from the resource by no more than this is taken to be a copy the
 // options dialog has patched, and kept.
 constexpr long long kTemplateSizeSlack = 1024;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::string LoadResource(std::string_view name) {
   auto bytes = ResourceBytes(name);

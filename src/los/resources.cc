@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "support/ascii_text.h"
+
 namespace tarnwick {
 namespace fs = std::filesystem;
 
@@ -15,13 +17,6 @@ namespace {
 
 std::mutex override_mutex;
 fs::path override_dir;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 // The file of that name in `folder`: spelled exactly, else the first in name order that
 // matches without regard to case.

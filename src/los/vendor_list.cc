@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/host_fs.h"
+#include "support/ascii_text.h"
 #include "support/file_primitives.h"
 
 namespace tarnwick {
@@ -14,12 +15,6 @@ namespace {
 
 // A vendor file without a vendor name reads as this and is not offered.
 constexpr const char* kNoVendor = "??";
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 using Entry = std::pair<std::string, std::string>;  // vendor name, file name
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/drive_map.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 
 namespace tarnwick::hostfs {
@@ -23,11 +24,6 @@ namespace {
 
 char Lower(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool LessNoCase(const std::string& a, const std::string& b) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host_fs.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -42,13 +43,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 // The section name of a "[name]" line, or nullopt for any other line.

@@ -6,6 +6,7 @@
 
 #include "server/change_password_dialog.h"
 #include "server/stored_date.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 #include "support/xml_helpers.h"
 
@@ -16,12 +17,6 @@ pugi::xml_node AppendText(pugi::xml_node parent, std::string_view name, std::str
   pugi::xml_node element = CreateElement(parent, name);
   if (!value.empty()) element.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
   return element;
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 // The expiry prompt of a login the server accepted with code "2".

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/settings_backend.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -49,16 +50,6 @@ double ToDouble(std::string_view number) {
   return value;
 }
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string BooleanText(bool value) {
@@ -69,8 +60,8 @@ bool BooleanFromText(std::string_view text) {
   size_t first = text.find_first_not_of(" \t");
   if (first != std::string_view::npos) {
     text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-    if (EqualsIgnoringCase(text, "true")) return true;
-    if (EqualsIgnoringCase(text, "false")) return false;
+    if (EqualNoCase(text, "true")) return true;
+    if (EqualNoCase(text, "false")) return false;
     if (NumberLength(text) == text.size()) return ToDouble(text) != 0;
   }
   throw ControlError(kErrTypeMismatch, "Type mismatch", kSettingsErrorSource);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <optional>
 
+#include "support/ascii_text.h"
 #include "support/xml_document.h"
 
 namespace tarnwick {
@@ -41,13 +42,6 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // ASCII lower case, for encoding labels.
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 // The value of encoding="..." in a leading declaration of single-byte text, if any.
 std::optional<std::string> DeclaredEncoding(std::string_view bytes) {
   if (!bytes.starts_with("<?xml")) return std::nullopt;

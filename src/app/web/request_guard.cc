@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "support/ascii_text.h"
+
 namespace tarnwick::web {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
