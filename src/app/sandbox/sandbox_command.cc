@@ -8,6 +8,7 @@
 
 #include "app/sandbox/sandbox_endpoints.h"
 #include "app/sandbox/sandbox_server.h"
+#include "app/stop_signals.h"
 
 namespace tarnwick::sandbox {
 
@@ -20,14 +21,7 @@ int RunSandboxServer(int port, const std::string& data_folder) {
     return 1;
   }
 
-  // The signals are blocked before the server's threads exist, so all of them inherit the
-  // block and this thread alone takes the signal, through sigwait.
-  sigset_t stop_signals;
-  sigset_t previous;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+  app::StopSignals stop_signals;
 
   int code = 0;
   {
@@ -36,14 +30,12 @@ int RunSandboxServer(int port, const std::string& data_folder) {
       server.Start(port);
       std::cout << "Sandbox provider at " << server.BaseUrl() << " (host page " << server.BaseUrl()
                 << kHostPagePath << "). Ctrl+C stops it." << std::endl;
-      int signal = 0;
-      sigwait(&stop_signals, &signal);
+      stop_signals.Wait();
     } catch (const std::exception& error) {
       std::cerr << "sandbox-server: " << error.what() << "\n";
       code = 1;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return code;
 }
 

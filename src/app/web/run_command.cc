@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "app/stop_signals.h"
 #include "app/web/request_guard.h"
 
 extern char** environ;
@@ -71,14 +72,7 @@ int RunAgent(RunCommandOptions options) {
     std::cerr << line << std::endl;
   };
 
-  // The signals are blocked before the server's threads exist, so all of them inherit the
-  // block and this thread alone takes the signal, through sigwait.
-  sigset_t stop_signals;
-  sigset_t previous;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+  app::StopSignals stop_signals;
 
   const bool open = options.open;
   int code = 0;
@@ -94,8 +88,7 @@ int RunAgent(RunCommandOptions options) {
         std::cerr << "tarnwick run: xdg-open could not be started; open the address yourself."
                   << std::endl;
       }
-      int signal = 0;
-      sigwait(&stop_signals, &signal);
+      stop_signals.Wait();
       if (opener > 0) waitpid(opener, nullptr, WNOHANG);
       std::cout << "Stopping: closing the controls." << std::endl;
     } catch (const std::exception& error) {
@@ -103,7 +96,6 @@ int RunAgent(RunCommandOptions options) {
       code = 1;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return code;
 }
 
