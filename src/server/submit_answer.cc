@@ -1,0 +1,22 @@
+// Reading the order submission's answer.
+#include "server/submit_answer.h"
+
+#include "support/xml_helpers.h"
+
+namespace tarnwick {
+
+SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer) {
+  if (answer.ParseError().error_code != 0) {
+    return {SubmitVerdictKind::kInvalidAnswer, kSubmitInvalidText};
+  }
+  const pugi::xml_node top = answer.Node();
+  if (GetNodeText(top, "root/interfaces/interface/status", "") == "Success") {
+    return {SubmitVerdictKind::kAccepted, kSubmitAcceptedText};
+  }
+  std::string reason = GetNodeText(top, "root/interfaces/interface/error", "");
+  // A refusal must still say something: "Error: " alone tells the user nothing.
+  if (reason.find_first_not_of(" \t\r\n") == std::string::npos) reason = kSubmitNoReasonText;
+  return {SubmitVerdictKind::kRefused, "Error: " + reason};
+}
+
+}  // namespace tarnwick
