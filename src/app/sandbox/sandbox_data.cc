@@ -231,6 +231,20 @@ const SandboxSubscriber* FindSubscriber(const SandboxData& data, std::string_vie
   return nullptr;
 }
 
+const SandboxProduct* FindProductById(const SandboxData& data, std::string_view id) {
+  for (const SandboxProduct& product : data.products) {
+    if (product.id == id) return &product;
+  }
+  return nullptr;
+}
+
+const SandboxProduct* FindProductByName(const SandboxData& data, std::string_view name) {
+  for (const SandboxProduct& product : data.products) {
+    if (EqualsNoCase(product.name, name)) return &product;
+  }
+  return nullptr;
+}
+
 bool MayWork(const SandboxData& data, std::string_view provider_id, std::string_view subscriber_id,
              std::string_view user_id, std::string_view password) {
   const SandboxAccount* account = FindAccount(data, provider_id, subscriber_id, user_id);

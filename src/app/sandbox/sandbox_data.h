@@ -46,6 +46,33 @@ struct SandboxProduct {
   std::string guid;
 };
 
+// An order the sandbox accepted ("interface/PostLOSRequest.asp").
+struct SandboxOrder {
+  std::string provider_id;
+  std::string subscriber_id;
+  std::string user_id;
+  std::string los_id;            // "point36", "point43" or "LOSX12"
+  std::string product_id;        // the product it was taken for
+  std::string order_key;         // Point: the export record's first field, the borrower file
+  std::string data;              // the export record or X12 order text, as it came
+  std::string card_last_digits;  // the card number's last four digits, "" without a card
+  std::string body;              // the whole request document
+};
+
+// A finished report waiting in a user's mailbox.
+struct SandboxReport {
+  std::string provider_id;
+  std::string subscriber_id;
+  std::string user_id;
+  std::string los_id;
+  std::string order_key;
+  std::string product_id;
+  // Point orders: the report record, TAB-separated, with the borrower file, the suggested
+  // file name and the borrower's name where that Point version's import reads them. X12
+  // orders: "" (the mailbox makes the X12 report from the order).
+  std::string data;
+};
+
 struct SandboxData {
   std::vector<SandboxSubscriber> subscribers;
   std::vector<SandboxAccount> accounts;
@@ -56,6 +83,9 @@ struct SandboxData {
   // then its own "TimeStamp" in section "Description".
   std::optional<std::string> product_ini;
   std::string los_list;
+  // Accepted orders, oldest first, and the reports they left in the mailbox.
+  std::vector<SandboxOrder> orders;
+  std::vector<SandboxReport> mailbox;
 };
 
 // Three subscribers of provider "DEMO" ("0" the provider's staff, "1001", "1002"), an account
@@ -74,6 +104,11 @@ SandboxAccount* FindAccount(SandboxData& data, std::string_view provider_id,
                             std::string_view subscriber_id, std::string_view user_id);
 const SandboxSubscriber* FindSubscriber(const SandboxData& data, std::string_view provider_id,
                                         std::string_view subscriber_id);
+
+// The product of that identifier (exactly) or name (without regard to case); nullptr when
+// there is none.
+const SandboxProduct* FindProductById(const SandboxData& data, std::string_view id);
+const SandboxProduct* FindProductByName(const SandboxData& data, std::string_view name);
 
 // True when the account exists, the password is right and the account may work: good or
 // about to expire.

@@ -19,6 +19,7 @@ inline constexpr const char* kProductListXmlPath = "Tarnwick/GetProductListXML.a
 inline constexpr const char* kProductListIniPath = "Tarnwick/GetProductListINI.asp";
 inline constexpr const char* kHostPagePath = "Tarnwick/Tarnwick.asp";
 inline constexpr const char* kLosListPath = "Tarnwick/LOSList.XML";
+inline constexpr const char* kPostLosRequestPath = "interface/PostLOSRequest.asp";
 
 // One request as a page of the provider's server sees it.
 struct SandboxCall {
@@ -49,6 +50,7 @@ SandboxReply HandleProductListXml(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleProductListIni(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleHostPage(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleLosList(SandboxState& state, const SandboxCall& call);
+SandboxReply HandlePostLosRequest(SandboxState& state, const SandboxCall& call);
 
 // The XML answer of a document: UTF-8, with its declaration, nothing added between nodes.
 SandboxReply XmlReply(const pugi::xml_document& answer);

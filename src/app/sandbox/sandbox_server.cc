@@ -23,8 +23,7 @@ struct Route {
   SandboxHandler handler;
 };
 
-// Orders ("interface/PostLOSRequest.asp") and the mailbox ("Interface/GetLOSMailbox.asp")
-// join this table with an endpoint file each.
+// The mailbox ("Interface/GetLOSMailbox.asp") joins this table with an endpoint file.
 constexpr Route kRoutes[] = {
     {kLoginPath, false, &HandleLogin},
     {kChangePasswordPath, false, &HandleChangePassword},
@@ -32,6 +31,7 @@ constexpr Route kRoutes[] = {
     {kProductListIniPath, false, &HandleProductListIni},
     {kHostPagePath, true, &HandleHostPage},
     {kLosListPath, true, &HandleLosList},
+    {kPostLosRequestPath, false, &HandlePostLosRequest},
 };
 
 const Route* FindRoute(std::string_view path) {
