@@ -93,8 +93,7 @@ std::string Check(const SandboxData& data, const OrderDocument& document, CardMo
                                                              : nullptr;
   if (!x12 && !layout) {
     return fmt::format(
-        "The LOS \"{}\" is not supported. Choose Point or an X12 LOS in the "
-        "options.",
+        "The LOS \"{}\" is not supported. Choose Point or an X12 LOS in the options.",
         identity.los_id);
   }
   if (document.data.empty()) return "The order holds no export data. Export the order again.";
@@ -118,42 +117,38 @@ std::string Check(const SandboxData& data, const OrderDocument& document, CardMo
     if (!refusal.empty()) return refusal;
   } else if (product->require_card) {
     return fmt::format(
-        "The product \"{}\" must be paid by credit card. Enter a card and send "
-        "the order again.",
+        "The product \"{}\" must be paid by credit card. Enter a card and send the order again.",
         product->description);
   }
 
-  order = {identity.provider_id,
-           identity.subscriber_id,
-           identity.user_id,
-           identity.los_id,
-           product->id,
-           "",
-           document.data,
-           "",
-           ""};
-  if (document.has_card) {
-    const std::string& number = document.card_number;
-    order.card_last_digits = number.substr(number.size() - std::min<size_t>(number.size(), 4));
-  }
-  report = {identity.provider_id,
-            identity.subscriber_id,
-            identity.user_id,
-            identity.los_id,
-            "",
-            product->id,
-            ""};
+  std::string key;
   if (layout) {
     const std::vector<std::string> fields = SplitAtTab(document.data);
     if (fields.size() <= layout->borrower_last_name) {
       return fmt::format(
-          "The export record has {} fields, too few for a {} order. Check the "
-          "Point interface settings and export the order again.",
+          "The export record has {} fields, too few for a {} order. Check the Point interface "
+          "settings and export the order again.",
           fields.size(), identity.los_id);
     }
-    order.order_key = report.order_key = fields[0];
+    key = fields[0];
     report.data = PointReport(*layout, fields);
   }
+  const std::string& number = document.card_number;
+  order = {.provider_id = identity.provider_id,
+           .subscriber_id = identity.subscriber_id,
+           .user_id = identity.user_id,
+           .los_id = identity.los_id,
+           .product_id = product->id,
+           .order_key = key,
+           .data = document.data,
+           .card_last_digits = number.substr(number.size() - std::min<size_t>(number.size(), 4)),
+           .body = ""};
+  report.provider_id = identity.provider_id;
+  report.subscriber_id = identity.subscriber_id;
+  report.user_id = identity.user_id;
+  report.los_id = identity.los_id;
+  report.order_key = key;
+  report.product_id = product->id;
   return "";
 }
 

@@ -67,9 +67,9 @@ struct SandboxReport {
   std::string los_id;
   std::string order_key;
   std::string product_id;
-  // Point orders: the report record, TAB-separated, with the borrower file, the suggested
-  // file name and the borrower's name where that Point version's import reads them. X12
-  // orders: "" (the mailbox makes the X12 report from the order).
+  // Point orders: the report record, TAB-separated, with the borrower file and the borrower's
+  // last name where that Point version's import reads them (the suggested file name left
+  // empty). X12 orders: "" (the mailbox makes the X12 report from the order).
   std::string data;
 };
 
