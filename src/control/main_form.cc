@@ -36,23 +36,34 @@ std::string PageBaseUrlOf(const std::string& document_url) {
 }  // namespace
 
 MainForm::MainForm(ControlServices services)
-    : Form("MainForm"), services_(services), transport_(services.http), startup_(RunStartup) {
-  BuildFace();
+    : Form("MainForm"),
+      face_(MainFace::Build(*this)),
+      services_(services),
+      transport_(services.http),
+      startup_(RunStartup) {
+  BindHandlers();
+}
+
+void MainForm::BindHandlers() {
+  face_.btnContinue.OnClick([this] { btnContinue_Click(); });
+  face_.Command1.OnClick([this] { Command1_Click(); });
+  face_.lblHelp.OnClick([this] { lblHelp_Click(); });
+  face_.lblRevision.OnDblClick([this] { lblRevision_DblClick(); });
 }
 
 MainForm::~MainForm() = default;
 
 void MainForm::UserControl_Initialize() {
-  state_.InstallDir = kDefaultInstallDir;
+  Session& session = state_.session;
+  session.InstallDir = kDefaultInstallDir;
   state_.DebugMode = false;
-  auto& setup = Get<Label>("lblSetup");
-  setup.SetMousePointer(kPointerCustom);
-  setup.SetMouseIcon("HAND_CURSOR");
+  face_.lblSetup.SetMousePointer(kPointerCustom);
+  face_.lblSetup.SetMouseIcon("HAND_CURSOR");
   state_.PendingOrders.clear();
-  state_.SetupMode = true;
+  session.SetupMode = true;
   FillExpiryLists();
   FillCardTypes();
-  state_.Settings.PromptForProduct = true;
+  session.Settings.PromptForProduct = true;
   state_.ScanReady = false;
   state_.MailboxPollTicks = 5;
   ShowRevision();
@@ -65,7 +76,8 @@ void MainForm::UserControl_InitProperties() {
 }
 
 void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
-  SessionIdentity& id = state_.identity;
+  Session& session = state_.session;
+  SessionIdentity& id = session.identity;
   state_.PageBaseUrl = PageBaseUrlOf(services_.container.DocumentUrl());
   id.provider_id = bag.Read("ProviderID");
   id.subscriber_id = bag.Read("SubscriberID");
@@ -76,106 +88,88 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
   state_.DebugMode = false;
   if (!bag.Read("DEBUG").empty()) lblRevision_DblClick();
 
-  state_.SetupMode = Lower(id.provider_id) == "setup";
-  if (state_.SetupMode) id.provider_id.clear();
+  session.SetupMode = Lower(id.provider_id) == "setup";
+  if (session.SetupMode) id.provider_id.clear();
 
   SettingsStore& store = services_.settings;
   try {
     // Gaps are filled from the last successful login.
     if (id.provider_id.empty() || id.provider_id == "0" || id.provider_id == "-1") {
-      id.provider_id = store.GetSetting("LastLogin", "Provider", "");
+      id.provider_id = store.GetSetting(kLastLoginSection, "Provider", "");
     }
     if (id.subscriber_id.empty())
-      id.subscriber_id = store.GetSetting("LastLogin", "Subscriber", "0");
-    if (id.user_id.empty()) id.user_id = store.GetSetting("LastLogin", "User", "");
+      id.subscriber_id = store.GetSetting(kLastLoginSection, "Subscriber", "0");
+    if (id.user_id.empty()) id.user_id = store.GetSetting(kLastLoginSection, "User", "");
 
-    state_.Settings.AutoLogin = BooleanSetting("AutoLogin", UserKey(id), true);
-    if (!state_.Settings.AutoLogin) id.user_id.clear();
+    session.Settings.AutoLogin = LoadUserSettingFlag(store, id, "AutoLogin");
+    if (!session.Settings.AutoLogin) id.user_id.clear();
 
     id.password.clear();
-    if (!state_.SetupMode && !UserKey(id).empty()) {
+    if (!session.SetupMode && !UserKey(id).empty()) {
       // A stored password goes silently only to a server this workstation trusts.
       id.password = RememberedPassword(store, id);
     }
 
-    std::string key = UserKey(id);
-    state_.CustomInstallDir =
-        Trim(store.GetSetting("InstallDir", key, GetWorkstationDefault(store, "InstallDir", "")));
-    state_.Settings.UseCustomDir = BooleanSetting(
-        "UseCustomDir", key,
-        BooleanFromTextOr(GetWorkstationDefault(store, "UseCustomDir", "False"), false));
+    session.Settings.InstallDir = Trim(LoadUserSettingText(store, id, "InstallDir"));
+    session.Settings.UseCustomDir = LoadUserSettingFlag(store, id, "UseCustomDir");
   } catch (const ControlError& error) {
     ReportSettingsError(error);
   }
-  if (state_.Settings.UseCustomDir) {
-    if (!state_.CustomInstallDir.empty()) {
-      state_.InstallDir = state_.CustomInstallDir;
+  if (session.Settings.UseCustomDir) {
+    if (!session.Settings.InstallDir.empty()) {
+      session.InstallDir = session.Settings.InstallDir;
     } else {
-      state_.Settings.UseCustomDir = false;
+      session.Settings.UseCustomDir = false;
     }
   }
   if (startup_) startup_(*this);
 }
 
 void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
-  bag.Write("ProviderID", state_.identity.provider_id);
-  bag.Write("SubscriberID", state_.identity.subscriber_id);
-  bag.Write("UserID", state_.identity.user_id);
-  bag.Write("URL", state_.identity.url);
+  const SessionIdentity& id = state_.session.identity;
+  bag.Write("ProviderID", id.provider_id);
+  bag.Write("SubscriberID", id.subscriber_id);
+  bag.Write("UserID", id.user_id);
+  bag.Write("URL", id.url);
   bag.Write("DEBUG", BooleanText(state_.DebugMode));
 }
 
 void MainForm::UserControl_Terminate() {
   try {
-    SaveUserSettings(services_.settings, state_.identity, state_.Settings);
+    SaveUserSettings(services_.settings, state_.session.identity, state_.session.Settings);
   } catch (const std::exception& error) {
     // Nobody is left to see a message box: the host's console gets the reason.
     services_.host.Note(std::string("The settings could not be saved: ") + error.what());
   }
   state_.PendingOrders.clear();
-  Get<Timer>("ScanTimer").SetEnabled(false);
+  face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.
-}
-
-bool MainForm::BooleanSetting(std::string_view section, std::string_view key, bool default_value) {
-  return BooleanFromTextOr(services_.settings.GetSetting(section, key, BooleanText(default_value)),
-                           default_value);
 }
 
 void MainForm::ReportSettingsError(const std::exception& error) {
   // The store could not be read (locked, damaged): the control goes on with defaults and
   // says why on its face.
-  auto& label = Get<Label>("lblError");
-  label.SetCaption(error.what());
-  label.SetForeColor(kColorRed);
-  label.SetVisible(true);
+  face_.ShowError(error.what());
 }
 
 void MainForm::SetProviderID(std::string value) {
-  state_.identity.provider_id = std::move(value);
+  state_.session.identity.provider_id = std::move(value);
   services_.container.PropertyChanged("ProviderID");
 }
 
 void MainForm::SetSubscriberID(std::string value) {
-  state_.identity.subscriber_id = std::move(value);
+  state_.session.identity.subscriber_id = std::move(value);
   services_.container.PropertyChanged("SubscriberID");
 }
 
 void MainForm::SetUserID(std::string value) {
-  state_.identity.user_id = std::move(value);
+  state_.session.identity.user_id = std::move(value);
   services_.container.PropertyChanged("UserID");
 }
 
 void MainForm::SetURL(std::string value) {
-  state_.identity.url = std::move(value);
+  state_.session.identity.url = std::move(value);
   services_.container.PropertyChanged("URL");
-}
-
-ServerSession MainForm::Session() {
-  return ServerSession{state_.identity,         state_.Settings,        state_.InstallDir,
-                       state_.SetupMode,        state_.LoggedIn,        state_.ProviderRights,
-                       state_.SupervisorRights, state_.CardTypesByCode, state_.AcceptedCardTypes,
-                       exchange_document_,      product_document_};
 }
 
 ServerPorts MainForm::Ports() {
@@ -206,7 +200,7 @@ bool MainForm::CloseBrowserWindow() {
 }
 
 void MainForm::LogActivity(std::string_view message) {
-  services_.log.LogActivity(state_.DebugMode, state_.InstallDir, message);
+  services_.log.LogActivity(state_.DebugMode, state_.session.InstallDir, message);
 }
 
 void MainForm::lblRevision_DblClick() {
@@ -215,17 +209,13 @@ void MainForm::lblRevision_DblClick() {
 }
 
 void MainForm::lblHelp_Click() {
-  services_.host.RaiseOpenNewWindow(state_.identity.url + "kavro3help/tarnwick/frame.html", "help",
-                                    "");
+  services_.host.RaiseOpenNewWindow(state_.session.identity.url + "kavro3help/tarnwick/frame.html",
+                                    "help", "");
 }
 
 void MainForm::btnContinue_Click() {
   state_.ScanReady = true;
-  Get<Button>("btnContinue").SetVisible(false);
-  auto& status = Get<Label>("lblStatus");
-  status.SetFontSize(14);
-  status.SetForeColor(kColorBlack);
-  Get<Label>("lblError").SetVisible(false);
+  face_.ResumeScanning();
 }
 
 }  // namespace tarnwick

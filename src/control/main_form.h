@@ -10,10 +10,11 @@
 #include "control/activity_log.h"
 #include "control/container.h"
 #include "control/control_state.h"
+#include "control/main_face.h"
 #include "control/property_bag.h"
 #include "platform/http_client.h"
 #include "platform/wall_clock.h"
-#include "server/server_session.h"
+#include "server/session.h"
 #include "server/transport.h"
 #include "settings/settings_store.h"
 #include "support/xml_document.h"
@@ -49,10 +50,10 @@ class MainForm : public Form {
   void OnStartup(std::function<void(MainForm&)> startup) { startup_ = std::move(startup); }
 
   // Public properties: a let stores the value and tells the container.
-  const std::string& ProviderID() const { return state_.identity.provider_id; }
-  const std::string& SubscriberID() const { return state_.identity.subscriber_id; }
-  const std::string& UserID() const { return state_.identity.user_id; }
-  const std::string& URL() const { return state_.identity.url; }
+  const std::string& ProviderID() const { return state_.session.identity.provider_id; }
+  const std::string& SubscriberID() const { return state_.session.identity.subscriber_id; }
+  const std::string& UserID() const { return state_.session.identity.user_id; }
+  const std::string& URL() const { return state_.session.identity.url; }
   void SetProviderID(std::string value);
   void SetSubscriberID(std::string value);
   void SetUserID(std::string value);
@@ -74,16 +75,15 @@ class MainForm : public Form {
   void btnContinue_Click();
   void Command1_Click() {}
 
-  // The view of the control's state that the server exchanges work on, and their ports.
-  ServerSession Session();
+  // The ports the server exchanges work through (the session is State().session).
   ServerPorts Ports();
 
   ControlState& State() { return state_; }
   const ControlState& State() const { return state_; }
+  MainFace& Face() { return face_; }
+  const MainFace& Face() const { return face_; }
   ControlServices& Services() { return services_; }
   ServerTransport& Transport() { return transport_; }
-  XmlDocument& ExchangeDocument() { return exchange_document_; }
-  XmlDocument& ProductDocument() { return product_document_; }
   XmlDocument& LosListDocument() { return los_list_document_; }
 
   // The welcome line of the status label.
@@ -91,19 +91,16 @@ class MainForm : public Form {
       "Welcome to Tarnwick: your link to the credit provider's reporting service.";
 
  private:
-  void BuildFace();
+  void BindHandlers();
   void FillExpiryLists();
   void FillCardTypes();
   void ShowRevision();
-  // A stored Boolean setting; the default when the stored text is not a Boolean.
-  bool BooleanSetting(std::string_view section, std::string_view key, bool default_value);
   void ReportSettingsError(const std::exception& error);
 
+  MainFace face_;
   ControlServices services_;
   ControlState state_;
   ServerTransport transport_;
-  XmlDocument exchange_document_;
-  XmlDocument product_document_;
   XmlDocument los_list_document_;
   std::function<void(MainForm&)> startup_;
 };

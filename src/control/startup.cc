@@ -17,39 +17,34 @@ namespace {
 
 // Install folder check: false when the folder cannot be made and start-up must stop.
 bool EnsureInstallDir(MainForm& control) {
-  ControlState& state = control.State();
+  Session& session = control.State().session;
+  MainFace& face = control.Face();
   Host& host = control.Services().host;
-  if (hostfs::IsDirectory(state.InstallDir)) return true;
-  if (!hostfs::IsDirectory(state.InstallDir.substr(0, 3))) {
+  if (hostfs::IsDirectory(session.InstallDir)) return true;
+  if (!hostfs::IsDirectory(session.InstallDir.substr(0, 3))) {
     // The folder's drive is not there: the person picks a drive until a folder is stored
     // that exists (a stored folder on a missing drive would fail every later step).
-    frmInstall dialog(host, state.InstallDir, state.CustomInstallDir);
+    frmInstall dialog(host, session.InstallDir, session.Settings.InstallDir);
     do {
       host.ShowModal(dialog);
       if (control.Loop() != nullptr && control.Loop()->Quitting()) return false;
-    } while (state.CustomInstallDir.empty() || !hostfs::IsDirectory(state.InstallDir));
-    state.Settings.UseCustomDir = true;
+    } while (session.Settings.InstallDir.empty() || !hostfs::IsDirectory(session.InstallDir));
+    session.Settings.UseCustomDir = true;
     return true;
   }
-  if (EnsureDirectory(state.InstallDir, true)) return true;
-  std::string text = "Can't create directory '" + state.InstallDir + "'";
-  auto& error = control.Get<Label>("lblError");
-  error.SetCaption(text);
-  error.SetForeColor(kColorRed);
-  control.Get<Label>("lblSetup").SetVisible(false);
-  error.SetVisible(true);
+  if (EnsureDirectory(session.InstallDir, true)) return true;
+  std::string text = "Can't create directory '" + session.InstallDir + "'";
+  face.lblSetup.SetVisible(false);
+  face.ShowError(text);
   host.MsgBox(text, kVbCritical, "Error!");
-  control.Get<Timer>("ScanTimer").SetEnabled(false);
+  face.StopScanning();
   return false;
 }
 
-void SaveLastLogin(MainForm& control) {
-  const SessionIdentity& id = control.State().identity;
-  SettingsStore& store = control.Services().settings;
+// The last login is recorded; a store that refuses it is reported and start-up goes on.
+void RecordLastLogin(MainForm& control) {
   try {
-    store.SaveSetting("LastLogin", "Provider", id.provider_id);
-    store.SaveSetting("LastLogin", "Subscriber", id.subscriber_id);
-    store.SaveSetting("LastLogin", "User", id.user_id);
+    SaveLastLogin(control.Services().settings, control.State().session.identity);
   } catch (const ControlError& error) {
     control.Services().host.MsgBox(FormatErrorReport(error, "Login", "SaveLastLogin"), kVbCritical,
                                    kErrorReportTitle);
@@ -60,18 +55,21 @@ void SaveLastLogin(MainForm& control) {
 
 void PrepareLosAfterLogin(MainForm& control) {
   ControlState& state = control.State();
+  Session& session = state.session;
   Host& host = control.Services().host;
-  PrepareLosContext context{state.InstallDir, state.identity.provider_id, state.identity.user_id,
-                            state.Point};
+  PrepareLosContext context{session.InstallDir, session.identity.provider_id,
+                            session.identity.user_id, state.Point};
   PrepareLosHooks hooks;
   hooks.reload_user_settings = [&] {
-    LoadUserSettings(control.Services().settings, state.identity, state.Settings);
-    return LosUserSettings{state.Settings.LOS, state.Settings.InterfaceFile,
-                           state.Settings.UseCommonExportDir};
+    LoadUserSettings(control.Services().settings, session.identity, session.Settings);
+    return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
+                           session.Settings.UseCommonExportDir};
   };
-  hooks.refresh_product_file = [&] { DownloadINIProductList(control.Session(), control.Ports()); };
-  hooks.load_los_settings = [&] { return LoadLosSettings(host, state.InstallDir, state.Los.link); };
-  hooks.disable_scan_timer = [&] { control.Get<Timer>("ScanTimer").SetEnabled(false); };
+  hooks.refresh_product_file = [&] { DownloadINIProductList(session, control.Ports()); };
+  hooks.load_los_settings = [&] {
+    return LoadLosSettings(host, session.InstallDir, state.Los.link);
+  };
+  hooks.disable_scan_timer = [&] { control.Face().StopScanning(); };
   hooks.close_browser_window = [&] { control.CloseBrowserWindow(); };
   hooks.show_message = [&](const std::string& text, const std::string& title, LosMessageIcon icon) {
     int flags = icon == LosMessageIcon::kCritical      ? kVbCritical
@@ -86,8 +84,8 @@ void PrepareLosAfterLogin(MainForm& control) {
 }
 
 void SetupLinkFromLock(MainForm& control) {
-  auto& setup = control.Get<Label>("lblSetup");
-  bool locked = control.State().Settings.LS;
+  Label& setup = control.Face().lblSetup;
+  bool locked = control.State().session.Settings.LS;
   setup.SetEnabled(!locked);
   setup.SetToolTipText(locked ? "You don't have rights to access setup"
                               : "Click here for setup options");
@@ -95,22 +93,23 @@ void SetupLinkFromLock(MainForm& control) {
 
 void RunStartup(MainForm& control) {
   ControlState& state = control.State();
+  Session& session = state.session;
   control.SetBrowserHwnd();
   if (!EnsureInstallDir(control)) return;
 
-  if (ValidateLogin(control.Session(), control.Ports(), false)) {
-    SaveLastLogin(control);
-    state.LoggedIn = true;
+  if (ValidateLogin(session, control.Ports(), false)) {
+    RecordLastLogin(control);
+    session.LoggedIn = true;
     PrepareLosAfterLogin(control);
   } else {
     state.ScanReady = false;
-    state.LoggedIn = false;
-    Login dialog(control.Session(), control.Ports(),
+    session.LoggedIn = false;
+    Login dialog(session, control.Ports(),
                  LoginDialogHooks{{}, [&control] { control.CloseBrowserWindow(); }});
     control.Services().host.ShowModal(dialog);
-    if (ValidateLogin(control.Session(), control.Ports(), true)) {
+    if (ValidateLogin(session, control.Ports(), true)) {
       PrepareLosAfterLogin(control);
-      SaveLastLogin(control);
+      RecordLastLogin(control);
     } else {
       control.CloseBrowserWindow();
     }

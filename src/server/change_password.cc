@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "support/xml_document.h"
 #include "support/xml_helpers.h"
 
 namespace tarnwick {
@@ -26,6 +25,10 @@ PasswordChangeAnswer PostPasswordChange(ServerTransport& transport, const Sessio
   transport.PostForm(identity.url, kChangePasswordPath,
                      PasswordChangeFields(identity, old_password, new_password, confirmation),
                      answer);
+  return ReadPasswordChangeAnswer(answer);
+}
+
+PasswordChangeAnswer ReadPasswordChangeAnswer(const XmlDocument& answer) {
   std::string verdict = GetNodeText(answer.Node(), "response/loschangepassword", "");
   std::transform(verdict.begin(), verdict.end(), verdict.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -8,6 +8,7 @@
 #include "platform/http_client_encoding.h"
 #include "server/transport.h"
 #include "settings/session_identity.h"
+#include "support/xml_document.h"
 
 namespace tarnwick {
 
@@ -25,6 +26,10 @@ std::vector<FormField> PasswordChangeFields(const SessionIdentity& identity,
                                             const std::string& old_password,
                                             const std::string& new_password,
                                             const std::string& confirmation);
+
+// Reads the server's answer: changed when response/loschangepassword says "SUCCESS" in any
+// letter case.
+PasswordChangeAnswer ReadPasswordChangeAnswer(const XmlDocument& answer);
 
 // Posts the change to the identity's server and reads the answer from a document of its
 // own. A transport failure raises ControlError.

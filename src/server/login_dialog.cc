@@ -18,7 +18,7 @@ constexpr long kRowHeight = 420;
 
 }  // namespace
 
-Login::Login(const ServerSession& session, const ServerPorts& ports, LoginDialogHooks hooks)
+Login::Login(Session& session, const ServerPorts& ports, LoginDialogHooks hooks)
     : Form("Login"), session_(session), ports_(ports), hooks_(std::move(hooks)) {
   SetCaption("KavroOnline Login");
   Move(0, 0, 4680, 3960);
@@ -117,16 +117,15 @@ void Login::AcceptLogin(std::string& step) {
   SettingsStore& store = ports_.store;
   step = "SavingLogin";
   store.SaveSetting(kLoginSection, UserKey(identity), EncodeStoredPassword(identity.password));
-  store.SaveSetting(kLastLoginSection, "Provider", identity.provider_id);
-  store.SaveSetting(kLastLoginSection, "Subscriber", identity.subscriber_id);
-  store.SaveSetting(kLastLoginSection, "User", identity.user_id);
+  SaveLastLogin(store, identity);
   // The person typed this password for this server: it may have it again without asking.
   TrustServer(store, identity.url);
   session_.LoggedIn = true;
   step = "LoadingSettings";
-  LoadUserSettings(store, identity, session_.settings);
+  LoadUserSettings(store, identity, session_.Settings);
   if (session_.SetupMode) {
-    if (!session_.settings.LS || session_.ProviderRights || session_.SupervisorRights) {
+    if (!session_.Settings.LS || session_.Rights.ProviderRights ||
+        session_.Rights.SupervisorRights) {
       step = "SetOptions";
       if (hooks_.show_options) hooks_.show_options();
     } else {

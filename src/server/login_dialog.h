@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "server/server_session.h"
+#include "server/session.h"
 #include "ui/controls.h"
 
 namespace tarnwick {
@@ -27,7 +27,8 @@ struct LoginDialogHooks {
 
 class Login : public Form {
  public:
-  Login(const ServerSession& session, const ServerPorts& ports, LoginDialogHooks hooks = {});
+  // The dialog logs in `session`, which must outlive it.
+  Login(Session& session, const ServerPorts& ports, LoginDialogHooks hooks = {});
 
  private:
   void Form_Activate();
@@ -38,7 +39,7 @@ class Login : public Form {
   // What a login the server accepted leaves behind; `step` follows it for the error report.
   void AcceptLogin(std::string& step);
 
-  ServerSession session_;
+  Session& session_;
   ServerPorts ports_;
   LoginDialogHooks hooks_;
   std::array<TextBox*, 4> txtLogin_{};

@@ -20,7 +20,7 @@ pugi::xml_node AppendText(pugi::xml_node parent, std::string_view name, std::str
 }
 
 // The expiry prompt of a login the server accepted with code "2".
-void OfferExpiringPasswordChange(const ServerSession& session, const ServerPorts& ports,
+void OfferExpiringPasswordChange(Session& session, const ServerPorts& ports,
                                  const std::string& message, bool silent) {
   const std::string stored = ports.store.GetSetting(kLastLoginSection, kPasswordPromptDateKey, "");
   // Never prompted, or a stored day that cannot be read: as if the last prompt was
@@ -51,8 +51,8 @@ const std::string* CardTypeName(const CardTypeTable& table, const std::string& c
   return nullptr;
 }
 
-// AcceptedCardTypes from the answer's card type codes; codes the control does not know are
-// left out, repeated codes repeat their name.
+// The names of the answer's card type codes; codes the control does not know are left out,
+// repeated codes repeat their name.
 std::vector<std::string> AcceptedNames(const CardTypeTable& table,
                                        const std::vector<pugi::xml_node>& codes) {
   std::vector<std::string> names;
@@ -62,6 +62,12 @@ std::vector<std::string> AcceptedNames(const CardTypeTable& table,
     }
   }
   return names;
+}
+
+LoginVerdict RefusalVerdict(const std::string& code) {
+  if (code == "-1") return LoginVerdict::kPasswordExpired;
+  if (code == "-2" || code == "-3" || code == "-4") return LoginVerdict::kInvalidAccount;
+  return LoginVerdict::kRefused;
 }
 
 }  // namespace
@@ -84,63 +90,69 @@ std::string BuildLoginXml(const SessionIdentity& identity, std::string_view los_
   return document.Xml();
 }
 
-void ShowChangePassword(const ServerSession& session, const ServerPorts& ports) {
+LoginAnswer ReadLoginAnswer(const XmlDocument& answer, const CardTypeTable& card_types,
+                            std::string_view subscriber_id) {
+  LoginAnswer read;
+  if (answer.ParseError().error_code != 0) return read;
+  const pugi::xml_node top = answer.Node();
+  const std::string code = GetNodeText(top, "root/code", "");
+  if (GetNodeText(top, "root/result", "") != "Success") {
+    read.verdict = RefusalVerdict(code);
+    read.message = GetNodeText(top, "root/message", kInvalidAccountDefault);
+    return read;
+  }
+  read.verdict = code == "2" ? LoginVerdict::kPasswordExpiring : LoginVerdict::kAccepted;
+  read.message = GetNodeText(top, "root/message", kExpiringPasswordDefault);
+  read.rights.ProviderRights = subscriber_id == "0";
+  const std::string user_type = Lower(GetNodeText(top, "//usertype", ""));
+  read.rights.SupervisorRights = user_type == "supervisor" || user_type == "administrator";
+  const std::vector<pugi::xml_node> codes = answer.SelectNodes("//cardtype");
+  if (!codes.empty()) read.accepted_card_types = AcceptedNames(card_types, codes);
+  return read;
+}
+
+void ShowChangePassword(Session& session, const ServerPorts& ports) {
   frmChangePassword dialog(session.identity, ports.host, ports.transport);
   ports.host.ShowModal(dialog);
 }
 
-bool ValidateLogin(const ServerSession& session, const ServerPorts& ports, bool silent) {
-  bool result = false;
-  session.ProviderRights = false;
-  session.SupervisorRights = false;
+bool ValidateLogin(Session& session, const ServerPorts& ports, bool silent) {
+  session.Rights = {false, false};
   std::string step;
   try {
     step = "Send XML";
-    XmlDocument& answer = session.ExchangeDocument;
     ports.transport.PostXml(session.identity.url, kLoginPath, BuildLoginXml(session.identity, ""),
-                            answer);
+                            session.ExchangeDocument);
     step = "ParseResponse";
-    if (answer.ParseError().error_code != 0) return false;
-    const pugi::xml_node top = answer.Node();
-    const std::string code = GetNodeText(top, "root/code", "");
-
-    if (GetNodeText(top, "root/result", "") == "Success") {
-      if (code == "2") {
-        OfferExpiringPasswordChange(
-            session, ports, GetNodeText(top, "root/message", kExpiringPasswordDefault), silent);
-      }
-      result = true;
-      if (session.identity.subscriber_id == "0") session.ProviderRights = true;
-      step = "CheckForCCTypes";
-      const std::vector<pugi::xml_node> card_types = answer.SelectNodes("//cardtype");
-      if (!card_types.empty()) {
-        step = "ParseCCTypes";
-        session.AcceptedCardTypes = AcceptedNames(session.CardTypesByCode, card_types);
-      }
-      const std::string user_type = Lower(GetNodeText(top, "//usertype", ""));
-      if (user_type == "supervisor" || user_type == "administrator") {
-        session.SupervisorRights = true;
-      }
-      return true;
-    }
-
-    if (silent) return false;
-    if (code == "-1") {
-      if (ports.host.MsgBox(kExpiredPasswordText, kVbOkCancel | kVbCritical,
-                            kExpiredPasswordTitle) != kVbOk) {
+    const LoginAnswer answer = ReadLoginAnswer(session.ExchangeDocument, session.CardTypesByCode,
+                                               session.identity.subscriber_id);
+    switch (answer.verdict) {
+      case LoginVerdict::kUnreadable:
         return false;
-      }
-      ShowChangePassword(session, ports);
-      return ValidateLogin(session, ports, true);
-    }
-    if (code == "-2" || code == "-3" || code == "-4") {
-      ports.host.MsgBox(GetNodeText(top, "root/message", kInvalidAccountDefault), kVbCritical,
-                        "Error");
+      case LoginVerdict::kPasswordExpiring:
+        OfferExpiringPasswordChange(session, ports, answer.message, silent);
+        [[fallthrough]];
+      case LoginVerdict::kAccepted:
+        session.Rights = answer.rights;
+        if (answer.accepted_card_types) session.AcceptedCardTypes = *answer.accepted_card_types;
+        return true;
+      case LoginVerdict::kPasswordExpired:
+        if (silent || ports.host.MsgBox(kExpiredPasswordText, kVbOkCancel | kVbCritical,
+                                        kExpiredPasswordTitle) != kVbOk) {
+          return false;
+        }
+        ShowChangePassword(session, ports);
+        return ValidateLogin(session, ports, true);
+      case LoginVerdict::kInvalidAccount:
+        if (!silent) ports.host.MsgBox(answer.message, kVbCritical, "Error");
+        return false;
+      case LoginVerdict::kRefused:
+        return false;
     }
     return false;
   } catch (const ControlError& error) {
     ports.host.MsgBox(FormatErrorReport(error, step, "ValidateLogin"), kVbCritical, "Error");
-    return result;
+    return false;
   }
 }
 

@@ -1,12 +1,14 @@
 // The login exchange: the identity document every login, order and mailbox request starts
-// from, and ValidateLogin, which sends it and acts on every field of the answer (password
-// expiry, account errors, accepted card types, the two rights flags).
+// from, the reading of the server's answer, and ValidateLogin, which sends the document and
+// acts on the answer (password expiry, account errors, accepted card types, the rights).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "server/server_session.h"
+#include "server/session.h"
 #include "support/xml_document.h"
 
 namespace tarnwick {
@@ -32,13 +34,47 @@ void BuildLoginDocument(XmlDocument& document, const SessionIdentity& identity,
 // The same document as text, with its XML declaration.
 std::string BuildLoginXml(const SessionIdentity& identity, std::string_view los_id);
 
-// One login exchange with session.identity; true when the server accepted it. `silent`
-// suppresses the refusal messages and the expiry prompt, never the error report. Resets
-// and then sets ProviderRights and SupervisorRights, replaces AcceptedCardTypes when the
-// answer lists card types, and may show frmChangePassword (expired or expiring password).
-bool ValidateLogin(const ServerSession& session, const ServerPorts& ports, bool silent);
+// What the server said of a login.
+enum class LoginVerdict {
+  kUnreadable,        // the answer is not well-formed XML
+  kAccepted,          // result "Success"
+  kPasswordExpiring,  // result "Success", code "2": accepted, the password soon expires
+  kPasswordExpired,   // refused with code "-1"
+  kInvalidAccount,    // refused with code "-2", "-3" or "-4"
+  kRefused,           // refused for any other reason
+};
+
+struct LoginAnswer {
+  LoginVerdict verdict = LoginVerdict::kUnreadable;
+  // root/message; when it is missing, the default text of an expiring password (accepted)
+  // or of an invalid account (refused).
+  std::string message;
+  // Accepted: ProviderRights for subscriber "0", SupervisorRights for the user types
+  // "supervisor" and "administrator" (any letter case). Otherwise neither.
+  LoginRights rights{false, false};
+  // The display names of the card types the answer lists (any "cardtype" element), codes
+  // matched without regard to letter case, unknown codes left out, repeats repeated; none
+  // when the answer lists no card type or was not accepted.
+  std::optional<std::vector<std::string>> accepted_card_types;
+
+  bool Accepted() const {
+    return verdict == LoginVerdict::kAccepted || verdict == LoginVerdict::kPasswordExpiring;
+  }
+};
+
+// Reads a login answer for the identity's subscriber against the card types the control
+// knows.
+LoginAnswer ReadLoginAnswer(const XmlDocument& answer, const CardTypeTable& card_types,
+                            std::string_view subscriber_id);
+
+// One login exchange with session.identity, its answer kept in session.ExchangeDocument;
+// true when the server accepted it. `silent` suppresses the refusal messages and the expiry
+// prompt, never the error report. Resets and then sets session.Rights, replaces
+// AcceptedCardTypes when the answer lists card types, and may show frmChangePassword
+// (expired or expiring password).
+bool ValidateLogin(Session& session, const ServerPorts& ports, bool silent);
 
 // Shows frmChangePassword for the session's identity, modally.
-void ShowChangePassword(const ServerSession& session, const ServerPorts& ports);
+void ShowChangePassword(Session& session, const ServerPorts& ports);
 
 }  // namespace tarnwick

@@ -42,11 +42,20 @@ void ColourCardBoxes(TextBox& account, TextBox& name) {
 
 }  // namespace
 
-std::string ProductIniFile(const ServerSession& session) {
+std::string ProductIniFile(const Session& session) {
   return session.InstallDir + "Product.ini";
 }
 
-void DownloadINIProductList(const ServerSession& session, const ServerPorts& ports) {
+std::optional<std::string> ReadNewerProductFile(const XmlDocument& answer) {
+  pugi::xml_node products = answer.SelectSingleNode("//availableproducts");
+  RequireNode(products, "DownloadINIProductList");
+  std::string text = GetNodeText(products, ".", "");
+  // Anything else means the server has nothing newer than the copy's time stamp.
+  if (!StartsWithNoCase(text, kFileMarker)) return std::nullopt;
+  return text;
+}
+
+void DownloadINIProductList(Session& session, const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   const std::string file = ProductIniFile(session);
   std::string step;
@@ -67,13 +76,9 @@ void DownloadINIProductList(const ServerSession& session, const ServerPorts& por
       throw ControlError(kErrParsingResult, "Error Parsing Result", "DownloadINIProductList");
     }
     step = "ParseResponse";
-    pugi::xml_node products = answer.SelectSingleNode("//availableproducts");
-    RequireNode(products, "DownloadINIProductList");
-    const std::string text = GetNodeText(products, ".", "");
-    // Anything else means the server has nothing newer than the copy's time stamp.
-    if (StartsWithNoCase(text, kFileMarker)) {
+    if (const std::optional<std::string> newer = ReadNewerProductFile(answer)) {
       step = "SaveINI";
-      hostfs::WriteFile(file, text);
+      hostfs::WriteFile(file, *newer);
     }
   } catch (const ControlError& error) {
     ports.host.MsgBox(fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",
@@ -92,7 +97,7 @@ std::string ProductNameFromOrder(std::string_view order_text) {
   return std::string(order_text.substr(start, end - start));
 }
 
-void CheckProductGuid(const ServerSession& session, std::string_view order_text) {
+void CheckProductGuid(const Session& session, std::string_view order_text) {
   if (order_text.find(kProductMarker) == std::string_view::npos) return;
   const std::string name = ProductNameFromOrder(order_text);
   if (GetIniValue(ProductIniFile(session), name + " GUID", "Guid", "").empty()) {
@@ -100,52 +105,54 @@ void CheckProductGuid(const ServerSession& session, std::string_view order_text)
   }
 }
 
-bool ApplyProductOptions(Form& order_panel, const ServerSession& session,
+ProductOptions ReadProductOptions(std::string_view options) {
+  ProductOptions read;
+  const size_t query = options.find(".asp?");
+  if (query == std::string_view::npos) return read;
+  std::string_view rest = options.substr(query + 5);
+  while (true) {
+    const size_t amp = rest.find('&');
+    const std::string_view part = rest.substr(0, amp);
+    const size_t equals = part.find('=');
+    if (equals == std::string_view::npos) {
+      read.readable = false;
+      return read;
+    }
+    std::string_view value = part.substr(equals + 1);
+    value = value.substr(0, value.find('='));
+    if (part.substr(0, equals) == "RequireCreditCard" && Upper(value) == "Y") {
+      read.requires_card = true;
+    }
+    if (amp == std::string_view::npos) return read;
+    rest.remove_prefix(amp + 1);
+  }
+}
+
+bool ApplyProductOptions(const ProductCardFields& fields, const Session& session,
                          std::string_view description,
                          const std::function<void()>& lay_out_order_panel) {
-  TextBox& account = order_panel.Get<TextBox>("txtCCAcount");
-  TextBox& name = order_panel.Get<TextBox>("txtCCName");
-  CheckBox& use_card = order_panel.Get<CheckBox>("chkUseCreditCard");
-  Frame& card_frame = order_panel.Get<Frame>("frmCC");
-  const UserSettings& settings = session.settings;
-
-  ColourCardBoxes(account, name);
+  const UserSettings& settings = session.Settings;
+  ColourCardBoxes(fields.txtCCAcount, fields.txtCCName);
   if (settings.FCC) {
-    use_card.SetVisible(false);
+    fields.chkUseCreditCard.SetVisible(false);
   } else {
-    use_card.SetVisible(true);
-    use_card.SetEnabled(true);
-    card_frame.SetVisible(settings.PromptForCreditCard);
-    use_card.SetValue(settings.PromptForCreditCard ? kChecked : kUnchecked);
+    fields.chkUseCreditCard.SetVisible(true);
+    fields.chkUseCreditCard.SetEnabled(true);
+    fields.frmCC.SetVisible(settings.PromptForCreditCard);
+    fields.chkUseCreditCard.SetValue(settings.PromptForCreditCard ? kChecked : kUnchecked);
   }
 
-  bool requires_card = false;
   // Descriptions that share their first 20 characters share one options section.
-  const std::string options = GetIniValue(
-      ProductIniFile(session), Utf8Prefix(description, 20) + " UI Options", "Options", "");
-  const size_t query = options.find(".asp?");
-  if (query != std::string::npos) {
-    std::string_view rest = std::string_view(options).substr(query + 5);
-    while (true) {
-      const size_t amp = rest.find('&');
-      const std::string_view part = rest.substr(0, amp);
-      const size_t equals = part.find('=');
-      // An options text that cannot be read stops here, with what was found so far.
-      if (equals == std::string_view::npos) return requires_card;
-      std::string_view value = part.substr(equals + 1);
-      value = value.substr(0, value.find('='));
-      if (part.substr(0, equals) == "RequireCreditCard" && Upper(value) == "Y") {
-        requires_card = true;
-        ColourCardBoxes(account, name);
-        use_card.SetVisible(false);
-        card_frame.SetVisible(true);
-      }
-      if (amp == std::string_view::npos) break;
-      rest.remove_prefix(amp + 1);
-    }
+  const ProductOptions options = ReadProductOptions(GetIniValue(
+      ProductIniFile(session), Utf8Prefix(description, 20) + " UI Options", "Options", ""));
+  if (options.requires_card) {
+    ColourCardBoxes(fields.txtCCAcount, fields.txtCCName);
+    fields.chkUseCreditCard.SetVisible(false);
+    fields.frmCC.SetVisible(true);
   }
-  if (lay_out_order_panel) lay_out_order_panel();
-  return requires_card;
+  // An options text that cannot be read leaves the panel as it stands, unstacked.
+  if (options.readable && lay_out_order_panel) lay_out_order_panel();
+  return options.requires_card;
 }
 
 }  // namespace tarnwick

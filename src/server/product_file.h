@@ -4,11 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "server/server_session.h"
-#include "ui/form.h"
+#include "server/session.h"
+#include "ui/controls.h"
 
 namespace tarnwick {
 
@@ -19,12 +20,17 @@ inline constexpr const char* kProductMissingText = "Product is missing or trunca
 inline constexpr long kErrParsingResult = -1004;
 
 // InstallDir & "Product.ini".
-std::string ProductIniFile(const ServerSession& session);
+std::string ProductIniFile(const Session& session);
 
 // Asks the server for a product file newer than the copy's "Description"/"TimeStamp" and
 // replaces the copy, whole and at once, when the answer's text starts with "[Description]"
 // (any letter case). Failures are reported in a message box; the copy then stays as it was.
-void DownloadINIProductList(const ServerSession& session, const ServerPorts& ports);
+void DownloadINIProductList(Session& session, const ServerPorts& ports);
+
+// The product file a readable answer carries: the text of its "availableproducts" element
+// when that starts with "[Description]" (any letter case), none when the server has nothing
+// newer. An answer without the element raises ControlError 91.
+std::optional<std::string> ReadNewerProductFile(const XmlDocument& answer);
 
 // The product name an X12 order gives after "REF~55~", up to the next carriage return; ""
 // when the order names none. A name without a carriage return after it raises error 5.
@@ -32,12 +38,32 @@ std::string ProductNameFromOrder(std::string_view order_text);
 
 // Raises ControlError kErrProductMissing when the order names a product whose "Guid" the
 // product file lacks; error 5 as ProductNameFromOrder.
-void CheckProductGuid(const ServerSession& session, std::string_view order_text);
+void CheckProductGuid(const Session& session, std::string_view order_text);
 
-// Prepares the order panel's card fields (txtCCAcount, txtCCName, chkUseCreditCard, frmCC of
-// `order_panel`) for the product and returns whether the product requires a payment card.
-// Calls lay_out_order_panel at the end, unless the product's options text cannot be read.
-bool ApplyProductOptions(Form& order_panel, const ServerSession& session,
+// What a product's options text (the "Options" value of its "UI Options" section, a query
+// after ".asp?") says.
+struct ProductOptions {
+  // Some part before the end holds no "=": the text was read only up to there.
+  bool readable = true;
+  // "RequireCreditCard=Y" (value in any letter case) among the parts read.
+  bool requires_card = false;
+
+  bool operator==(const ProductOptions&) const = default;
+};
+ProductOptions ReadProductOptions(std::string_view options);
+
+// The order panel's card fields that a product's options change.
+struct ProductCardFields {
+  TextBox& txtCCAcount;
+  TextBox& txtCCName;
+  CheckBox& chkUseCreditCard;
+  Frame& frmCC;
+};
+
+// Prepares the card fields for the product and returns whether the product requires a
+// payment card. Calls lay_out_order_panel at the end, unless the product's options text
+// cannot be read.
+bool ApplyProductOptions(const ProductCardFields& fields, const Session& session,
                          std::string_view description,
                          const std::function<void()>& lay_out_order_panel);
 

@@ -5,7 +5,22 @@
 
 namespace tarnwick {
 
-bool LoadProductList(ComboBox& list, const ServerSession& session, const ServerPorts& ports) {
+ProductListAnswer ReadProductList(const XmlDocument& products,
+                                  std::string_view default_product_id) {
+  ProductListAnswer read;
+  if (products.ParseError().error_code != 0) return read;
+  read.readable = true;
+  const std::vector<pugi::xml_node> nodes = products.SelectNodes("root/products/product");
+  for (size_t index = 0; index < nodes.size(); ++index) {
+    read.descriptions.push_back(GetNodeText(nodes[index], "description", ""));
+    if (GetNodeText(nodes[index], "productid", "") == default_product_id) {
+      read.default_index = index;
+    }
+  }
+  return read;
+}
+
+bool LoadProductList(ComboBox& list, Session& session, const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   XmlDocument& products = session.ProductDocument;
   ports.transport.Get(identity.url, kProductListXmlPath,
@@ -13,23 +28,19 @@ bool LoadProductList(ComboBox& list, const ServerSession& session, const ServerP
                        {"SubscriberID", identity.subscriber_id},
                        {"UserID", identity.user_id}},
                       products);
+  const ProductListAnswer answer = ReadProductList(products, session.Settings.DefaultProductID);
   list.Clear();
-  if (products.ParseError().error_code != 0) return false;
+  if (!answer.readable) return false;
 
-  bool found = false;
-  const std::vector<pugi::xml_node> nodes = products.SelectNodes("root/products/product");
-  for (size_t index = 0; index < nodes.size(); ++index) {
-    const std::string description = GetNodeText(nodes[index], "description", "");
-    list.AddItem(description);
-    if (GetNodeText(nodes[index], "productid", "") == session.settings.DefaultProductID) {
-      found = true;
-      list.SetText(description);
-      list.SetListIndex(static_cast<int>(index));
-    }
+  for (const std::string& description : answer.descriptions) list.AddItem(description);
+  if (answer.descriptions.empty()) list.AddItem(kEmptyProductListItem);
+  if (!answer.default_index) {
+    list.SetListIndex(0);
+    return false;
   }
-  if (nodes.empty()) list.AddItem(kEmptyProductListItem);
-  if (!found) list.SetListIndex(0);
-  return found;
+  list.SetText(answer.descriptions[*answer.default_index]);
+  list.SetListIndex(static_cast<int>(*answer.default_index));
+  return true;
 }
 
 std::string ProductIdByDescription(const XmlDocument& products, std::string_view description) {

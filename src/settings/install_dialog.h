@@ -15,9 +15,9 @@ class ComboBox;
 class Host;
 
 // Shown modally (Host::ShowModal). Save checks the drive, offers to remove the old folder,
-// then sets the caller's InstallDir and CustomInstallDir to the new folder and closes once it
-// exists; Cancel closes without changes. The two strings belong to the caller and must
-// outlive the dialog.
+// then sets the caller's install folder and custom install folder to the new folder and
+// closes once it exists; Cancel closes without changes. The two strings belong to the caller
+// and must outlive the dialog.
 class frmInstall : public Form {
  public:
   frmInstall(Host& host, std::string& install_dir, std::string& custom_install_dir,

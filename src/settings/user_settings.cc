@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <variant>
 
 #include "platform/settings_backend.h"
@@ -139,6 +140,20 @@ void SaveRow(SettingsStore& store, const SettingRow& row, std::string_view secti
   if (text.empty() && row.when_empty == WhenEmpty::kRemove) store.DeleteSetting(section, key);
 }
 
+const SettingRow& RowNamed(std::string_view name) {
+  for (const SettingRow& row : kSettingTable) {
+    if (row.name == name) return row;
+  }
+  throw std::invalid_argument("no user setting is named " + std::string(name));
+}
+
+// The stored text of a row for the user: see LoadUserSettingText.
+std::string LoadRowText(SettingsStore& store, const SettingRow& row, const std::string& user_key) {
+  return row.section.empty() ? store.GetSetting(row.name, user_key,
+                                                GetWorkstationDefault(store, row.name, row.builtin))
+                             : store.GetSetting(row.section, row.key, row.builtin);
+}
+
 // Deletes a section that may well be missing; that is no failure of the caller's.
 void DeleteRetiredSection(SettingsStore& store, std::string_view section) {
   try {
@@ -154,17 +169,30 @@ std::string GetWorkstationDefault(SettingsStore& store, std::string_view name,
   return store.GetSetting(kUserDefaultsSection, name, fallback);
 }
 
+std::string LoadUserSettingText(SettingsStore& store, const SessionIdentity& identity,
+                                std::string_view name) {
+  return LoadRowText(store, RowNamed(name), UserKey(identity));
+}
+
+bool LoadUserSettingFlag(SettingsStore& store, const SessionIdentity& identity,
+                         std::string_view name) {
+  const SettingRow& row = RowNamed(name);
+  return BooleanFromTextOr(LoadRowText(store, row, UserKey(identity)),
+                           BooleanFromText(row.builtin));
+}
+
+void SaveLastLogin(SettingsStore& store, const SessionIdentity& identity) {
+  store.SaveSetting(kLastLoginSection, "Provider", identity.provider_id);
+  store.SaveSetting(kLastLoginSection, "Subscriber", identity.subscriber_id);
+  store.SaveSetting(kLastLoginSection, "User", identity.user_id);
+}
+
 void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSettings& settings) {
   if (identity.provider_id.empty()) identity.provider_id = "0";
   const std::string user_key = UserKey(identity);
 
-  for (const SettingRow* row : kLoadOrder) {
-    std::string text = row->section.empty()
-                           ? store.GetSetting(row->name, user_key,
-                                              GetWorkstationDefault(store, row->name, row->builtin))
-                           : store.GetSetting(row->section, row->key, row->builtin);
-    Assign(*row, std::move(text), settings);
-  }
+  for (const SettingRow* row : kLoadOrder)
+    Assign(*row, LoadRowText(store, *row, user_key), settings);
   if (settings.MailboxTimeout < kMailboxTimeoutMin || settings.MailboxTimeout > kMailboxTimeoutMax)
     settings.MailboxTimeout = kMailboxTimeoutDefault;
 

@@ -59,6 +59,20 @@ struct UserSettings {
 std::string GetWorkstationDefault(SettingsStore& store, std::string_view name,
                                   std::string_view fallback);
 
+// One setting by its name, read as LoadUserSettings reads it: for a per-user setting the
+// user's own value, else the workstation default, else the built-in default; for a
+// workstation setting its stored value, else the built-in default. Throws
+// std::invalid_argument for a name that is no setting.
+std::string LoadUserSettingText(SettingsStore& store, const SessionIdentity& identity,
+                                std::string_view name);
+// A Boolean setting read so; its built-in default when the stored text is not a Boolean.
+bool LoadUserSettingFlag(SettingsStore& store, const SessionIdentity& identity,
+                         std::string_view name);
+
+// Records the identity as the last login (section "LastLogin": Provider, Subscriber, User),
+// which fills the gaps of the next control's identity.
+void SaveLastLogin(SettingsStore& store, const SessionIdentity& identity);
+
 // Fills `settings` for the identity: each setting from the user's own value, else the
 // workstation default, else the built-in default; the locks and the LOS from their
 // workstation-wide sections. An empty provider identifier becomes "0" first. A stored

@@ -15,9 +15,9 @@ web::WebHostOptions Options(const std::filesystem::path& settings_file) {
   options.test_hooks = true;
   options.settings_file = settings_file;
   options.startup = [](MainForm& form) {
-    ControlState& state = form.State();
-    LoadUserSettings(form.Services().settings, state.identity, state.Settings);
-    state.Settings.AutoPrint = true;
+    Session& session = form.State().session;
+    LoadUserSettings(form.Services().settings, session.identity, session.Settings);
+    session.Settings.AutoPrint = true;
   };
   return options;
 }

@@ -27,12 +27,77 @@ TEST_F(MainFormTest, CreationFillsTheFace) {
   EXPECT_EQ(years.ListIndex(), 0);
   EXPECT_EQ(control.Get<ComboBox>("cmbCCExpiresMonth").Text(), "01 - January");
   EXPECT_EQ(control.Get<ComboBox>("cmbCCCardType").Text(), "Visa");
-  EXPECT_THAT(control.State().AcceptedCardTypes,
+  EXPECT_THAT(control.State().session.AcceptedCardTypes,
               ElementsAre("Mastercard", "Visa", "Discover", "American Express"));
   EXPECT_EQ(control.Get<Label>("lblSetup").MouseIcon(), "HAND_CURSOR");
   EXPECT_TRUE(control.Get<Timer>("ScanTimer").Enabled());
   EXPECT_EQ(control.Get<Timer>("ScanTimer").Interval(), 1000);
   EXPECT_FALSE(control.State().Point.PointInstalled);
+}
+
+// The page's protocol and the face's own texts name these controls; the typed face must be
+// those very controls.
+TEST_F(MainFormTest, TheTypedFaceIsTheNamedControls) {
+  MainForm& control = MakeControl();
+  const MainFace& face = control.Face();
+  const OrderPanel& order = face.order;
+  const struct {
+    const char* name;
+    int index;
+    const Control* typed;
+  } cases[] = {
+      {"lblStatus", kNoIndex, &face.lblStatus},
+      {"lblError", kNoIndex, &face.lblError},
+      {"lblDescription", kNoIndex, &order.lblDescription},
+      {"cmbProducts", kNoIndex, &order.cmbProducts},
+      {"chkUseCreditCard", kNoIndex, &order.chkUseCreditCard},
+      {"frmCC", kNoIndex, &order.frmCC},
+      {"lblCC", 0, order.lblCC[0]},
+      {"lblCC", 1, order.lblCC[1]},
+      {"lblCC", 2, order.lblCC[2]},
+      {"lblCC", 3, order.lblCC[3]},
+      {"cmbCCCardType", kNoIndex, &order.cmbCCCardType},
+      {"txtCCAcount", kNoIndex, &order.txtCCAcount},
+      {"txtCCName", kNoIndex, &order.txtCCName},
+      {"cmbCCExpiresMonth", kNoIndex, &order.cmbCCExpiresMonth},
+      {"cmbCCExpiresYear", kNoIndex, &order.cmbCCExpiresYear},
+      {"btnSubmit", kNoIndex, &order.btnSubmit},
+      {"btnContinue", kNoIndex, &face.btnContinue},
+      {"Command1", kNoIndex, &face.Command1},
+      {"lblHelp", kNoIndex, &face.lblHelp},
+      {"lblSetup", kNoIndex, &face.lblSetup},
+      {"lblRevision", kNoIndex, &face.lblRevision},
+      {"ScanTimer", kNoIndex, &face.ScanTimer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "(" + std::to_string(c.index) + ")");
+    EXPECT_EQ(control.Find(c.name, c.index), c.typed);
+  }
+  EXPECT_EQ(control.Controls().size(), std::size(cases));
+}
+
+TEST_F(MainFormTest, TheFaceVerbs) {
+  MainForm& control = MakeControl();
+  MainFace& face = control.Face();
+  face.ShowStatus("Scanning...");
+  EXPECT_EQ(face.lblStatus.Caption(), "Scanning...");
+  face.ShowError("The export folder is missing.");
+  EXPECT_EQ(face.lblError.Caption(), "The export folder is missing.");
+  EXPECT_EQ(face.lblError.ForeColor(), kColorRed);
+  EXPECT_TRUE(face.lblError.Visible());
+  face.StopScanning();
+  EXPECT_FALSE(face.ScanTimer.Enabled());
+
+  // The continue button resumes: the face of scanning and the scan ready again.
+  face.lblStatus.SetFontSize(10);
+  face.lblStatus.SetForeColor(kColorRed);
+  face.btnContinue.SetVisible(true);
+  host_.Perform(control, UserEvent::Click("btnContinue"));
+  EXPECT_FALSE(face.btnContinue.Visible());
+  EXPECT_FALSE(face.lblError.Visible());
+  EXPECT_EQ(face.lblStatus.FontSize(), 14);
+  EXPECT_EQ(face.lblStatus.ForeColor(), kColorBlack);
+  EXPECT_TRUE(control.State().ScanReady);
 }
 
 TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
@@ -92,6 +157,14 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
        "bob",
        "",
        true},
+      {"the workstation's AutoLogin default holds for a user without one",
+       bag("3", "4", "bob"),
+       {{"UserDefaults/AutoLogin", "False"}},
+       "3",
+       "4",
+       "",
+       "",
+       false},
       {"junk AutoLogin reads as True",
        bag("3", "4", "bob"),
        {{"AutoLogin/34bob", "maybe"}},
@@ -113,8 +186,8 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
     EXPECT_EQ(control.ProviderID(), c.provider);
     EXPECT_EQ(control.SubscriberID(), c.subscriber);
     EXPECT_EQ(control.UserID(), c.user);
-    EXPECT_EQ(control.State().identity.password, c.password);
-    EXPECT_EQ(control.State().SetupMode, c.setup_mode);
+    EXPECT_EQ(control.State().session.identity.password, c.password);
+    EXPECT_EQ(control.State().session.SetupMode, c.setup_mode);
   }
 }
 
@@ -134,7 +207,7 @@ TEST_F(MainFormTest, PageBaseUrlIsTheLowerCasedPageFolder) {
   }
 }
 
-TEST_F(MainFormTest, CustomInstallDirFromUserOrWorkstation) {
+TEST_F(MainFormTest, CustomInstallFolderFromUserOrWorkstation) {
   Store().SaveSetting("UserDefaults", "UseCustomDir", "True");
   Store().SaveSetting("UserDefaults", "InstallDir", "D:\\TRNWK\\");
   PropertyBag page;
@@ -142,14 +215,14 @@ TEST_F(MainFormTest, CustomInstallDirFromUserOrWorkstation) {
   page.Write("UserID", "bob");
   MainForm& control = MakeControl();
   control.UserControl_ReadProperties(page);
-  EXPECT_EQ(control.State().InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(control.State().session.InstallDir, "D:\\TRNWK\\");
 
   // A user who chose a custom folder without naming one stays on the default folder.
   Store().SaveSetting("InstallDir", "30bob", "  ");
   MainForm& again = MakeControl();
   again.UserControl_ReadProperties(page);
-  EXPECT_EQ(again.State().InstallDir, kDefaultInstallDir);
-  EXPECT_FALSE(again.State().Settings.UseCustomDir);
+  EXPECT_EQ(again.State().session.InstallDir, kDefaultInstallDir);
+  EXPECT_FALSE(again.State().session.Settings.UseCustomDir);
 }
 
 TEST_F(MainFormTest, DebugModeFromAnyTextAndTheRevisionLabel) {
@@ -208,7 +281,7 @@ TEST_F(MainFormTest, HelpLinkOpensTheProvidersHelp) {
   EXPECT_EQ(host_.OpenedWindows()[0].name, "help");
 }
 
-TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettings) {
+TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettingsAndStopsScanning) {
   Store().SaveSetting("AutoPrint", "34bob", "True");
   MainForm& control = MakeControl();
   PropertyBag page;
@@ -216,13 +289,15 @@ TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettings) {
   page.Write("SubscriberID", "4");
   page.Write("UserID", "bob");
   control.UserControl_ReadProperties(page);
+  ASSERT_TRUE(control.Face().ScanTimer.Enabled());
   control.UserControl_Terminate();
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "True");
+  EXPECT_FALSE(control.Face().ScanTimer.Enabled());
 
   MainForm& loaded = MakeControl();
   loaded.UserControl_ReadProperties(page);
-  LoadUserSettings(Store(), loaded.State().identity, loaded.State().Settings);
-  loaded.State().Settings.AutoPrint = false;
+  LoadUserSettings(Store(), loaded.State().session.identity, loaded.State().session.Settings);
+  loaded.State().session.Settings.AutoPrint = false;
   loaded.UserControl_Terminate();
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "False");
 }

@@ -41,7 +41,7 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_TRUE(control.State().LoggedIn);
+  EXPECT_TRUE(control.State().session.LoggedIn);
   EXPECT_TRUE(control.State().ScanReady);
   EXPECT_TRUE(host_.ModalForms().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
@@ -79,7 +79,7 @@ TEST_F(StartupTest, RefusedLoginShowsTheMessageThenTheDialogWhoseCancelClosesThe
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("suspended", "Pass1234"));
 
-  EXPECT_FALSE(control.State().LoggedIn);
+  EXPECT_FALSE(control.State().session.LoggedIn);
   EXPECT_FALSE(control.State().ScanReady);
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
   EXPECT_GE(host_.BrowserCloses(), 1);
@@ -102,9 +102,9 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
   EXPECT_TRUE(host_.Unused().empty());
-  EXPECT_EQ(control.State().InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(control.State().session.InstallDir, "D:\\TRNWK\\");
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.DriveD() / "TRNWK"));
-  EXPECT_TRUE(control.State().LoggedIn);
+  EXPECT_TRUE(control.State().session.LoggedIn);
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_FALSE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "You don't have rights to access setup");
@@ -118,7 +118,7 @@ TEST_F(StartupTest, InstallFolderThatCannotBeMadeStopsStartUp) {
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_FALSE(control.State().LoggedIn);
+  EXPECT_FALSE(control.State().session.LoggedIn);
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "Error!");
   auto& error = control.Get<Label>("lblError");
   EXPECT_TRUE(error.Visible());

@@ -120,11 +120,14 @@ TEST_F(ChangePasswordTest, TheVerdictIsReadWithoutRegardToCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    client.answer = c.answer;
-    PasswordChangeAnswer answer = PostPasswordChange(transport, session_.identity, "a", "b", "c");
+    XmlDocument document;
+    document.LoadXml(c.answer);
+    PasswordChangeAnswer answer = ReadPasswordChangeAnswer(document);
     EXPECT_EQ(answer.changed, c.changed);
     EXPECT_EQ(answer.message, c.message);
   }
+  client.answer = cases[0].answer;
+  EXPECT_TRUE(PostPasswordChange(transport, session_.identity, "a", "b", "c").changed);
   EXPECT_EQ(client.sent[0].body, "PID=DEMO&SID=1001&UID=officer&OldPass=a&NewPass=b&NewPass2=c");
 }
 

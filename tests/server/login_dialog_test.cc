@@ -84,7 +84,7 @@ TEST_F(LoginDialogTest, ARefusalAsksAgainAndATypedLoginIsRemembered) {
       host_.Journal(),
       ElementsAre("Modal Login", "lblLoginStatus: Login Failed, Try again.", "Closed Login"));
   EXPECT_TRUE(session_.LoggedIn);
-  EXPECT_TRUE(session_.settings.loaded);
+  EXPECT_TRUE(session_.Settings.loaded);
   EXPECT_EQ(options_shown_, 0);
   EXPECT_EQ(store_.GetSetting("Login", "DEMO1001officer", ""), EncodeStoredPassword("Pass1234"));
   EXPECT_EQ(store_.GetSetting("LastLogin", "Provider", ""), "DEMO");
@@ -155,7 +155,7 @@ TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
     TestHost host;
     ServerPorts ports{host, clock_, store_, transport_};
     store_.SaveSetting("LS", "default", c.locked ? "True" : "False");
-    values_.SetupMode = true;
+    session_.SetupMode = true;
     options_shown_ = 0;
     if (!c.options) host.ExpectMsgBox(kVbOk, kNoOptionsRightsText);
     Login dialog(session_, ports, hooks_);

@@ -33,6 +33,65 @@ TEST(LoginDocumentTest, HoldsTheIdentityAndTheLosOnlyWhenGiven) {
   EXPECT_EQ(subscriber.child_value("password"), testing::kReservedIdentity.password);
 }
 
+TEST(LoginAnswerTest, ReadsTheVerdictRightsCardTypesAndMessage) {
+  const CardTypeTable known = {
+      {"MC", "Mastercard"}, {"VISA", "Visa"}, {"DISC", "Discover"}, {"AMEX", "American Express"}};
+  using V = LoginVerdict;
+  using Names = std::vector<std::string>;
+  struct Case {
+    std::string answer, subscriber;
+    V verdict;
+    bool provider_rights, supervisor_rights;
+    std::optional<Names> card_types;
+    std::string message;
+  } cases[] = {
+      {"<root><result>Success</result><usertype>User</usertype></root>", "1001", V::kAccepted,
+       false, false, std::nullopt, kExpiringPasswordDefault},
+      // Subscriber "0" is the provider's own staff; the user type alone gives supervision.
+      {"<root><result>Success</result><usertype>User</usertype></root>", "0", V::kAccepted, true,
+       false, std::nullopt, kExpiringPasswordDefault},
+      {"<root><result>Success</result><a><usertype>sUpErViSoR</usertype></a></root>", "1001",
+       V::kAccepted, false, true, std::nullopt, kExpiringPasswordDefault},
+      {"<root><result>Success</result><usertype>ADMINISTRATOR</usertype></root>", "0", V::kAccepted,
+       true, true, std::nullopt, kExpiringPasswordDefault},
+      // Card codes in any letter case; unknown codes left out, repeats repeated.
+      {"<root><result>Success</result><cardtypes><cardtype>visa</cardtype><cardtype>Mc</cardtype>"
+       "<cardtype>JCB</cardtype><cardtype>AmEx</cardtype><cardtype>VISA</cardtype></cardtypes>"
+       "</root>",
+       "1001", V::kAccepted, false, false, Names{"Visa", "Mastercard", "American Express", "Visa"},
+       kExpiringPasswordDefault},
+      {"<root><result>Success</result><cardtype>JCB</cardtype></root>", "1001", V::kAccepted, false,
+       false, Names{}, kExpiringPasswordDefault},
+      {"<root><result>Success</result><code>2</code><message>Expires Friday.</message></root>",
+       "1001", V::kPasswordExpiring, false, false, std::nullopt, "Expires Friday."},
+      // Refusals give no rights and no card types, whatever else the answer holds.
+      {"<root><result>success</result><usertype>Supervisor</usertype><cardtype>MC</cardtype>"
+       "</root>",
+       "0", V::kRefused, false, false, std::nullopt, kInvalidAccountDefault},
+      {"<root><result>Failure</result><code>-1</code></root>", "1001", V::kPasswordExpired, false,
+       false, std::nullopt, kInvalidAccountDefault},
+      {"<root><result>Failure</result><code>-4</code><message>On hold.</message></root>", "1001",
+       V::kInvalidAccount, false, false, std::nullopt, "On hold."},
+      {"<root><result>Failure</result><code>-2</code></root>", "1001", V::kInvalidAccount, false,
+       false, std::nullopt, kInvalidAccountDefault},
+      {"<root><result>Failure</result><code>-5</code></root>", "1001", V::kRefused, false, false,
+       std::nullopt, kInvalidAccountDefault},
+      {"<html><body>Service Unavailable<br></body></html>", "0", V::kUnreadable, false, false,
+       std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer + " for subscriber " + c.subscriber);
+    XmlDocument document;
+    document.LoadXml(c.answer);
+    const LoginAnswer read = ReadLoginAnswer(document, known, c.subscriber);
+    EXPECT_EQ(read.verdict, c.verdict);
+    EXPECT_EQ(read.rights.ProviderRights, c.provider_rights);
+    EXPECT_EQ(read.rights.SupervisorRights, c.supervisor_rights);
+    EXPECT_EQ(read.accepted_card_types, c.card_types);
+    EXPECT_EQ(read.message, c.message);
+  }
+}
+
 class LoginExchangeTest : public testing::ServerFixture {};
 
 TEST_F(LoginExchangeTest, EachAnswerSetsResultRightsCardTypesAndMessages) {
@@ -87,12 +146,12 @@ TEST_F(LoginExchangeTest, EachAnswerSetsResultRightsCardTypesAndMessages) {
     session_.identity.subscriber_id = c.subscriber;
     LogInAs(c.user, c.password);
     session_.AcceptedCardTypes = before;
-    session_.ProviderRights = true;
-    session_.SupervisorRights = true;
+    session_.Rights.ProviderRights = true;
+    session_.Rights.SupervisorRights = true;
     if (!c.box.empty()) host.ExpectMsgBox(kVbOk);
     EXPECT_EQ(ValidateLogin(session_, ports, false), c.result);
-    EXPECT_EQ(session_.ProviderRights, c.provider_rights);
-    EXPECT_EQ(session_.SupervisorRights, c.supervisor_rights);
+    EXPECT_EQ(session_.Rights.ProviderRights, c.provider_rights);
+    EXPECT_EQ(session_.Rights.SupervisorRights, c.supervisor_rights);
     EXPECT_EQ(session_.AcceptedCardTypes, c.card_types);
     if (c.box.empty()) {
       EXPECT_TRUE(host.MessageBoxes().empty());
@@ -133,7 +192,7 @@ TEST_F(LoginExchangeTest, OnlySuccessInItsExactCaseAcceptsTheLogin) {
     client.answer = std::string("<root><result>") + result + "</result><code>-3</code></root>";
     if (!accepted) host_.ExpectMsgBox(kVbOk, "Your Account is invalid");
     EXPECT_EQ(ValidateLogin(session_, ports, false), accepted);
-    EXPECT_EQ(session_.ProviderRights, accepted);
+    EXPECT_EQ(session_.Rights.ProviderRights, accepted);
   }
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_EQ(client.sent.back().url, "http://canned.example/Tarnwick/Login.asp");

@@ -69,6 +69,34 @@ TEST_F(ProductFileTest, OnlyAnAnswerStartingWithTheDescriptionSectionIsWritten) 
   EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 
+TEST(ProductFileAnswerTest, OnlyAProductFileIsNewer) {
+  struct Case {
+    std::string answer;
+    std::optional<std::string> newer;
+  } cases[] = {
+      {"<root><availableproducts>[Description]\nTimeStamp=1/1/2030</availableproducts></root>",
+       "[Description]\nTimeStamp=1/1/2030"},
+      {"<x><y><availableproducts><![CDATA[[DESCRIPTION]]]></availableproducts></y></x>",
+       "[DESCRIPTION]"},
+      {"<root><availableproducts> [Description]</availableproducts></root>", std::nullopt},
+      {"<root><availableproducts/></root>", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    XmlDocument document;
+    ASSERT_TRUE(document.LoadXml(c.answer));
+    EXPECT_EQ(ReadNewerProductFile(document), c.newer);
+  }
+  XmlDocument refused;
+  ASSERT_TRUE(refused.LoadXml("<root><result>Failure</result></root>"));
+  try {
+    ReadNewerProductFile(refused);
+    ADD_FAILURE() << "an answer without the product file was read";
+  } catch (const ControlError& error) {
+    EXPECT_EQ(error.Number(), 91);
+  }
+}
+
 TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
   struct Case {
     std::function<void()> arrange;
@@ -99,7 +127,7 @@ TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
 }
 
 TEST_F(ProductFileTest, AnInstallFolderThatCannotBeWrittenIsReportedAtSaveINI) {
-  values_.InstallDir = "C:\\Missing\\";
+  session_.InstallDir = "C:\\Missing\\";
   host_.ExpectMsgBox(kVbOk, "75: Error Downloading Product List in DownloadINIProductList.SaveINI");
   DownloadINIProductList(session_, ports_);
   EXPECT_TRUE(host_.Unused().empty());
@@ -145,21 +173,20 @@ TEST_F(ProductFileTest, OrdersNameTheirProductAfterTheMarker) {
   EXPECT_NO_THROW(CheckProductGuid(session_, "REF~55~\r"));
 }
 
-// The order panel's card fields as ApplyProductOptions finds them.
+// The order panel's card fields that ApplyProductOptions changes.
 class ProductOptionsTest : public ProductFileTest {
  protected:
-  ProductOptionsTest() {
-    panel_.Add<TextBox>("txtCCAcount");
-    panel_.Add<TextBox>("txtCCName").SetText("R. Reserved");
-    panel_.Add<CheckBox>("chkUseCreditCard");
-    panel_.Add<Frame>("frmCC");
-  }
+  ProductOptionsTest() { fields_.txtCCName.SetText("R. Reserved"); }
   bool Apply(const std::string& description) {
-    return ApplyProductOptions(panel_, session_, description, [this] { layouts_++; });
+    return ApplyProductOptions(fields_, session_, description, [this] { layouts_++; });
   }
   Control& Get(const char* name) { return *panel_.Find(name); }
 
   Form panel_{"MainForm"};
+  ProductCardFields fields_{.txtCCAcount = panel_.Add<TextBox>("txtCCAcount"),
+                            .txtCCName = panel_.Add<TextBox>("txtCCName"),
+                            .chkUseCreditCard = panel_.Add<CheckBox>("chkUseCreditCard"),
+                            .frmCC = panel_.Add<Frame>("frmCC")};
   int layouts_ = 0;
 };
 
@@ -194,7 +221,7 @@ TEST_F(ProductOptionsTest, TheProductsOptionsDecideWhetherACardIsRequired) {
 
 TEST_F(ProductOptionsTest, TheCardChoiceFollowsTheSettingsAndLocks) {
   WriteCopy("");
-  session_.settings.PromptForCreditCard = true;
+  session_.Settings.PromptForCreditCard = true;
   EXPECT_FALSE(Apply("Tri-Merge Report"));
   EXPECT_TRUE(Get("chkUseCreditCard").Visible());
   EXPECT_TRUE(panel_.Get<CheckBox>("chkUseCreditCard").Checked());
@@ -203,12 +230,12 @@ TEST_F(ProductOptionsTest, TheCardChoiceFollowsTheSettingsAndLocks) {
   EXPECT_EQ(Get("txtCCAcount").BackColor(), kColorYellow);
   EXPECT_EQ(Get("txtCCName").BackColor(), kColorWhite);
 
-  session_.settings.PromptForCreditCard = false;
+  session_.Settings.PromptForCreditCard = false;
   Apply("Tri-Merge Report");
   EXPECT_FALSE(panel_.Get<CheckBox>("chkUseCreditCard").Checked());
   EXPECT_FALSE(Get("frmCC").Visible());
 
-  session_.settings.FCC = true;
+  session_.Settings.FCC = true;
   Apply("Tri-Merge Report");
   EXPECT_FALSE(Get("chkUseCreditCard").Visible());
 }

@@ -40,10 +40,42 @@ TEST_F(ProductListTest, FillsTheListAndSelectsTheDefaultProduct) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + "/" + c.default_id);
     LogInAs(c.user, "");
-    session_.settings.DefaultProductID = c.default_id;
+    session_.Settings.DefaultProductID = c.default_id;
     EXPECT_EQ(LoadProductList(list_, session_, ports_), c.found);
     EXPECT_EQ(list_.Items(), c.items);
     EXPECT_EQ(list_.ListIndex(), c.selected);
+  }
+}
+
+TEST(ProductListAnswerTest, ReadsTheDescriptionsAndTheLastDefaultProduct) {
+  struct Case {
+    std::string answer, default_id;
+    ProductListAnswer read;
+  } cases[] = {
+      {"<root><products><product><productid>1</productid><description>A</description></product>"
+       "<product><productid>2</productid><description>B &amp; C</description></product>"
+       "</products></root>",
+       "2",
+       {true, {"A", "B & C"}, 1}},
+      {"<root><products><product><productid>7</productid><description>A</description></product>"
+       "<product><description>B</description></product>"
+       "<product><productid>7</productid><description>C</description></product>"
+       "</products></root>",
+       "7",
+       {true, {"A", "B", "C"}, 2}},
+      // A product without identifier is the default when no default is set.
+      {"<root><products><product><description>B</description></product></products></root>",
+       "",
+       {true, {"B"}, 0}},
+      {"<root><products/></root>", "1", {true, {}, std::nullopt}},
+      {"<root><error>refused</error></root>", "", {true, {}, std::nullopt}},
+      {"<html><body>Service Unavailable<br></body></html>", "", {false, {}, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    XmlDocument document;
+    document.LoadXml(c.answer);
+    EXPECT_EQ(ReadProductList(document, c.default_id), c.read);
   }
 }
 
@@ -61,11 +93,11 @@ TEST_F(ProductListTest, TheLastMatchWinsAndAnEmptyDefaultMatchesAProductWithoutI
                      {"", "B", "Beta", false, "{B}"},
                      {"7", "C", "Lender's Choice", false, "{C}"}};
   });
-  session_.settings.DefaultProductID = "7";
+  session_.Settings.DefaultProductID = "7";
   EXPECT_TRUE(LoadProductList(list_, session_, ports_));
   EXPECT_EQ(list_.ListIndex(), 2);
   EXPECT_EQ(list_.Text(), "Lender's Choice");
-  session_.settings.DefaultProductID = "";
+  session_.Settings.DefaultProductID = "";
   EXPECT_TRUE(LoadProductList(list_, session_, ports_));
   EXPECT_EQ(list_.ListIndex(), 1);
 

@@ -14,7 +14,7 @@
 #include "platform/settings_backend.h"
 #include "platform/wall_clock.h"
 #include "sandbox.h"
-#include "server/server_session.h"
+#include "server/session.h"
 #include "server/transport.h"
 #include "settings/settings_store.h"
 #include "ui/event_loop.h"
@@ -62,34 +62,15 @@ class CannedClient : public HttpClient {
   std::string answer;
 };
 
-// The control's values that a ServerSession points into.
-struct SessionValues {
-  SessionIdentity identity;
-  UserSettings settings;
-  std::string InstallDir = "C:\\Program Files\\Tarnwick\\";
-  bool SetupMode = false;
-  bool LoggedIn = false;
-  bool ProviderRights = true;
-  bool SupervisorRights = false;
-  CardTypeTable CardTypesByCode = {
-      {"MC", "Mastercard"}, {"VISA", "Visa"}, {"DISC", "Discover"}, {"AMEX", "American Express"}};
-  std::vector<std::string> AcceptedCardTypes = {"Mastercard", "Visa", "Discover",
-                                                "American Express"};
-  XmlDocument ExchangeDocument;
-  XmlDocument ProductDocument;
-
-  ServerSession View() {
-    return {identity,          settings,         InstallDir,       SetupMode,
-            LoggedIn,          ProviderRights,   SupervisorRights, CardTypesByCode,
-            AcceptedCardTypes, ExchangeDocument, ProductDocument};
-  }
-};
-
 class ServerFixture : public SandboxTest {
  protected:
   ServerFixture() {
     server_.Start();
-    values_.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
+    session_.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
+    session_.SetupMode = false;
+    session_.CardTypesByCode = {
+        {"MC", "Mastercard"}, {"VISA", "Visa"}, {"DISC", "Discover"}, {"AMEX", "American Express"}};
+    session_.AcceptedCardTypes = {"Mastercard", "Visa", "Discover", "American Express"};
     std::filesystem::create_directories(sandbox_.DriveC() / "Program Files" / "Tarnwick");
   }
   ~ServerFixture() override { server_.Stop(); }
@@ -107,8 +88,7 @@ class ServerFixture : public SandboxTest {
   ManualLoopClock loop_clock_;
   EventLoop loop_{loop_clock_};
   TestHost host_;
-  SessionValues values_;
-  ServerSession session_ = values_.View();
+  Session session_;
   ServerPorts ports_{host_, clock_, store_, transport_};
 };
 

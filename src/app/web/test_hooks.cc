@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <initializer_list>
+
 #include "ui/controls.h"
 
 namespace tarnwick::web {
@@ -35,20 +37,21 @@ CommandReply RunTestMsgBox(const CommandCall& call) {
   std::string text = Text(call.request, "text", "Shall the test go on?");
   PostOrGone(*call.instance, [text](ControlInstance::Loop& at) {
     MsgBoxResult answer = at.host.MsgBox(text, kVbYesNo | kVbQuestion, "Tarnwick test");
-    at.form.Get<Label>("lblStatus")
-        .SetCaption(fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
+    at.form.Face().lblStatus.SetCaption(fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
   });
   return Ok();
 }
 
 CommandReply RunTestOrderPanel(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
-    for (const char* name :
-         {"lblDescription", "cmbProducts", "chkUseCreditCard", "frmCC", "btnSubmit"}) {
-      at.form.Get<Control>(name).SetVisible(true);
+    OrderPanel& panel = at.form.Face().order;
+    for (Control* shown :
+         std::initializer_list<Control*>{&panel.lblDescription, &panel.cmbProducts,
+                                         &panel.chkUseCreditCard, &panel.frmCC, &panel.btnSubmit}) {
+      shown->SetVisible(true);
     }
-    at.form.Get<Label>("lblDescription").SetCaption("Test order: choose a product");
-    auto& products = at.form.Get<ComboBox>("cmbProducts");
+    panel.lblDescription.SetCaption("Test order: choose a product");
+    ComboBox& products = panel.cmbProducts;
     products.Clear();
     products.AddItem("Test Report");
     products.SetListIndex(0);
@@ -64,8 +67,8 @@ CommandReply RunTestOpenFile(const CommandCall& call) {
     options.initial_dir = "C:\\POINT\\BORROWER";
     options.flags = kOfnFileMustExist | kOfnHideReadOnly;
     std::string path = at.host.OpenFileDialog(options);
-    at.form.Get<Label>("lblStatus")
-        .SetCaption(fmt::format("File: {}", path.empty() ? "(cancelled)" : path));
+    at.form.Face().lblStatus.SetCaption(
+        fmt::format("File: {}", path.empty() ? "(cancelled)" : path));
   });
   return Ok();
 }
@@ -75,9 +78,9 @@ CommandReply RunTestPassword(const CommandCall& call) {
   PostOrGone(*call.instance, [expected](ControlInstance::Loop& at) {
     TestPasswordForm dialog;
     at.host.ShowModal(dialog);
-    at.form.Get<Label>("lblStatus")
-        .SetCaption(dialog.Password() == expected ? "Password typed: as expected"
-                                                  : "Password typed: something else");
+    at.form.Face().lblStatus.SetCaption(dialog.Password() == expected
+                                            ? "Password typed: as expected"
+                                            : "Password typed: something else");
   });
   return Ok();
 }
