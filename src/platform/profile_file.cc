@@ -9,6 +9,7 @@
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
+#include "support/windows_1252.h"
 
 namespace tarnwick {
 
@@ -45,13 +46,20 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The section name of a "[name]" line, or nullopt for any other line.
+// The section name of a "[name]" line, or nullopt for any other line. A header without
+// its closing bracket names the section all the same: the name is the rest of the line.
 std::optional<std::string_view> SectionName(std::string_view line) {
   line = Trim(line);
   if (line.empty() || line.front() != '[') return std::nullopt;
   size_t close = line.rfind(']');
-  if (close == std::string_view::npos || close == 0) return std::nullopt;
+  if (close == std::string_view::npos) close = line.size();
   return Trim(line.substr(1, close - 1));
+}
+
+// A line that starts with ";" is a comment, never a key.
+bool IsComment(std::string_view line) {
+  line = Trim(line);
+  return !line.empty() && line.front() == ';';
 }
 
 // The key of a "key = value" line; a line without "=" is a key with an empty value.
@@ -70,9 +78,37 @@ std::string_view ValueOf(std::string_view line) {
   return value;
 }
 
-std::string_view WithoutBom(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return bytes;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The text encoding of a profile file: Windows-1252, as the LOS programs write them,
+// unless the file starts with a UTF-8 byte-order mark. The mark is kept apart from the
+// lines so that reads and writes see the same first line.
+struct FileText {
+  std::string_view bom;
+  std::string_view body;
+
+  explicit FileText(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+      bom = bytes.substr(0, kUtf8Bom.size());
+      bytes.remove_prefix(kUtf8Bom.size());
+    }
+    body = bytes;
+  }
+  bool Utf8() const { return !bom.empty(); }
+  // Our UTF-8 text in the file's encoding, and back.
+  std::string FromUtf8(std::string_view text) const {
+    return Utf8() ? std::string(text) : Utf8ToWindows1252(text);
+  }
+  std::string ToUtf8(std::string_view text) const {
+    return Utf8() ? std::string(text) : Windows1252ToUtf8(text);
+  }
+};
+
+// The first `limit` bytes of UTF-8 text, backed off so no character is cut in two.
+std::string_view CutUtf8(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+  return text.substr(0, limit);
 }
 
 bool HoldsLineBreak(std::string_view text) {
@@ -83,35 +119,49 @@ bool HoldsLineBreak(std::string_view text) {
 
 std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
                               std::string_view default_value, size_t buffer_size) {
-  auto cut = [buffer_size](std::string_view text) {
-    return std::string(text.substr(0, buffer_size == 0 ? 0 : buffer_size - 1));
-  };
+  const size_t limit = buffer_size == 0 ? 0 : buffer_size - 1;
+  // The default comes back without its trailing blanks, as Windows returns it.
+  std::string_view fallback = default_value;
+  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
   auto bytes = hostfs::ReadFile(file);
-  if (!bytes) return cut(default_value);
+  if (!bytes) return std::string(CutUtf8(fallback, limit));
+  const FileText text(*bytes);
+  const std::string wanted_section = text.FromUtf8(Trim(section));
+  const std::string wanted_key = text.FromUtf8(Trim(key));
   bool in_section = false;
-  for (const auto& line : SplitLines(WithoutBom(*bytes))) {
+  for (const auto& line : SplitLines(text.body)) {
     if (auto name = SectionName(line.text)) {
       // The first section of that name holds the values; a later duplicate is not read.
       if (in_section) break;
-      in_section = EqualNoCase(*name, Trim(section));
+      in_section = EqualNoCase(*name, wanted_section);
       continue;
     }
-    if (in_section && !Trim(line.text).empty() && EqualNoCase(KeyOf(line.text), Trim(key))) {
-      return cut(ValueOf(line.text));
+    if (in_section && !Trim(line.text).empty() && !IsComment(line.text) &&
+        EqualNoCase(KeyOf(line.text), wanted_key)) {
+      std::string_view value = ValueOf(line.text);
+      // A Windows-1252 byte is one character; a UTF-8 file's value is cut between characters.
+      return text.Utf8() ? std::string(CutUtf8(value, limit)) : text.ToUtf8(value.substr(0, limit));
     }
   }
-  return cut(default_value);
+  return std::string(CutUtf8(fallback, limit));
 }
 
 bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value) {
   if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
-  section = Trim(section);
-  key = Trim(key);
-  if (section.empty() || key.empty()) return false;
+  // A key that would read back as a comment or a section header could never be read.
+  if (Trim(key).empty() || Trim(key).front() == ';' || Trim(key).front() == '[') return false;
+  if (Trim(section).empty()) return false;
 
-  std::string old_bytes = hostfs::ReadFile(file).value_or("");
-  std::vector<Line> lines = SplitLines(old_bytes);
+  const std::string old_bytes = hostfs::ReadFile(file).value_or("");
+  const FileText text(old_bytes);
+  const std::string section_text = text.FromUtf8(Trim(section));
+  const std::string key_text = text.FromUtf8(Trim(key));
+  const std::string value_text = text.FromUtf8(value);
+  section = section_text;
+  key = key_text;
+  value = value_text;
+  std::vector<Line> lines = SplitLines(text.body);
   // New lines end the way the file's lines end; a new file gets Windows line breaks.
   std::string_view eol = "\r\n";
   for (const auto& line : lines) {
@@ -132,10 +182,13 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
   for (size_t i = header + 1; i < lines.size() && !SectionName(lines[i].text); ++i) {
     if (Trim(lines[i].text).empty()) continue;
     last_filled = i;
-    if (key_line == lines.size() && EqualNoCase(KeyOf(lines[i].text), key)) key_line = i;
+    if (key_line == lines.size() && !IsComment(lines[i].text) &&
+        EqualNoCase(KeyOf(lines[i].text), key)) {
+      key_line = i;
+    }
   }
 
-  std::string out;
+  std::string out(text.bom);
   out.reserve(old_bytes.size() + section.size() + key.size() + value.size() + 8);
   auto entry = [&](std::string_view name, std::string_view end) {
     out.append(name).append("=").append(value).append(end.empty() ? eol : end);
@@ -153,8 +206,8 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
     }
   }
   if (header == lines.size()) {
-    if (!out.empty() && out.back() != '\n') out.append(eol);
-    if (!lines.empty() && !Trim(lines.back().text).empty()) out.append(eol);
+    // A new section follows the last line directly.
+    if (!lines.empty() && out.back() != '\n') out.append(eol);
     out.append("[").append(section).append("]").append(eol);
     entry(key, eol);
   }

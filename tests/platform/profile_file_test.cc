@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -84,9 +85,9 @@ TEST_F(ProfileFileTest, WritesKeepEveryOtherLineByteForByte) {
   expected += "\r\nOther=2\r\n";
   EXPECT_EQ(sandbox_.Read("drive_c/w.ini"), expected);
 
-  // A new section is added at the end after a blank line.
+  // A new section follows the last line.
   ASSERT_TRUE(SetIniValue("C:\\w.ini", "Fresh", "k", "v"));
-  expected += "\r\n[Fresh]\r\nk=v\r\n";
+  expected += "[Fresh]\r\nk=v\r\n";
   EXPECT_EQ(sandbox_.Read("drive_c/w.ini"), expected);
   EXPECT_EQ(GetIniValue("C:\\w.ini", "fresh", "K", ""), "v");
 }
@@ -101,6 +102,59 @@ TEST_F(ProfileFileTest, WritesMakeFilesAndRefuseForgedLines) {
   EXPECT_EQ(sandbox_.Read("drive_c/unix.ini"), "[a]\nx=1\ny=2\n");
   EXPECT_FALSE(SetIniValue("C:\\missing\\folder\\x.ini", "a", "b", "c"));
   EXPECT_FALSE(SetIniValue("Q:\\x.ini", "a", "b", "c"));
+}
+
+// Where Windows' profile calls behave in ways a line-by-line reading would miss. Each case
+// may write a value first, then reads one back and checks the file's bytes.
+TEST_F(ProfileFileTest, WindowsBehaviourAtTheEdges) {
+  struct Case {
+    const char* what;
+    std::string before;  // the file's bytes; "" for no file
+    const char* section;
+    const char* key;
+    const char* set;  // the value written first, or nullptr
+    const char* fallback;
+    std::string read;   // what GetIniValue returns afterwards
+    std::string after;  // the file's bytes afterwards; "" to leave unchecked
+  };
+  const Case cases[] = {
+      {"unclosed header names the section", "[Name   \r\nk=1\r\n", "name", "k", nullptr, "d", "1",
+       ""},
+      {"unclosed header takes a value", "[Name   \r\nk=1\r\n", "Name", "j", "2", "d", "2",
+       "[Name   \r\nk=1\r\nj=2\r\n"},
+      {"comment is no key", "[s]\r\n;key=1\r\n", "s", ";key", nullptr, "d", "d", ""},
+      {"key beside a comment", "[s]\r\n;k=1\r\n", "s", "k", "2", "d", "2",
+       "[s]\r\n;k=1\r\nk=2\r\n"},
+      {"default loses trailing blanks only", "", "s", "k", nullptr, "  d e \t ", "  d e", ""},
+      {"new section follows the last line", "[a]\r\nx=1\r\n", "b", "k", "v", "", "v",
+       "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+      {"new section after an unterminated line", "[a]\r\nx=1", "b", "k", "v", "", "v",
+       "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+      {"byte-order mark kept, value replaced", "\xEF\xBB\xBF[s]\r\nk=old\r\n", "s", "k", "new", "",
+       "new", "\xEF\xBB\xBF[s]\r\nk=new\r\n"},
+      {"byte-order mark file is UTF-8", "\xEF\xBB\xBF[s]\r\nk=old\r\n", "s", "k", "café", "",
+       "café", "\xEF\xBB\xBF[s]\r\nk=café\r\n"},
+      {"Windows-1252 value read", "[s]\r\nk=caf\xE9 \x80\r\n", "s", "k", nullptr, "", "café €", ""},
+      {"Windows-1252 names and value written", "[S\xE9]\r\n", "sé", "Clé", "Pré", "", "Pré",
+       "[S\xE9]\r\nCl\xE9=Pr\xE9\r\n"},
+      {"no Windows-1252 form becomes ?", "", "s", "k", "Łódź", "", "?ód?",
+       "[s]\r\nk=?\xF3"
+       "d?\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(sandbox_.DriveC() / "edge.ini");
+    if (!c.before.empty()) sandbox_.Write("drive_c/edge.ini", c.before);
+    if (c.set) {
+      EXPECT_TRUE(SetIniValue("C:\\edge.ini", c.section, c.key, c.set));
+    }
+    EXPECT_EQ(GetIniValue("C:\\edge.ini", c.section, c.key, c.fallback), c.read);
+    if (!c.after.empty()) {
+      EXPECT_EQ(sandbox_.Read("drive_c/edge.ini"), c.after);
+    }
+  }
+  EXPECT_FALSE(SetIniValue("C:\\edge.ini", "s", ";k", "v"));
+  EXPECT_FALSE(SetIniValue("C:\\edge.ini", "s", "[k]", "v"));
 }
 
 }  // namespace

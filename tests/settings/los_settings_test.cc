@@ -199,7 +199,7 @@ TEST_F(LosSettingsTest, TheChoiceAndThePageAddressAreRecorded) {
   identity.url = "https://credit.example/";
   EXPECT_TRUE(RecordLosPageUrl(install_dir, identity));
   EXPECT_EQ(sandbox_.Read(ini),
-            "[Current LOS]\r\nLOSFILETYPE=XYZ\r\n[ABC Install]\r\nDate=3/1/2024\r\n\r\n"
+            "[Current LOS]\r\nLOSFILETYPE=XYZ\r\n[ABC Install]\r\nDate=3/1/2024\r\n"
             "[Tarnwick Settings]\r\n"
             "URL=https://credit.example/TARNWICK/TARNWICK.ASP?P=DEMO&S=1001&U=jsmith\r\n");
 
