@@ -55,6 +55,14 @@ void PatchTemplate(const std::string& path, const std::map<uint16_t, std::string
   if (!bytes) {
     throw ControlError(75, "Path/File access error: cannot read " + path, "Tarnwick");
   }
+  if (!HoldsTemplateRecords(*bytes, values)) {
+    throw ControlError(321,
+                       fmt::format("Invalid file format: {} is not laid out as a Point export "
+                                   "template and was left as it was. Delete it, log in again to "
+                                   "have it installed afresh, then confirm the options again.",
+                                   path),
+                       "Tarnwick");
+  }
   hostfs::WriteFile(path, ReplaceTemplateFields(*bytes, values));
 }
 

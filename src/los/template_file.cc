@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "support/control_error.h"
+#include "support/windows_1252.h"
 
 namespace tarnwick {
 
@@ -70,7 +71,18 @@ std::optional<size_t> FindTemplateEnd(std::string_view bytes) {
   return std::nullopt;
 }
 
-void PutTemplateField(std::string& buffer, std::string_view value, size_t& position) {
+bool HoldsTemplateRecords(std::string_view bytes, const std::map<uint16_t, std::string>& values) {
+  bool found = false;
+  for (const auto& item : WalkTemplate(bytes)) {
+    if (item.kind == TemplateItem::Kind::kDamaged) return false;
+    if (item.kind == TemplateItem::Kind::kRecord && values.count(item.id)) found = true;
+  }
+  return found;
+}
+
+void PutTemplateField(std::string& buffer, std::string_view text, size_t& position) {
+  // Point reads the value as ANSI text, and the length byte counts its bytes.
+  const std::string value = Utf8ToWindows1252(text);
   if (value.size() > kMaxTemplateField) {
     throw ControlError(6,
                        fmt::format("Overflow: a template field holds at most {} bytes, this "

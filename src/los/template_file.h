@@ -46,10 +46,16 @@ std::vector<TemplateItem> WalkTemplate(std::string_view bytes);
 // Offset of the end marker, or nullopt when the template has none (cut short or damaged).
 std::optional<size_t> FindTemplateEnd(std::string_view bytes);
 
+// Whether a walk finds `bytes` in the record layout, nothing but whole records and markers
+// up to the end marker or the end of the file, and meets at least one record named in
+// `values`. Rewriting a template that is not would change nothing or damage it.
+bool HoldsTemplateRecords(std::string_view bytes, const std::map<uint16_t, std::string>& values);
+
 // Stores one record value at `position` (the byte after the record's identifier): its
-// length byte, then its bytes, growing `buffer` as needed; `position` ends after the value.
-// A value longer than kMaxTemplateField is refused with ControlError (6, "Overflow …") and
-// nothing is written, since its length cannot be said in one byte.
+// length byte, then its Windows-1252 bytes (the value is UTF-8 text; a character without a
+// Windows-1252 form is stored as "?"), growing `buffer` as needed; `position` ends after the
+// value. A value longer than kMaxTemplateField bytes is refused with ControlError
+// (6, "Overflow …") and nothing is written, since its length cannot be said in one byte.
 void PutTemplateField(std::string& buffer, std::string_view value, size_t& position);
 
 // The template with the value of every record named in `values` replaced and every other

@@ -171,5 +171,32 @@ TEST_F(PointTemplatesTest, PatchRefusesAnAddressTooLongForARecord) {
                 testing::Rec(102, "https://c.example/TARNWICK\\TARNWICK.ASP"));
 }
 
+TEST_F(PointTemplatesTest, PatchReportsATemplateOutOfRecordLayoutAndKeepsIt) {
+  PointInstallation install(sandbox_, {.version = "4.3"});
+  PointEnvironment point = DiscoverPointEnvironment();
+  // A few bytes before the first record put every record out of step.
+  const std::string shifted = "\x01\x02\x03" + *ResourceBytes("KAVRONET2.EXP");
+  const std::string good = *ResourceBytes("KAVRONET2.EXP");
+  hostfs::WriteFile(point.PointCreditDir + "kavronet.exp", shifted);
+  hostfs::WriteFile(point.PointServiceDir + "kavronet.exp", good);
+
+  EXPECT_TRUE(
+      PatchInterfaceFiles(point, "kavronet.vnd", "https://c.example/", "C:\\EXPORT\\", Recorder()));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].title, "Error Modifying Point Template");
+  EXPECT_EQ(messages_[0].icon, LosMessageIcon::kCritical);
+  EXPECT_EQ(messages_[0].text,
+            "Error 321: Invalid file format: " + point.PointCreditDir +
+                "kavronet.EXP is not laid out as a Point export template and was left as it "
+                "was. Delete it, log in again to have it installed afresh, then confirm the "
+                "options again.");
+  EXPECT_EQ(*hostfs::ReadFile(point.PointCreditDir + "kavronet.exp"), shifted);
+  // The other folder's template and the settings files were still done.
+  EXPECT_EQ(RecordValue(point.PointServiceDir + "kavronet.exp", kTemplateOpenDocument),
+            "https://c.example/TARNWICK\\TARNWICK.ASP");
+  EXPECT_EQ(GetIniValue(point.PointCreditDir + "kavronet.vnd", "Interface", "BrowserBased", "?"),
+            "1");
+}
+
 }  // namespace
 }  // namespace tarnwick

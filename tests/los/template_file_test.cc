@@ -121,6 +121,43 @@ TEST(TemplateFileTest, PutTemplateFieldOverwritesInPlace) {
                                 "abXXXX",
                                 8));
   EXPECT_EQ(position, 4u);
+
+  // Point reads ANSI text: the value is stored in Windows-1252 and its length counts those
+  // bytes, so 255 accented letters (510 bytes of UTF-8) still fit.
+  buffer.clear();
+  position = 0;
+  PutTemplateField(buffer, "C:\\Café\\€", position);
+  EXPECT_EQ(buffer,
+            "\x09"
+            "C:\\Caf\xE9\\\x80");
+  std::string accents;
+  for (int i = 0; i < 255; ++i) accents += "é";
+  position = 0;
+  PutTemplateField(buffer, accents, position);
+  EXPECT_EQ(buffer, "\xFF" + std::string(255, '\xE9'));
+}
+
+TEST(TemplateFileTest, OnlyTemplatesInRecordLayoutHoldRecordsToPatch) {
+  const std::string records = Rec(kTemplateName, "T") + Rec(101, "old") + Rec(200, "F");
+  const std::pair<const char*, std::string> patchable[] = {
+      {"ended", records + kEnd},
+      {"without end marker", records},
+      {"section markers", kSection + records + kSection + kEnd},
+  };
+  const std::pair<const char*, std::string> refused[] = {
+      {"bytes before the first record", "\x01\x02\x03" + records + kEnd},
+      {"cut short", records.substr(0, records.size() - 1)},
+      {"no record to patch", Rec(kTemplateName, "T") + Rec(200, "F") + kEnd},
+      {"empty", ""},
+  };
+  for (const auto& [name, bytes] : patchable) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(HoldsTemplateRecords(bytes, kNewValues));
+  }
+  for (const auto& [name, bytes] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(HoldsTemplateRecords(bytes, kNewValues));
+  }
 }
 
 }  // namespace
