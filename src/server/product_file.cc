@@ -9,6 +9,7 @@
 #include "platform/host_fs.h"
 #include "support/control_error.h"
 #include "support/file_primitives.h"
+#include "support/windows_1252.h"
 #include "support/xml_helpers.h"
 #include "ui/controls.h"
 #include "ui/utf8_text.h"
@@ -78,7 +79,8 @@ void DownloadINIProductList(Session& session, const ServerPorts& ports) {
     step = "ParseResponse";
     if (const std::optional<std::string> newer = ReadNewerProductFile(answer)) {
       step = "SaveINI";
-      hostfs::WriteFile(file, *newer);
+      // The copy is read by the same profile calls as the LOS's files: ANSI text.
+      hostfs::WriteFile(file, Utf8ToWindows1252(*newer));
     }
   } catch (const ControlError& error) {
     ports.host.MsgBox(fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",

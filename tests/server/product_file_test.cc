@@ -5,6 +5,7 @@
 #include "platform/host_fs.h"
 #include "server_fixture.h"
 #include "support/control_error.h"
+#include "support/file_primitives.h"
 #include "ui/controls.h"
 
 namespace tarnwick {
@@ -95,6 +96,17 @@ TEST(ProductFileAnswerTest, OnlyAProductFileIsNewer) {
   } catch (const ControlError& error) {
     EXPECT_EQ(error.Number(), 91);
   }
+}
+
+TEST_F(ProductFileTest, TheCopyIsWindows1252Text) {
+  server_.State().Change([](sandbox::SandboxData& data) {
+    data.product_ini = "[Description]\r\nTimeStamp=1/1/2030\r\n[Crédit € GUID]\r\nGuid=g1\r\n";
+  });
+  DownloadINIProductList(session_, ports_);
+  EXPECT_EQ(Copy(),
+            "[Description]\nTimeStamp=1/1/2030\n[Cr\xE9"
+            "dit \x80 GUID]\nGuid=g1\n");
+  EXPECT_EQ(GetIniValue(ProductIniFile(session_), "Crédit € GUID", "Guid", ""), "g1");
 }
 
 TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
