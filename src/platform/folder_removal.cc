@@ -42,15 +42,43 @@ bool IsRoot(const fs::path& folder) {
   return false;
 }
 
+// Whether `inner` or one of the folders above it is the existing folder `outer`.
+bool WithinOrSame(const fs::path& inner, const fs::path& outer) {
+  std::error_code ec;
+  for (fs::path level = inner; !level.empty(); level = level.parent_path()) {
+    if (fs::equivalent(level, outer, ec) && !ec) return true;
+    if (level == level.parent_path()) break;
+  }
+  return false;
+}
+
 }  // namespace
 
-FolderRemoval RemoveFolderTree(std::string_view path) {
+bool FoldersOverlap(std::string_view a, std::string_view b) {
+  auto host_a = ToHost(a);
+  auto host_b = ToHost(b);
+  if (!host_a || !host_b) return false;
+  // Links resolved as far as the paths exist; equivalence then catches bind mounts too.
+  std::error_code ec;
+  fs::path real_a = fs::weakly_canonical(*host_a, ec);
+  if (ec) real_a = *host_a;
+  fs::path real_b = fs::weakly_canonical(*host_b, ec);
+  if (ec) real_b = *host_b;
+  if (real_a.lexically_normal() == real_b.lexically_normal()) return true;
+  return WithinOrSame(real_a, real_b) || WithinOrSame(real_b, real_a);
+}
+
+FolderRemoval RemoveFolderTree(std::string_view path, std::string_view keep) {
   auto host = ToHost(path);
   std::error_code ec;
   if (!host || !fs::is_directory(fs::symlink_status(*host, ec))) {
     return {false, std::string(path) + " does not exist"};
   }
   if (IsRoot(*host)) return {false, std::string(path) + " is the root folder of a drive"};
+  if (!keep.empty() && FoldersOverlap(path, keep)) {
+    return {false, std::string(path) + " and " + std::string(keep) +
+                       " are one folder on this computer, or one holds the other"};
+  }
 
   if (ReadOnly(fs::symlink_status(*host, ec))) return {false, std::string(path) + " is read-only"};
   for (auto it = fs::recursive_directory_iterator(*host, ec); !ec && it != fs::end(it);

@@ -79,10 +79,10 @@ void frmInstall::Form_Load() {
 void frmInstall::cmdSave_Click() {
   const std::string drive = drive_list_.Text().substr(0, 2);
   if (!ValidateDrive(host_, drive, drive_info_)) return;
-  if (!SameDrive(drive, install_dir_) && hostfs::IsDirectory(install_dir_)) OfferRemoval();
-
   const std::string folder =
       DefaultInstallDir(drive, use_program_files_.Checked() ? "" : kCustomInstallSubFolder);
+  if (!SameDrive(drive, install_dir_) && hostfs::IsDirectory(install_dir_)) OfferRemoval(folder);
+
   custom_install_dir_ = folder;
   install_dir_ = folder;
   if (EnsureDirectory(folder, true)) {
@@ -96,17 +96,20 @@ void frmInstall::cmdCancel_Click() {
   Unload();
 }
 
-void frmInstall::OfferRemoval() {
+void frmInstall::OfferRemoval(const std::string& new_folder) {
   std::string folder = install_dir_;
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   // A drive's root is never offered for removal: the answer would empty the drive.
   if (folder.size() <= 2) return;
+  // Another drive letter may lead to the same host folder: removing the old folder would
+  // then remove the new one.
+  if (hostfs::FoldersOverlap(folder, new_folder)) return;
   if (host_.MsgBox("The current Install Directory is " + install_dir_ + ". Would you " +
                        "like to remove it?",
                    kVbYesNo | kVbQuestion, "Remove Directory?") != kVbYes) {
     return;
   }
-  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(folder);
+  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(folder, new_folder);
   if (!removal.removed) {
     host_.MsgBox("The old Install Directory " + install_dir_ + " could not be removed (" +
                      removal.reason + "). It has been left in place.",

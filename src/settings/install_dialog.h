@@ -29,7 +29,7 @@ class frmInstall : public Form {
   void cmdCancel_Click();
   // Asks whether the old install directory goes; a folder that cannot go is reported and
   // left in place.
-  void OfferRemoval();
+  void OfferRemoval(const std::string& new_folder);
 
   Host& host_;
   std::string& install_dir_;

@@ -48,5 +48,30 @@ TEST_F(FolderRemovalTest, RefusalsLeaveEverythingInPlace) {
   EXPECT_TRUE(fs::exists(locked));
 }
 
+TEST_F(FolderRemovalTest, AFolderThatIsOrHoldsTheOneToKeepStays) {
+  const fs::path kept = sandbox_.Write("drive_c/Old/LOS.ini", "[x]");
+  sandbox_.Write("drive_d/other/a.txt", "a");
+  fs::create_directory_symlink(sandbox_.DriveC() / "Old", sandbox_.DriveD() / "link");
+  struct Case {
+    const char *a, *b;
+    bool overlap;
+  } cases[] = {
+      {"C:\\Old", "c:\\old\\", true},       {"C:\\Old", "D:\\link", true},
+      {"C:\\Old", "D:\\link\\new\\", true}, {"D:\\link\\x", "C:\\Old", true},
+      {"C:\\Old", "D:\\other", false},      {"C:\\Old", "C:\\Older", false},
+      {"C:\\Old", "Q:\\Old", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(hostfs::FoldersOverlap(c.a, c.b), c.overlap);
+    EXPECT_EQ(hostfs::FoldersOverlap(c.b, c.a), c.overlap);
+  }
+  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree("C:\\Old", "D:\\link\\");
+  EXPECT_FALSE(removal.removed);
+  EXPECT_THAT(removal.reason, HasSubstr("are one folder on this computer"));
+  EXPECT_TRUE(fs::exists(kept));
+  EXPECT_TRUE(hostfs::RemoveFolderTree("C:\\Old", "D:\\other").removed);
+}
+
 }  // namespace
 }  // namespace tarnwick

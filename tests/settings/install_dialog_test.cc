@@ -275,6 +275,30 @@ TEST_F(InstallDialogTest, AnOldFolderThatCannotGoIsReportedAndKept) {
   EXPECT_TRUE(fs::is_directory(sandbox_.DriveD() / "Program Files" / "Tarnwick"));
 }
 
+TEST_F(InstallDialogTest, TheOldFolderIsKeptWhenTheNewOneIsItOrLiesInIt) {
+  // G: is a second letter for drive C:'s folder; H: lies inside the old install folder.
+  const fs::path old_folder = sandbox_.DriveC() / "Program Files" / "Tarnwick";
+  fs::create_directories(old_folder / "inner");
+  DriveMap map = *DriveMap::Current();
+  map.Map('G', sandbox_.DriveC());
+  map.Map('H', old_folder / "inner");
+  DriveMap::SetCurrent(map);
+  // D:'s Program Files is a link to C:'s.
+  fs::create_directory_symlink(sandbox_.DriveC() / "Program Files",
+                               sandbox_.DriveD() / "Program Files");
+  const std::pair<char, bool> cases[] = {{'G', true}, {'D', true}, {'H', false}};
+  for (const auto& [letter, program_files] : cases) {
+    SCOPED_TRACE(letter);
+    host_ = std::make_unique<TestHost>();
+    const fs::path kept = sandbox_.Write("drive_c/Program Files/Tarnwick/LOS.ini", "[x]");
+    install_dir_ = kDefaultInstallDir;
+    Open(Save(letter, program_files));
+    EXPECT_THAT(host_->MessageBoxes(), IsEmpty());
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(install_dir_[0], letter);
+  }
+}
+
 TEST_F(InstallDialogTest, ADriveRootIsNeverOfferedForRemoval) {
   sandbox_.Write("drive_c/keep.txt", "x");
   install_dir_ = "C:\\";
