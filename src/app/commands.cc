@@ -9,6 +9,7 @@
 #include "app/demo/demo_command.h"
 #include "app/sandbox/sandbox_command.h"
 #include "app/web/run_command.h"
+#include "control/activity_log.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
 #include "platform/settings_backend.h"
@@ -104,6 +105,13 @@ int RunCommandLine(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "tarnwick: " << e.what() << "\n";
     return 2;
+  }
+  if (*run_cmd || *demo_cmd) {
+    // Said once at start: on the console, and at the head of the activity log.
+    if (auto note = SampleTemplatesNote()) {
+      std::cerr << "tarnwick: " << *note << std::endl;
+      ActivityLog::Process().SetOpeningNote(*note);
+    }
   }
   if (*sandbox_cmd) return sandbox::RunSandboxServer(sandbox_port, sandbox_data);
   if (*run_cmd) return web::RunAgent(std::move(run_options));

@@ -21,8 +21,16 @@ void ActivityLog::LogActivity(bool debug_mode, std::string_view install_dir,
     path_ =
         folder + fmt::format("{:02}-{:02}-{:02} {:02}{:02}{:02}.log", now.tm_mon + 1, now.tm_mday,
                              now.tm_year % 100, now.tm_hour, now.tm_min, now.tm_sec);
+    if (!opening_note_.empty()) {
+      hostfs::AppendFile(path_, GeneralDate(now) + ": " + opening_note_ + "\r\n");
+    }
   }
   hostfs::AppendFile(path_, GeneralDate(now) + ": " + MaskPasswords(message) + "\r\n");
+}
+
+void ActivityLog::SetOpeningNote(std::string note) {
+  std::lock_guard lock(mutex_);
+  opening_note_ = std::move(note);
 }
 
 std::string ActivityLog::Path() const {

@@ -20,6 +20,9 @@ class ActivityLog {
   // written as "****". A file system error propagates as ControlError.
   void LogActivity(bool debug_mode, std::string_view install_dir, std::string_view message);
 
+  // A line written once, ahead of the first line of the file, when the log opens.
+  void SetOpeningNote(std::string note);
+
   // The file of this log, "" until its first line.
   std::string Path() const;
 
@@ -30,6 +33,7 @@ class ActivityLog {
   const WallClock& clock_;
   mutable std::mutex mutex_;
   std::string path_;
+  std::string opening_note_;
 };
 
 // The message with the password element's text and the OldPass/NewPass/NewPass2 form values

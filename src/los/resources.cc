@@ -81,6 +81,14 @@ std::optional<std::string> ResourceBytes(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> SampleTemplatesNote() {
+  std::lock_guard lock(override_mutex);
+  if (!override_dir.empty()) return std::nullopt;
+  return "Point gets the built-in sample templates: no provider template package was given "
+         "(--resources FOLDER). They are for trying the agent out; ask the provider for its "
+         "template package before taking real orders.";
+}
+
 void SetResourceOverrideDir(fs::path folder) {
   std::lock_guard lock(override_mutex);
   override_dir = std::move(folder);

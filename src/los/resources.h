@@ -20,6 +20,11 @@ std::optional<std::string> ResourceBytes(std::string_view name);
 // the override.
 void SetResourceOverrideDir(std::filesystem::path folder);
 
+// While no override folder is set, Point gets the built-in templates, a sample set for trying
+// the agent out: the note that says so, for the console and the activity log; nullopt once
+// the provider's templates are in force.
+std::optional<std::string> SampleTemplatesNote();
+
 // The built-in resources; the table is generated at build time from resources/.
 struct EmbeddedResource {
   const char* name;

@@ -33,6 +33,18 @@ TEST_F(ActivityLogTest, LogFileIsNamedByItsFirstLine) {
             "12/5/2026 3:35:12 PM: Saving report\r\n");
 }
 
+TEST_F(ActivityLogTest, OpeningNoteLeadsTheFileOnce) {
+  ManualWallClock clock(LocalTimePoint(2026, 12, 5, 10, 35, 12));
+  ActivityLog log(clock);
+  log.SetOpeningNote("sample templates");
+  log.LogActivity(false, "C:\\T\\", "skipped");
+  log.LogActivity(true, "C:\\T\\", "one");
+  log.LogActivity(true, "C:\\T\\", "two");
+  EXPECT_EQ(sandbox_.Read("drive_c/T/logs/12-05-26 103512.log"),
+            "12/5/2026 10:35:12 AM: sample templates\r\n12/5/2026 10:35:12 AM: one\r\n"
+            "12/5/2026 10:35:12 AM: two\r\n");
+}
+
 TEST_F(ActivityLogTest, LogErrorsPropagate) {
   sandbox_.Write("drive_c/blocked", "a file where the folder should be");
   ManualWallClock clock(LocalTimePoint(2026, 1, 2, 3, 4, 5));

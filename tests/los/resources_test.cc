@@ -1,6 +1,7 @@
 // The built-in Point templates and the provider's override folder.
 #include "los/resources.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -53,8 +54,12 @@ TEST_F(ResourcesTest, OverrideFolderReplacesResourcesByName) {
   EXPECT_EQ(ResourceBytes("NEWIMP"), "provider new import");
   EXPECT_EQ(ResourceBytes("IMP"), built_in_imp);
 
+  EXPECT_EQ(SampleTemplatesNote(), std::nullopt);
+
   SetResourceOverrideDir({});
   EXPECT_NE(ResourceBytes("KAVRONET.EXP"), "provider export");
+  ASSERT_TRUE(SampleTemplatesNote().has_value());
+  EXPECT_THAT(*SampleTemplatesNote(), ::testing::HasSubstr("built-in sample templates"));
 }
 
 }  // namespace
