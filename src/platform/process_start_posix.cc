@@ -1,0 +1,146 @@
+// Program start on Linux: posix_spawn with default signals, a background reaper for the
+// programs not waited for, and a bounded wait that can be called off.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/process_start.h"
+
+extern char** environ;
+
+namespace tarnwick {
+namespace {
+
+// What the reaper learns about one child.
+struct ChildState {
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  bool ended = false;
+  int status = 0;
+};
+
+// Reaps the child on a thread of its own and records its status. The thread outlives the
+// caller's interest when the wait is cut short; it ends with the child.
+std::shared_ptr<ChildState> Reap(pid_t pid) {
+  auto state = std::make_shared<ChildState>();
+  std::thread([pid, state] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(state->mutex);
+    state->ended = true;
+    state->status = status;
+    state->changed.notify_all();
+  }).detach();
+  return state;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+ProgramRun PosixProgramStarter::Spawn(const std::string& command_line) {
+  ProgramRun run;
+  std::optional<ResolvedCommand> command = ResolveCommandLine(command_line);
+  if (!command) {
+    run.error = "no program was found for the command line \"" + command_line +
+                "\": check that the program is installed at that path";
+    return run;
+  }
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "WINEPREFIX=", 11) != 0) env.emplace_back(*entry);
+  }
+  if (command->kind == ProgramKind::kWindows) {
+    if (wine_.prefix.empty()) {
+      run.error = command->windows_program +
+                  " is a Windows program and no Wine is set up to run it: start the agent "
+                  "with --wine-prefix naming the Wine prefix it is installed in";
+      return run;
+    }
+    argv.push_back(wine_.wine_program);
+    env.push_back("WINEPREFIX=" + wine_.prefix.string());
+  }
+  argv.push_back(command->program.string());
+  argv.insert(argv.end(), command->arguments.begin(), command->arguments.end());
+
+  std::vector<char*> argv_c;
+  for (std::string& arg : argv) argv_c.push_back(arg.data());
+  argv_c.push_back(nullptr);
+  std::vector<char*> env_c;
+  for (std::string& entry : env) env_c.push_back(entry.data());
+  env_c.push_back(nullptr);
+
+  // The program starts with every signal at its default and none blocked, in a process
+  // group of its own, reading nothing from the agent's input.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+  pid_t pid = 0;
+  const int failed =
+      command->kind == ProgramKind::kWindows
+          ? posix_spawnp(&pid, argv_c[0], &actions, &attr, argv_c.data(), env_c.data())
+          : posix_spawn(&pid, argv_c[0], &actions, &attr, argv_c.data(), env_c.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (failed != 0) {
+    run.error = argv[0] + " could not be started (" + std::strerror(failed) +
+                "): check that it exists and may be run";
+    return run;
+  }
+  run.outcome = ProgramRun::Outcome::kStarted;
+  run.pid = pid;
+  return run;
+}
+
+ProgramRun PosixProgramStarter::Start(const std::string& command_line) {
+  ProgramRun run = Spawn(command_line);
+  if (run.Started()) Reap(run.pid);
+  return run;
+}
+
+ProgramRun PosixProgramStarter::StartAndWait(const std::string& command_line,
+                                             std::chrono::milliseconds limit,
+                                             std::stop_token stop) {
+  ProgramRun run = Spawn(command_line);
+  if (!run.Started()) return run;
+  std::shared_ptr<ChildState> child = Reap(run.pid);
+  std::unique_lock lock(child->mutex);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  child->changed.wait_until(lock, stop, deadline, [&] { return child->ended; });
+  if (child->ended) {
+    run.outcome = ProgramRun::Outcome::kExited;
+    run.exit_code = ExitCodeOf(child->status);
+  } else {
+    run.outcome =
+        stop.stop_requested() ? ProgramRun::Outcome::kStopped : ProgramRun::Outcome::kTimedOut;
+  }
+  return run;
+}
+
+}  // namespace tarnwick
