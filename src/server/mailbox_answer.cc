@@ -1,0 +1,69 @@
+// The mailbox exchange's documents.
+#include "server/mailbox_answer.h"
+
+#include "server/login_exchange.h"
+#include "support/xml_helpers.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr const char* kImportsPath = "root/interfaces/interface/imports/import";
+constexpr const char* kLinksPath = "root/interfaces/interface/links/link";
+constexpr const char* kErrorPath = "root/interfaces/interface/error";
+
+// Blanks (not tabs) trimmed from both ends, as the links are compared.
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string MailboxLosId(bool x12, bool point_is_43) {
+  if (x12) return "LOSX12";
+  return point_is_43 ? "point43" : "point36";
+}
+
+std::string BuildMailboxXml(const SessionIdentity& identity, std::string_view los_id) {
+  return BuildLoginXml(identity, los_id);
+}
+
+MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer) {
+  MailboxAnswer read;
+  read.parse_error = answer.ParseError();
+  if (!read.Valid()) return read;
+  read.xml = answer.Xml();
+  for (pugi::xml_node node : answer.SelectNodes(kImportsPath)) {
+    MailboxImport import{GetNodeText(node, "data", ""), {}};
+    for (pugi::xml_node image : SelectNodes(node, "printimages/printimage")) {
+      import.print_images.push_back(
+          {GetAttributeText(image, "type", "Unknown"), GetNodeText(image, ".", "")});
+    }
+    read.imports.push_back(std::move(import));
+  }
+  for (pugi::xml_node link : answer.SelectNodes(kLinksPath)) {
+    read.links.push_back(GetNodeText(link, ".", ""));
+  }
+  if (pugi::xml_node error = answer.SelectSingleNode(kErrorPath)) {
+    read.error = GetNodeText(error, ".", "");
+  }
+  return read;
+}
+
+MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes) {
+  XmlDocument document;
+  document.LoadXmlBytes(bytes);
+  return ReadMailboxAnswer(document);
+}
+
+std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link) {
+  return identity.url + std::string(TrimBlanks(link)) + "&PID=" + identity.provider_id +
+         "&SID=" + identity.subscriber_id + "&UID=" + identity.user_id;
+}
+
+bool IsReportLink(std::string_view link) {
+  return !TrimBlanks(link).empty();
+}
+
+}  // namespace tarnwick

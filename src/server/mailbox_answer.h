@@ -1,0 +1,58 @@
+// The mailbox exchange's documents: the request (the identity envelope with the LOS id),
+// the answer read into plain values, and the address of a report page the answer lists.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/session_identity.h"
+#include "support/xml_document.h"
+
+namespace tarnwick {
+
+// One printable image of a report (X12): its type ("Unknown" when the answer names none) and
+// its content.
+struct MailboxPrintImage {
+  std::string type;
+  std::string content;
+};
+
+// One finished report of the answer.
+struct MailboxImport {
+  std::string data;  // "" when the import has no data
+  std::vector<MailboxPrintImage> print_images;
+};
+
+// What the control reads of a mailbox answer.
+struct MailboxAnswer {
+  XmlParseError parse_error;           // error_code != 0: the answer was not a document
+  std::vector<MailboxImport> imports;  // in document order
+  std::vector<std::string> links;      // report page addresses as sent (not trimmed)
+  std::optional<std::string> error;    // the server's error text, when it sent one
+  std::string xml;                     // the answer as text, for the activity log
+  bool Valid() const { return parse_error.error_code == 0; }
+};
+
+// The LOS id the request carries: "LOSX12" for an X12 LOS, else "point43" from Point 4.3
+// on and "point36" before.
+std::string MailboxLosId(bool x12, bool point_is_43);
+
+// The request body: the identity envelope with <losid>, as text with its declaration.
+std::string BuildMailboxXml(const SessionIdentity& identity, std::string_view los_id);
+
+// Reads a loaded answer document. A document that failed to load gives its parse error and
+// nothing else.
+MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer);
+// The same from the answer's bytes (a spooled answer read back).
+MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes);
+
+// The address of a report page: URL & trimmed link & "&PID=" & provider & "&SID=" &
+// subscriber & "&UID=" & user. The link carries its own query string.
+std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link);
+
+// True when a link holds more than blanks (blank links are skipped).
+bool IsReportLink(std::string_view link);
+
+}  // namespace tarnwick

@@ -1,0 +1,115 @@
+// The mailbox documents: the request with its LOS id, answers read as literal XML, and the
+// report page addresses.
+#include "server/mailbox_answer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+
+SessionIdentity Identity() {
+  return {"DEMO", "1001", "officer", "P&ss<1>", "http://127.0.0.1:8480/"};
+}
+
+TEST(MailboxRequestTest, CarriesTheIdentityAndTheLosIdOfTheVariant) {
+  EXPECT_EQ(MailboxLosId(false, true), "point43");
+  EXPECT_EQ(MailboxLosId(false, false), "point36");
+  EXPECT_EQ(MailboxLosId(true, true), "LOSX12");
+  EXPECT_EQ(BuildMailboxXml(Identity(), "point43"),
+            "<?xml version=\"1.0\"?><root><interfaces><interface><subscriber>"
+            "<providerid>DEMO</providerid><subscriberid>1001</subscriberid>"
+            "<userid>officer</userid><password>P&amp;ss&lt;1&gt;</password></subscriber>"
+            "<losid>point43</losid></interface></interfaces></root>");
+}
+
+TEST(MailboxAnswerTest, ReadsImportsImagesLinksAndError) {
+  struct Case {
+    const char* name;
+    const char* xml;
+    std::vector<std::string> data;
+    std::vector<std::string> images;  // "type:content" of every import's images, in order
+    std::vector<std::string> links;
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {"empty mailbox", "<root><interfaces><interface/></interfaces></root>", {}, {}, {}, {}},
+      {"two imports in order, one without data",
+       "<root><interfaces><interface><imports>"
+       "<import><data><![CDATA[C:\\B\\SMITH.BRW\tx]]></data></import>"
+       "<import><other/></import>"
+       "</imports></interface></interfaces></root>",
+       {"C:\\B\\SMITH.BRW\tx", ""},
+       {},
+       {},
+       {}},
+      {"print images with and without a type",
+       "<root><interfaces><interface><imports><import><data>d</data><printimages>"
+       "<printimage type=\"864\">page one</printimage><printimage>raw</printimage>"
+       "</printimages></import></imports></interface></interfaces></root>",
+       {"d"},
+       {"864:page one", "Unknown:raw"},
+       {},
+       {}},
+      // Text of blanks alone is not kept by the document loader: such a link reads as "".
+      {"links kept as sent and an error together with an import",
+       "<root><interfaces><interface><imports><import><data>d</data></import></imports>"
+       "<links><link> Report.asp?ID=1 </link><link>   </link></links>"
+       "<error>Card declined</error></interface></interfaces></root>",
+       {"d"},
+       {},
+       {" Report.asp?ID=1 ", ""},
+       "Card declined"},
+      {"an empty error element is still an error",
+       "<root><interfaces><interface><error/></interface></interfaces></root>",
+       {},
+       {},
+       {},
+       ""},
+      {"elements elsewhere are not read",
+       "<root><imports><import><data>x</data></import></imports><error>e</error></root>",
+       {},
+       {},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MailboxAnswer answer = ReadMailboxAnswerBytes(c.xml);
+    ASSERT_TRUE(answer.Valid());
+    std::vector<std::string> data;
+    std::vector<std::string> images;
+    for (const MailboxImport& import : answer.imports) {
+      data.push_back(import.data);
+      for (const MailboxPrintImage& image : import.print_images) {
+        images.push_back(image.type + ":" + image.content);
+      }
+    }
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(images, c.images);
+    EXPECT_EQ(answer.links, c.links);
+    EXPECT_EQ(answer.error, c.error);
+  }
+}
+
+TEST(MailboxAnswerTest, AnUnreadableAnswerGivesOnlyItsParseError) {
+  MailboxAnswer answer = ReadMailboxAnswerBytes("<html><body>Server Error</body>");
+  EXPECT_FALSE(answer.Valid());
+  EXPECT_FALSE(answer.parse_error.reason.empty());
+  EXPECT_TRUE(answer.imports.empty());
+  EXPECT_TRUE(answer.links.empty());
+  EXPECT_FALSE(answer.error);
+}
+
+TEST(ReportPageTest, AddressAppendsTheIdentityToTheTrimmedLink) {
+  EXPECT_EQ(ReportPageAddress(Identity(), "  Reports/View.asp?ID=7 "),
+            "http://127.0.0.1:8480/Reports/View.asp?ID=7&PID=DEMO&SID=1001&UID=officer");
+  EXPECT_TRUE(IsReportLink(" x "));
+  EXPECT_FALSE(IsReportLink("   "));
+  EXPECT_FALSE(IsReportLink(""));
+}
+
+}  // namespace
+}  // namespace tarnwick
