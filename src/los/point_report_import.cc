@@ -1,0 +1,264 @@
+// ImportPointReport: choosing the borrower file, writing the report record, starting
+// import.exe.
+#include "los/point_report_import.h"
+
+#include <cctype>
+
+#include "los/point_file_form.h"
+#include "platform/host_fs.h"
+#include "support/control_error.h"
+#include "support/file_primitives.h"
+#include "support/safe_file_name.h"
+#include "support/windows_1252.h"
+
+namespace tarnwick {
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// Blanks (not tabs) trimmed from both ends.
+std::string Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::vector<std::string> SplitFields(std::string_view data) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = data.find('\t', start);
+    fields.emplace_back(data.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return fields;
+    start = end + 1;
+  }
+}
+
+std::string JoinFields(const std::vector<std::string>& fields) {
+  std::string joined;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) joined += '\t';
+    joined += fields[i];
+  }
+  return joined;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The plain short-path conversion: an existing path is its own short form; a missing path,
+// or one longer than the 255-character buffer holds, gives "".
+std::string ShortPathPlain(const std::string& path) {
+  if (path.empty() || path.size() > 254) return "";
+  std::optional<std::filesystem::path> host = hostfs::ToHost(path);
+  std::error_code ec;
+  return host && std::filesystem::exists(*host, ec) ? path : "";
+}
+
+// A path as the command line carries it: quoted when it holds a blank, nothing when empty.
+std::string Argument(const std::string& text) {
+  return text.empty() ? text : QuoteCommandArgument(text);
+}
+
+}  // namespace
+
+std::string InvalidBorrowerFileText(const std::string& borrower_name) {
+  return "The liabilities for " + borrower_name + " cannot be automatically imported into Point " +
+         "because the borrower file path contained in the file is not valid on this "
+         "workstation.  This file may have been exported from another workstation. " +
+         " Would you like to search for the Point Borrower file?";
+}
+
+std::string ImportFileSavedText(const std::string& import_file) {
+  return "The import file has been saved as " + import_file + " and can be manually imported.";
+}
+
+std::string ManualImportText(const std::string& borrower_name, const std::string& import_file) {
+  return "The liabilities for " + borrower_name + " has been saved as " + import_file +
+         " and can be manually imported.";
+}
+
+std::string FileNameTakenText(const std::string& file_name) {
+  return "The filename " + file_name +
+         " is not valid, or it may already exist.  Please choose another file name.";
+}
+
+PointReportFields PointReportFieldsFor(bool point_is_43) {
+  if (point_is_43) return {0, 78, 80};
+  return {1, 331, 0};
+}
+
+std::string OpenBorrowerFile(Host& host, const std::string& initial_dir) {
+  FileDialogOptions options;
+  options.filter = kBorrowerFileFilter;
+  options.default_ext = "brw";
+  options.initial_dir = initial_dir;
+  return host.OpenFileDialog(options);
+}
+
+std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
+                               const std::string& initial_dir) {
+  FileDialogOptions options;
+  options.filter = kNewBorrowerFileFilter;
+  options.default_ext = "brw";
+  options.initial_dir = initial_dir;
+  options.file_name = proposed_name;
+  options.flags = kOfnHideReadOnly | kOfnNoChangeDir | kOfnPathMustExist | kOfnNoLongNames;
+  std::string chosen;
+  for (;;) {
+    std::string answer = host.SaveFileDialog(options);
+    // A cancelled dialog leaves the name it was showing.
+    chosen = Upper(answer.empty() ? options.file_name : answer);
+    if (chosen.empty() || !FileExists(chosen)) break;
+    host.MsgBox(FileNameTakenText(chosen), kVbOkOnly, "");
+    options.file_name.clear();
+  }
+  return ShortPathOf(DirectoryOf(chosen)) + FileNameOf(chosen);
+}
+
+PointImportResult ImportPointReport(const std::string& data_in, const PointImportState& state,
+                                    const PointImportPorts& ports) {
+  Host& host = ports.host;
+  PointImportResult result;
+  std::string data = data_in;
+
+  ports.step = "ProcessReport";
+  result.run_import = true;
+  std::vector<std::string> fields = SplitFields(data);
+  const PointReportFields at = PointReportFieldsFor(state.PointIs43);
+  if (fields.size() <= at.borrower_file || fields.size() <= at.borrower_name) {
+    throw ControlError(kErrSubscriptOutOfRange,
+                       "Subscript out of range: the report record has " +
+                           std::to_string(fields.size()) +
+                           " fields, too few for this Point version; the report was not "
+                           "imported: ask the provider to send it again",
+                       "ImportPointReport");
+  }
+  const std::string borrower_file = fields[at.borrower_file];
+  const std::string borrower_name = fields[at.borrower_name];
+  const std::string suggested_name =
+      fields.size() > at.suggested_name ? fields[at.suggested_name] : "";
+  result.template_name = kUpdateTemplate;
+
+  // The order this report answers is no longer pending.
+  std::erase_if(state.PendingOrders,
+                [&](const std::string& entry) { return Upper(entry) == Upper(borrower_file); });
+
+  ports.step = "Postlinking";
+  ports.set_status("Postlinking " + borrower_name + " File");
+  host.Wait(300);
+
+  ports.step = "ValidateBRW";
+  if (!state.DefaultPointBRWDir.empty() && EnsureDirectory(state.DefaultPointBRWDir, false)) {
+    state.PointBorrowerDir = state.DefaultPointBRWDir;
+  }
+  const std::string borrower_dir = state.PointBorrowerDir;
+  // Names made from the record never lead out of the export folder.
+  const std::string safe_name = SafeFileName(borrower_name);
+
+  if (!borrower_file.empty() && FileExists(borrower_file)) {
+    ports.step = "ValidBRW";
+    result.import_file = DirectoryOf(borrower_file) + BaseNameOf(borrower_file) + ".txt";
+  } else if (!borrower_file.empty()) {
+    ports.step = "InvalidBRW";
+    result.run_import = false;
+    result.import_file = state.ExportFolder + SafeFileName(BaseNameOf(borrower_file)) + ".txt";
+    if (host.MsgBox(InvalidBorrowerFileText(borrower_name),
+                    kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle) == kVbYes) {
+      ports.step = "FindBRW";
+      const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
+      if (!found.empty()) {
+        data = ReplaceAll(data, borrower_file, found);
+        result.run_import = true;
+      }
+    } else {
+      host.MsgBox(ImportFileSavedText(result.import_file), kVbInformation, kImportSavedTitle);
+    }
+  } else {
+    ports.step = "MissingBRW";
+    frmPointFile dialog;
+    dialog.SetBorrowerName(borrower_name);
+    dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
+    host.ShowModal(dialog);
+    int choice = dialog.Choice().empty() ? 0 : std::stoi(dialog.Choice());
+    for (bool chosen = false; !chosen;) {
+      if (choice == 1) {
+        ports.step = "FindBRW";
+        const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
+        if (found.empty()) {
+          choice = host.MsgBox(kNoFileSelectedText, kVbYesNo | kVbQuestion, kNoFileSelectedTitle) ==
+                           kVbYes
+                       ? 0
+                       : 2;
+          continue;
+        }
+        fields[at.borrower_file] = found;
+        data = JoinFields(fields);
+        result.run_import = true;
+        result.import_file = state.ExportFolder + safe_name + ".txt";
+      } else if (choice == 0) {
+        ports.step = "CreateBRW";
+        result.template_name = kCreateTemplate;
+        std::string name = Trim(suggested_name);
+        if (name.empty()) name = Trim(borrower_name);
+        name = SafeFileName(name).substr(0, 8) + ".BRW";
+        // The record keeps its empty path: the new file is named on the command line.
+        fields[at.borrower_file] = SaveBorrowerFileAs(host, name, borrower_dir);
+        result.import_file = state.ExportFolder + safe_name + ".txt";
+        result.run_import = true;
+      } else {
+        ports.step = "ManualImport";
+        if (!borrower_name.empty()) {
+          result.import_file =
+              state.ExportFolder + ReplaceAll(safe_name, "-", "").substr(0, 8) + ".txt";
+        } else {
+          result.import_file = hostfs::MakeTempFileName(state.ExportFolder, "UNK");
+        }
+        host.MsgBox(ManualImportText(borrower_name, result.import_file), kVbInformation,
+                    kCannotImportTitle);
+        result.run_import = false;
+      }
+      chosen = true;
+    }
+  }
+
+  ports.step = "SaveImportFile";
+  hostfs::WriteFile(result.import_file, Utf8ToWindows1252(data + "\r\n"));
+  if (ports.saved) ports.saved();
+
+  ports.step = "GetImportPath";
+  result.import_file = ShortPathPlain(result.import_file);
+  ports.step = "GetBRWPath";
+  state.PointBorrowerDir = ShortPathPlain(state.PointBorrowerDir);
+  ports.step = "GetIMPPath";
+  const std::string template_path = ShortPathPlain(state.ExportFolder + result.template_name);
+
+  if (!result.run_import) return result;
+  std::string command =
+      state.PointImportExe + " " + Argument(result.import_file) + " " + Argument(template_path);
+  if (result.template_name == kUpdateTemplate) {
+    ports.step = "RunImportEXEUpdate";
+    command += " /L /E";
+  } else {
+    ports.step = "RunImportEXENew";
+    command += " " + Argument(state.PointBorrowerDir) + " /L /E " +
+               Argument("/F:" + FileNameOf(fields[at.borrower_file]));
+  }
+  result.command_line = command;
+  result.import_started = ports.programs.Start(command).Started();
+  if (!result.import_started) {
+    host.MsgBox(kImportNotStartedText, kVbCritical, kImportNotStartedTitle);
+  }
+  return result;
+}
+
+}  // namespace tarnwick
