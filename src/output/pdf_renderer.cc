@@ -1,0 +1,106 @@
+// HTML to PDF through headless Chromium, in a temporary folder of its own.
+#include "output/pdf_renderer.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/html_text.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    fs::path candidate = fs::path(dir) / name;
+    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// A folder removed with everything in it when the rendering is over.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tarnwick-pdf-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
+ChromiumPdfRenderer::ChromiumPdfRenderer(ProgramStarter& programs, std::string chromium,
+                                         std::chrono::milliseconds limit)
+    : programs_(programs),
+      chromium_(chromium.empty() ? FindOnPath("chromium") : std::move(chromium)),
+      limit_(limit) {}
+
+std::optional<std::string> ChromiumPdfRenderer::HtmlToPdf(const std::string& html,
+                                                          const std::string& base_url,
+                                                          std::stop_token stop,
+                                                          std::string& error) {
+  if (chromium_.empty()) {
+    error =
+        "chromium was not found to turn the report page into a PDF: install the chromium "
+        "package";
+    return std::nullopt;
+  }
+  TempFolder folder;
+  if (folder.Path().empty()) {
+    error = "no temporary folder could be made for the report page: check the space in " +
+            fs::temp_directory_path().string();
+    return std::nullopt;
+  }
+  // The page's relative addresses (styles, images) resolve against its own address.
+  const fs::path page = folder.Path() / "page.html";
+  std::ofstream(page, std::ios::binary) << "<base href=\"" << EscapeHtml(base_url) << "\">" << html;
+  const fs::path pdf = folder.Path() / "page.pdf";
+  std::string command =
+      QuoteCommandArgument(chromium_) +
+      " --headless --disable-gpu --no-pdf-header-footer --no-first-run" +
+      " --user-data-dir=" + QuoteCommandArgument((folder.Path() / "profile").string()) + " " +
+      QuoteCommandArgument("--print-to-pdf=" + pdf.string());
+  // Chromium's sandbox refuses to run as root.
+  if (::geteuid() == 0) command += " --no-sandbox";
+  command += " " + QuoteCommandArgument("file://" + page.string());
+
+  ProgramRun run = programs_.StartAndWait(command, limit_, stop);
+  if (run.outcome == ProgramRun::Outcome::kTimedOut ||
+      run.outcome == ProgramRun::Outcome::kStopped) {
+    ::kill(-run.pid, SIGKILL);  // chromium and its helpers: its process group
+  }
+  if (run.outcome != ProgramRun::Outcome::kExited || run.exit_code != 0) {
+    error = run.outcome == ProgramRun::Outcome::kCannotStart
+                ? run.error
+                : "chromium could not turn the report page into a PDF: check that the chromium "
+                  "package works (chromium --headless)";
+    return std::nullopt;
+  }
+  std::ifstream in(pdf, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (bytes.str().empty()) {
+    error = "chromium made no PDF of the report page: check that the chromium package works";
+    return std::nullopt;
+  }
+  return bytes.str();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,67 @@
+// frmPrint, the hidden print window: it fetches a report page, turns an HTML page into a
+// PDF, sends the PDF to the printer and waits for the job's end (the after-print event) or
+// its time-out. The caller's loop keeps running meanwhile; a second page starts only after
+// the first job has ended.
+#pragma once
+
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "output/pdf_renderer.h"
+#include "output/printer.h"
+#include "platform/http_client.h"
+#include "settings/settings_store.h"
+#include "ui/host.h"
+
+namespace tarnwick {
+
+inline constexpr const char* kNoAddressText = "No URL or File name to navigate to";
+// Seconds allowed from the loaded page to the end of printing.
+inline constexpr int kPrintTimeoutSeconds = 45;
+// The run time's "Printer error", the number of failures of the print job itself.
+inline constexpr long kErrPrinter = 482;
+
+// What the print window works through.
+struct PrintPorts {
+  Host& host;  // failure message boxes
+  HttpClient& http;
+  PdfRenderer& renderer;
+  Printer& printer;
+  SettingsStore& store;                         // the page-setup printer
+  std::function<void(const std::string&)> log;  // progress lines, for the activity log
+};
+
+class frmPrint {
+ public:
+  explicit frmPrint(PrintPorts ports) : ports_(std::move(ports)) {}
+
+  // Prints the page at `address` (nothing when it is "") and returns when its job has ended,
+  // timed out or failed. `printer` is not used: the page-setup printer prints.
+  void PrintURL(const std::string& address, const std::string& printer);
+  // Loads the page and, unless ViewOnly, prints it; the run-time error number, 0 on success.
+  long PagePrint(const std::string& address, const std::string& printer);
+  // Makes `name` the page-setup printer, remembering the one it replaces in SavedPrinter.
+  void SetPrinter(const std::string& name);
+
+  bool LogEvents = true;
+  std::string DocumentName;
+  std::string PrinterName;  // the printer wanted for the next job; "" = the page-setup one
+  std::string SavedPrinter;
+  std::string Step;
+  bool ViewOnly = false;
+  bool Printing = false;
+  int PrintTimeout = kPrintTimeoutSeconds;
+  std::string LastPrintError;
+
+ private:
+  struct JobResult;
+  JobResult RunJob(const std::string& address, const std::string& printer, bool view_only,
+                   std::stop_token stop);
+  void Log(const std::string& line);
+  long Fail(long number, const std::string& description, const std::string& source);
+
+  PrintPorts ports_;
+};
+
+}  // namespace tarnwick

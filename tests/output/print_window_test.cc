@@ -1,0 +1,216 @@
+// The print window: report pages fetched, HTML rendered, PDFs passed as they are, jobs one
+// after the other, time-outs and failures with their texts and log lines; one page through
+// real CUPS and one through real chromium when they can run here.
+#include "output/print_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "output/cups_printer.h"
+#include "output/recording_printer.h"
+#include "sandbox.h"
+#include "support/control_error.h"
+#include "ui/test_host.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// Report pages by address; any other address fails as a refused connection.
+class PageClient : public HttpClient {
+ public:
+  std::map<std::string, HttpClientResponse> pages;
+  std::vector<std::string> fetched;
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    fetched.push_back(request.url);
+    auto page = pages.find(request.url);
+    if (page == pages.end()) {
+      throw ControlError(kErrHttpCannotConnect, "connection refused by 127.0.0.1:9", "frmPrint");
+    }
+    return page->second;
+  }
+};
+
+// Renders a page as a fake PDF that names it, or fails when told to.
+class FakeRenderer : public PdfRenderer {
+ public:
+  bool fail = false;
+  std::optional<std::string> HtmlToPdf(const std::string& html, const std::string& base_url,
+                                       std::stop_token, std::string& error) override {
+    if (fail) {
+      error = "chromium could not turn the report page into a PDF";
+      return std::nullopt;
+    }
+    return "%PDF rendered " + html + " at " + base_url;
+  }
+};
+
+class PrintWindowTest : public testing::SandboxTest {
+ protected:
+  frmPrint Window() {
+    return frmPrint(PrintPorts{host_, http_, renderer_, printer_, store_,
+                               [this](const std::string& line) { log_.push_back(line); }});
+  }
+
+  TestHost host_;
+  PageClient http_;
+  FakeRenderer renderer_;
+  testing::RecordingPrinter printer_;
+  SettingsStore store_{OpenSettingsBackend(sandbox_.Root() / "settings.db")};
+  std::vector<std::string> log_;
+};
+
+constexpr const char* kHtmlPage = "http://127.0.0.1:8480/Report.asp?ID=1&PID=P&SID=S&UID=U";
+constexpr const char* kPdfPage = "http://127.0.0.1:8480/Report.asp?ID=2&Type=pdf";
+
+TEST_F(PrintWindowTest, HtmlIsRenderedPdfPassesAsItIsAndJobsRunOneAfterTheOther) {
+  http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>"};
+  http_.pages[kPdfPage] = {200, "application/octet-stream", "%PDF-1.4 report two"};
+  store_.SavePageSetupPrinter("office");
+  frmPrint window = Window();
+  window.PrintURL(kHtmlPage, "ignored");
+  window.PrintURL(kPdfPage, "");
+  ASSERT_EQ(printer_.Jobs().size(), 2u);
+  EXPECT_EQ(printer_.Jobs()[0].pdf, std::string("%PDF rendered <p>Report 1</p> at ") + kHtmlPage);
+  EXPECT_EQ(printer_.Jobs()[1].pdf, "%PDF-1.4 report two");
+  EXPECT_EQ(printer_.Jobs()[0].printer, "office");
+  EXPECT_EQ(printer_.Jobs()[0].timeout, std::chrono::seconds(45));
+  EXPECT_THAT(printer_.Events(),
+              ElementsAre(std::string("start ") + kHtmlPage, std::string("end ") + kHtmlPage,
+                          std::string("start ") + kPdfPage, std::string("end ") + kPdfPage));
+  EXPECT_FALSE(window.Printing);
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_THAT(log_, ElementsAre(std::string("PagePrint method: ") + kHtmlPage,
+                                std::string("Called PagePrint method: ") + kHtmlPage,
+                                "Done loading ", "Start printing ", "Done printing ",
+                                std::string("PagePrint method: ") + kPdfPage,
+                                std::string("Called PagePrint method: ") + kPdfPage,
+                                "Done loading ", "Done printing "));
+}
+
+TEST_F(PrintWindowTest, FailuresAreReportedWithTheirStepAndTimeOutsLogged) {
+  http_.pages[kHtmlPage] = {200, "text/html", "<p>x</p>"};
+  http_.pages["http://h/missing.asp"] = {404, "text/html", "Not Found"};
+  struct Case {
+    const char* name;
+    std::string address;
+    bool render_fails;
+    PrintOutcome outcome;
+    std::string error;  // "" when no message box
+    std::string last_log;
+  };
+  const Case cases[] = {
+      {"printer times out",
+       kHtmlPage,
+       false,
+       {PrintOutcome::Kind::kTimedOut, ""},
+       "",
+       "Printing Timed out: "},
+      {"printer fails",
+       kHtmlPage,
+       false,
+       {PrintOutcome::Kind::kFailed, "CUPS refused it"},
+       "Error 482: CUPS refused it in Printing.PrintPage:frmPrint",
+       "Start printing "},
+      {"rendering fails",
+       kHtmlPage,
+       true,
+       {},
+       "Error 482: chromium could not turn the report page into a PDF in "
+       "Printing.PrintPage:frmPrint",
+       "Start printing "},
+      {"page not reachable",
+       "http://h/none.asp",
+       false,
+       {},
+       "Error -2146697212: connection refused by 127.0.0.1:9 in Navigate.PrintPage:frmPrint",
+       "Called PagePrint method: http://h/none.asp"},
+      {"page answers an error status",
+       "http://h/missing.asp",
+       false,
+       {},
+       "Error 482: the report page answered with status 404",
+       "Called PagePrint method: "
+       "http://h/missing.asp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_ = TestHost();
+    log_.clear();
+    renderer_.fail = c.render_fails;
+    printer_.EndJobsWith({c.outcome});
+    if (!c.error.empty()) host_.ExpectMsgBox(kVbOk, c.error);
+    frmPrint window = Window();
+    window.PrintURL(c.address, "");
+    EXPECT_THAT(host_.Failures(), IsEmpty());
+    EXPECT_THAT(host_.Unused(), IsEmpty());
+    EXPECT_THAT(window.LastPrintError, HasSubstr(c.error));
+    EXPECT_EQ(log_.back(), c.last_log);
+    EXPECT_FALSE(window.Printing);
+  }
+}
+
+TEST_F(PrintWindowTest, AnEmptyAddressPrintsNothingAndPagePrintSaysWhy) {
+  frmPrint window = Window();
+  window.PrintURL("", "");
+  EXPECT_THAT(http_.fetched, IsEmpty());
+  host_.ExpectMsgBox(kVbOk, kNoAddressText);
+  EXPECT_EQ(window.PagePrint("", ""), kErrInvalidProcedureCall);
+  EXPECT_EQ(window.LastPrintError,
+            std::string("Error 5: ") + kNoAddressText + " in Navigate.PrintPage:frmPrint");
+}
+
+TEST_F(PrintWindowTest, AWantedPrinterServesItsJobAndThePageSetupOneComesBack) {
+  http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4"};
+  store_.SavePageSetupPrinter("office");
+  frmPrint window = Window();
+  window.PrinterName = "label";
+  window.PrintURL(kPdfPage, "");
+  EXPECT_EQ(printer_.Jobs().at(0).printer, "label");
+  EXPECT_EQ(store_.GetPageSetupPrinter(), "office");
+  EXPECT_EQ(window.SavedPrinter, "office");
+}
+
+// The real CUPS path: a private scheduler with a file-backed printer (scripts/test-printer).
+TEST(CupsPrinterTest, APdfJobCompletesAtTheTestPrinter) {
+  const char* printer = std::getenv("TARNWICK_TEST_PRINTER");
+  if (printer == nullptr || *printer == '\0') {
+    GTEST_SKIP() << "no CUPS test printer: run eval \"$(scripts/test-printer)\" first (as "
+                    "scripts/test does)";
+  }
+  CupsPrinter cups(std::chrono::milliseconds(50));
+  const std::string pdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
+  PrintOutcome outcome = cups.PrintPdf(printer, "tarnwick test", pdf, std::chrono::minutes(1), {});
+  EXPECT_EQ(outcome.kind, PrintOutcome::Kind::kPrinted) << outcome.error;
+
+  PrintOutcome unknown = cups.PrintPdf("no-such-printer", "x", pdf, std::chrono::minutes(1), {});
+  EXPECT_EQ(unknown.kind, PrintOutcome::Kind::kFailed);
+  EXPECT_THAT(unknown.error, HasSubstr("no-such-printer"));
+}
+
+// The real rendering path, where chromium is installed.
+TEST(ChromiumPdfRendererTest, TurnsAnHtmlPageIntoAPdf) {
+  PosixProgramStarter programs;
+  ChromiumPdfRenderer renderer(programs);
+  std::string error;
+  std::optional<std::string> pdf =
+      renderer.HtmlToPdf("<h1>Credit report</h1>", "http://127.0.0.1:9/Report.asp", {}, error);
+  if (!pdf && error.find("install the chromium package") != std::string::npos) {
+    GTEST_SKIP() << error;
+  }
+  ASSERT_TRUE(pdf) << error;
+  EXPECT_TRUE(pdf->starts_with("%PDF")) << pdf->substr(0, 16);
+
+  ChromiumPdfRenderer missing(programs, "/nonexistent/chromium");
+  EXPECT_FALSE(missing.HtmlToPdf("<p>x</p>", "http://h/", {}, error));
+  EXPECT_THAT(error, HasSubstr("/nonexistent/chromium"));
+}
+
+}  // namespace
+}  // namespace tarnwick
