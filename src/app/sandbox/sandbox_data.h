@@ -2,6 +2,7 @@
 // LOS list, from built-in defaults or from a data folder.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -73,6 +74,19 @@ struct SandboxReport {
   std::string data;
 };
 
+// How the mailbox answers, switched by tests and the demo.
+struct SandboxMailboxSwitches {
+  // Reports handed out per answer; 0 hands out every waiting report at once.
+  std::size_t reports_per_answer = 1;
+  // Sent as the answer's error element when set (shown under "Credit Card Validation Error!").
+  std::optional<std::string> error;
+  // Report pages listed as PDF pages instead of HTML pages.
+  bool pdf_pages = false;
+  // Answers with a page that is not XML and hands out nothing (the general fault switches
+  // spoil an answer after its reports were taken out of the mailbox).
+  bool invalid_document = false;
+};
+
 struct SandboxData {
   std::vector<SandboxSubscriber> subscribers;
   std::vector<SandboxAccount> accounts;
@@ -83,9 +97,12 @@ struct SandboxData {
   // then its own "TimeStamp" in section "Description".
   std::optional<std::string> product_ini;
   std::string los_list;
-  // Accepted orders, oldest first, and the reports they left in the mailbox.
+  // Accepted orders, oldest first, and the reports they left in the mailbox; those handed
+  // out stay readable as report pages ("Tarnwick/Report.asp?ID=n", n counting from 1).
   std::vector<SandboxOrder> orders;
   std::vector<SandboxReport> mailbox;
+  std::vector<SandboxReport> delivered;
+  SandboxMailboxSwitches mailbox_switches;
 };
 
 // Three subscribers of provider "DEMO" ("0" the provider's staff, "1001", "1002"), an account

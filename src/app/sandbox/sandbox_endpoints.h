@@ -20,6 +20,9 @@ inline constexpr const char* kProductListIniPath = "Tarnwick/GetProductListINI.a
 inline constexpr const char* kHostPagePath = "Tarnwick/Tarnwick.asp";
 inline constexpr const char* kLosListPath = "Tarnwick/LOSList.XML";
 inline constexpr const char* kPostLosRequestPath = "interface/PostLOSRequest.asp";
+inline constexpr const char* kMailboxPath = "Interface/GetLOSMailbox.asp";
+inline constexpr const char* kReportPagePath = "Tarnwick/Report.asp";
+inline constexpr const char* kReportPdfPath = "Tarnwick/ViewPDF.asp";
 
 // One request as a page of the provider's server sees it.
 struct SandboxCall {
@@ -51,6 +54,9 @@ SandboxReply HandleProductListIni(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleHostPage(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleLosList(SandboxState& state, const SandboxCall& call);
 SandboxReply HandlePostLosRequest(SandboxState& state, const SandboxCall& call);
+SandboxReply HandleMailbox(SandboxState& state, const SandboxCall& call);
+SandboxReply HandleReportPage(SandboxState& state, const SandboxCall& call);
+SandboxReply HandleReportPdf(SandboxState& state, const SandboxCall& call);
 
 // The XML answer of a document: UTF-8, with its declaration, nothing added between nodes.
 SandboxReply XmlReply(const pugi::xml_document& answer);

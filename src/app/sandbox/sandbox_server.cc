@@ -23,7 +23,6 @@ struct Route {
   SandboxHandler handler;
 };
 
-// The mailbox ("Interface/GetLOSMailbox.asp") joins this table with an endpoint file.
 constexpr Route kRoutes[] = {
     {kLoginPath, false, &HandleLogin},
     {kChangePasswordPath, false, &HandleChangePassword},
@@ -32,6 +31,9 @@ constexpr Route kRoutes[] = {
     {kHostPagePath, true, &HandleHostPage},
     {kLosListPath, true, &HandleLosList},
     {kPostLosRequestPath, false, &HandlePostLosRequest},
+    {kMailboxPath, false, &HandleMailbox},
+    {kReportPagePath, false, &HandleReportPage},
+    {kReportPdfPath, false, &HandleReportPdf},
 };
 
 const Route* FindRoute(std::string_view path) {
