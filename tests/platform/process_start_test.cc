@@ -73,6 +73,17 @@ TEST(SplitCommandLineTest, FollowsWindowsRules) {
   }
 }
 
+TEST(QuoteCommandArgumentTest, EveryArgumentArrivesWhole) {
+  const std::vector<std::string> arguments = {
+      "plain", "C:\\Point Data\\BORROWER\\", "say \"hi\"", "a\\\"b", "", "tab\there", "/F:NEW.BRW"};
+  std::string line = "p";
+  for (const std::string& argument : arguments) line += " " + QuoteCommandArgument(argument);
+  std::vector<std::string> expected = {"p"};
+  expected.insert(expected.end(), arguments.begin(), arguments.end());
+  EXPECT_THAT(SplitCommandLine(line), ElementsAreArray(expected)) << line;
+  EXPECT_EQ(QuoteCommandArgument("C:\\POINT\\import.exe"), "C:\\POINT\\import.exe");
+}
+
 class ProcessStartTest : public testing::SandboxTest {};
 
 TEST_F(ProcessStartTest, UnquotedProgramWithBlanksIsFoundAsWindowsFindsIt) {
