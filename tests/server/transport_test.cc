@@ -14,11 +14,6 @@ namespace {
 
 using sandbox::SandboxFault;
 
-}
-std::vector<HttpClientRequest> sent;
-std::string answer = "<ok/>";
-};
-
 TEST(TransportShapeTest, RequestsCarryTheFixedShapes) {
   testing::RecordingHttpClient client;
   ServerTransport transport(client);

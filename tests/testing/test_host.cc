@@ -2,6 +2,7 @@
 #include "testing/test_host.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,10 +25,10 @@ TestHost::TestHost() : TestHost(EventLoop::Current()) {}
 TestHost::TestHost(EventLoop* loop) : loop_(loop) {}
 
 TestHost::~TestHost() {
-  if (!failures_.empty()) return;
-  for (const std::string& step : Unused()) {
-    ADD_FAILURE() << "the test host's script expected a " << step << " that never came";
-  }
+  const std::vector<std::string> unused = Unused();
+  if (!failures_.empty() || unused.empty()) return;
+  ADD_FAILURE() << "the test host's script expected what never came: "
+                << fmt::format("{}", fmt::join(unused, "; "));
 }
 
 TestHost& TestHost::ExpectMsgBox(MsgBoxResult answer, std::string text_contains,

@@ -53,7 +53,7 @@ class TestHost : public Host {
   // calling thread's loop if it has one. Make the host before the forms it watches.
   TestHost();
   explicit TestHost(EventLoop* loop);
-  // A test failure for every step of the script nothing used, unless the script already
+  // A test failure naming the steps of the script nothing used, unless the script already
   // failed (then the first failure is what counts).
   ~TestHost() override;
   TestHost(const TestHost&) = delete;

@@ -173,7 +173,8 @@ TEST(TestHostScriptTest, LeftoverExpectationsAreListedAndFailTheTest) {
                     ElementsAre("message box containing \"Defaults set\"", "modal form frmInstall",
                                 "save file C:\\POINT\\BORROWER\\NEW.BRW"));
       },
-      "expected a modal form frmInstall that never came");
+      "expected what never came: message box containing \"Defaults set\"; modal form "
+      "frmInstall; save file C:\\POINT\\BORROWER\\NEW.BRW");
 }
 
 TEST(MsgBoxTest, ButtonsDefaultsAndDismissAnswers) {
