@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/drive_map.h"
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
-#include "support/file_primitives.h"
 #include "support/xml_document.h"
 
 namespace tarnwick {

@@ -67,7 +67,7 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, std::span<const web::Command> extra_commands) {
   CLI::App cli{"Tarnwick: links a loan officer's workstation to a credit-report provider"};
   cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_REVISION);
   cli.require_subcommand(0, 1);
@@ -87,6 +87,7 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* run_cmd =
       cli.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
   web::AddRunOptions(*run_cmd, run_options);
+  run_options.host.extra_commands = extra_commands;
 
   demo::DemoOptions demo_options;
   CLI::App* demo_cmd = cli.add_subcommand(
@@ -94,6 +95,7 @@ int RunCommandLine(int argc, char** argv) {
   demo_cmd->add_option("--sandbox-port", demo_options.sandbox_port, "Port of the sandbox provider")
       ->check(CLI::Range(0, 65535));
   web::AddRunOptions(*demo_cmd, demo_options.run);
+  demo_options.run.host.extra_commands = extra_commands;
 
   try {
     cli.parse(argc, argv);

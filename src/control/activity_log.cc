@@ -3,10 +3,9 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
-#include "support/file_primitives.h"
+#include "support/ascii_text.h"
 
 namespace tarnwick {
 
@@ -44,28 +43,14 @@ ActivityLog& ActivityLog::Process() {
   return log;
 }
 
-namespace {
-
-bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
-        std::tolower(static_cast<unsigned char>(word[i])))
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string MaskPasswords(std::string_view message) {
   // A plain scan, not a regular expression: logged documents can be large.
   std::string out;
   out.reserve(message.size());
   size_t i = 0;
   while (i < message.size()) {
-    if (message[i] == '<' && StartsWithNoCase(message, i, "<password") && i + 9 < message.size() &&
-        (message[i + 9] == '>' || message[i + 9] == ' ')) {
+    if (message[i] == '<' && StartsWithNoCase(message.substr(i), "<password") &&
+        i + 9 < message.size() && (message[i + 9] == '>' || message[i + 9] == ' ')) {
       size_t open_end = message.find('>', i);
       size_t close = message.find("</", open_end);
       if (open_end != std::string_view::npos && close != std::string_view::npos &&

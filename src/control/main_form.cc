@@ -17,12 +17,6 @@ namespace tarnwick {
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return "";
-  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
-}
-
 // The folder URL of the hosting page: the lower-cased address cut after its last ".asp"
 // (to its first three characters when there is none), then after its last "/".
 std::string PageBaseUrlOf(const std::string& document_url) {
@@ -110,7 +104,8 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
       id.password = RememberedPassword(store, id);
     }
 
-    session.Settings.InstallDir = Trim(LoadUserSettingText(store, id, "InstallDir"));
+    session.Settings.InstallDir =
+        std::string(TrimSpaces(LoadUserSettingText(store, id, "InstallDir")));
     session.Settings.UseCustomDir = LoadUserSettingFlag(store, id, "UseCustomDir");
   } catch (const ControlError& error) {
     ReportSettingsError(error);

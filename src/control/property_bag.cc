@@ -1,14 +1,12 @@
 // Case-insensitive property bag.
 #include "control/property_bag.h"
 
-#include <cctype>
+#include "support/ascii_text.h"
 
 namespace tarnwick {
 
 std::string PropertyBag::Key(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
+  return Lower(name);
 }
 
 std::string PropertyBag::Read(std::string_view name, std::string_view default_value) const {

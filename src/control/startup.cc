@@ -3,12 +3,12 @@
 
 #include "control/main_form.h"
 #include "los/prepare_los.h"
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "server/login_dialog.h"
 #include "server/login_exchange.h"
 #include "server/product_file.h"
 #include "settings/install_dialog.h"
-#include "support/file_primitives.h"
 #include "ui/event_loop.h"
 
 namespace tarnwick {

@@ -1,8 +1,8 @@
 // Point discovery from winpoint.ini.
 #include "los/point_environment.h"
 
+#include "platform/file_primitives.h"
 #include "settings/setting_text.h"
-#include "support/file_primitives.h"
 
 namespace tarnwick {
 

@@ -5,9 +5,9 @@
 #include <cctype>
 
 #include "los/point_file_form.h"
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 #include "support/safe_file_name.h"
 #include "support/windows_1252.h"
 

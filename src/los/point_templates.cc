@@ -11,10 +11,10 @@
 
 #include "los/resources.h"
 #include "los/template_file.h"
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 
 namespace tarnwick {
 

@@ -1,9 +1,9 @@
 // The post-login preparation of the LOS side.
 #include "los/prepare_los.h"
 
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 
 namespace tarnwick {
 

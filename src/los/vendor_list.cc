@@ -5,9 +5,9 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
-#include "support/file_primitives.h"
 
 namespace tarnwick {
 

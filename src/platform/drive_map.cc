@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "support/ascii_text.h"
+
 namespace tarnwick {
 namespace fs = std::filesystem;
 
@@ -14,32 +16,25 @@ namespace {
 std::mutex current_mutex;
 std::shared_ptr<const DriveMap> current_map;
 
-std::string Trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
 }  // namespace
 
 DriveMap DriveMap::FromSpec(std::string_view spec) {
   DriveMap map;
   while (!spec.empty()) {
     size_t end = spec.find(';');
-    std::string entry = Trim(spec.substr(0, end));
+    std::string entry = std::string(TrimSpacesAndTabs(spec.substr(0, end)));
     spec = end == std::string_view::npos ? std::string_view() : spec.substr(end + 1);
     if (entry.empty()) continue;
     size_t eq = entry.find('=');
-    std::string letter = Trim(std::string_view(entry).substr(0, eq));
+    std::string letter = std::string(TrimSpacesAndTabs(std::string_view(entry).substr(0, eq)));
     if (letter.size() == 2 && letter[1] == ':') letter.pop_back();
     if (eq == std::string::npos || letter.size() != 1 ||
         !std::isalpha(static_cast<unsigned char>(letter[0])) ||
-        Trim(entry.substr(eq + 1)).empty()) {
+        TrimSpacesAndTabs(entry.substr(eq + 1)).empty()) {
       throw std::invalid_argument("bad drive entry \"" + entry +
                                   "\": write it as LETTER=/host/folder, e.g. C=/srv/c");
     }
-    map.Map(letter[0], Trim(entry.substr(eq + 1)));
+    map.Map(letter[0], std::filesystem::path(TrimSpacesAndTabs(entry.substr(eq + 1))));
   }
   return map;
 }
@@ -87,11 +82,11 @@ DriveMap DriveMap::FromEnvironment() {
 }
 
 void DriveMap::Map(char letter, fs::path folder) {
-  folders_[static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))] = std::move(folder);
+  folders_[UpperLetter(letter)] = std::move(folder);
 }
 
 std::optional<fs::path> DriveMap::FolderOf(char letter) const {
-  auto it = folders_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  auto it = folders_.find(UpperLetter(letter));
   if (it == folders_.end()) return std::nullopt;
   return it->second;
 }

@@ -22,14 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 bool LessNoCase(const std::string& a, const std::string& b) {
   int order = 0;
   for (size_t i = 0; i < std::min(a.size(), b.size()) && order == 0; ++i) {
-    order = static_cast<unsigned char>(Lower(a[i])) - static_cast<unsigned char>(Lower(b[i]));
+    order = static_cast<unsigned char>(LowerLetter(a[i])) -
+            static_cast<unsigned char>(LowerLetter(b[i]));
   }
   if (order != 0) return order < 0;
   if (a.size() != b.size()) return a.size() < b.size();
@@ -79,7 +76,8 @@ bool GlobNoCase(std::string_view pattern, std::string_view name) {
   // Iterative matcher with one backtrack point per "*": linear in practice, no recursion.
   size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || LowerLetter(pattern[p]) == LowerLetter(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -40,37 +40,31 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The section name of a "[name]" line, or nullopt for any other line. A header without
 // its closing bracket names the section all the same: the name is the rest of the line.
 std::optional<std::string_view> SectionName(std::string_view line) {
-  line = Trim(line);
+  line = TrimWhitespace(line);
   if (line.empty() || line.front() != '[') return std::nullopt;
   size_t close = line.rfind(']');
   if (close == std::string_view::npos) close = line.size();
-  return Trim(line.substr(1, close - 1));
+  return TrimWhitespace(line.substr(1, close - 1));
 }
 
 // A line that starts with ";" is a comment, never a key.
 bool IsComment(std::string_view line) {
-  line = Trim(line);
+  line = TrimWhitespace(line);
   return !line.empty() && line.front() == ';';
 }
 
 // The key of a "key = value" line; a line without "=" is a key with an empty value.
 std::string_view KeyOf(std::string_view line) {
-  return Trim(line.substr(0, line.find('=')));
+  return TrimWhitespace(line.substr(0, line.find('=')));
 }
 
 std::string_view ValueOf(std::string_view line) {
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return {};
-  std::string_view value = Trim(line.substr(eq + 1));
+  std::string_view value = TrimWhitespace(line.substr(eq + 1));
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
@@ -126,8 +120,8 @@ std::string ReadProfileString(std::string_view file, std::string_view section, s
   auto bytes = hostfs::ReadFile(file);
   if (!bytes) return std::string(CutUtf8(fallback, limit));
   const FileText text(*bytes);
-  const std::string wanted_section = text.FromUtf8(Trim(section));
-  const std::string wanted_key = text.FromUtf8(Trim(key));
+  const std::string wanted_section = text.FromUtf8(TrimWhitespace(section));
+  const std::string wanted_key = text.FromUtf8(TrimWhitespace(key));
   bool in_section = false;
   for (const auto& line : SplitLines(text.body)) {
     if (auto name = SectionName(line.text)) {
@@ -136,7 +130,7 @@ std::string ReadProfileString(std::string_view file, std::string_view section, s
       in_section = EqualNoCase(*name, wanted_section);
       continue;
     }
-    if (in_section && !Trim(line.text).empty() && !IsComment(line.text) &&
+    if (in_section && !TrimWhitespace(line.text).empty() && !IsComment(line.text) &&
         EqualNoCase(KeyOf(line.text), wanted_key)) {
       std::string_view value = ValueOf(line.text);
       // A Windows-1252 byte is one character; a UTF-8 file's value is cut between characters.
@@ -150,13 +144,15 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
                         std::string_view value) {
   if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
   // A key that would read back as a comment or a section header could never be read.
-  if (Trim(key).empty() || Trim(key).front() == ';' || Trim(key).front() == '[') return false;
-  if (Trim(section).empty()) return false;
+  if (TrimWhitespace(key).empty() || TrimWhitespace(key).front() == ';' ||
+      TrimWhitespace(key).front() == '[')
+    return false;
+  if (TrimWhitespace(section).empty()) return false;
 
   const std::string old_bytes = hostfs::ReadFile(file).value_or("");
   const FileText text(old_bytes);
-  const std::string section_text = text.FromUtf8(Trim(section));
-  const std::string key_text = text.FromUtf8(Trim(key));
+  const std::string section_text = text.FromUtf8(TrimWhitespace(section));
+  const std::string key_text = text.FromUtf8(TrimWhitespace(key));
   const std::string value_text = text.FromUtf8(value);
   section = section_text;
   key = key_text;
@@ -180,7 +176,7 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
   size_t last_filled = header;
   size_t key_line = lines.size();
   for (size_t i = header + 1; i < lines.size() && !SectionName(lines[i].text); ++i) {
-    if (Trim(lines[i].text).empty()) continue;
+    if (TrimWhitespace(lines[i].text).empty()) continue;
     last_filled = i;
     if (key_line == lines.size() && !IsComment(lines[i].text) &&
         EqualNoCase(KeyOf(lines[i].text), key)) {

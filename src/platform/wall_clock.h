@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 
 namespace tarnwick {
 
@@ -21,28 +20,6 @@ class SystemWallClock : public WallClock {
   std::chrono::system_clock::time_point Now() const override {
     return std::chrono::system_clock::now();
   }
-};
-
-// A clock that stands still until it is set or advanced.
-class ManualWallClock : public WallClock {
- public:
-  explicit ManualWallClock(std::chrono::system_clock::time_point start = {}) : now_(start) {}
-  std::chrono::system_clock::time_point Now() const override {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
-  void Set(std::chrono::system_clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    now_ = now;
-  }
-  void Advance(std::chrono::system_clock::duration by) {
-    std::lock_guard lock(mutex_);
-    now_ += by;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::chrono::system_clock::time_point now_;
 };
 
 // The local time point of a calendar date and time (tests and date arithmetic).

@@ -1,9 +1,7 @@
 // The password change exchange.
 #include "server/change_password.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "support/ascii_text.h"
 #include "support/xml_helpers.h"
 
 namespace tarnwick {
@@ -29,10 +27,9 @@ PasswordChangeAnswer PostPasswordChange(ServerTransport& transport, const Sessio
 }
 
 PasswordChangeAnswer ReadPasswordChangeAnswer(const XmlDocument& answer) {
-  std::string verdict = GetNodeText(answer.Node(), "response/loschangepassword", "");
-  std::transform(verdict.begin(), verdict.end(), verdict.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return {verdict == "SUCCESS", GetNodeText(answer.Node(), "response/message", "Undefined error.")};
+  const std::string verdict = GetNodeText(answer.Node(), "response/loschangepassword", "");
+  return {EqualNoCase(verdict, "SUCCESS"),
+          GetNodeText(answer.Node(), "response/message", "Undefined error.")};
 }
 
 }  // namespace tarnwick

@@ -3,12 +3,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 #include "support/windows_1252.h"
 #include "support/xml_helpers.h"
 #include "ui/controls.h"
@@ -19,21 +17,6 @@ namespace {
 
 constexpr std::string_view kProductMarker = "REF~55~";
 constexpr std::string_view kFileMarker = "[description]";
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return upper;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view lower_prefix) {
-  if (text.size() < lower_prefix.size()) return false;
-  for (size_t i = 0; i < lower_prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != lower_prefix[i]) return false;
-  }
-  return true;
-}
 
 // Yellow marks a card box that still needs filling.
 void ColourCardBoxes(TextBox& account, TextBox& name) {

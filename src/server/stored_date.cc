@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -44,16 +45,6 @@ bool SkipBlanks(std::string_view& text) {
   return blanks > 0;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // A time of day "h:mm[:ss][ AM|PM]" (12-hour with the marker, else 24-hour); checks it and
 // consumes it.
 void CheckTime(std::string_view& text) {
@@ -64,7 +55,7 @@ void CheckTime(std::string_view& text) {
   if (Skip(text, ':')) second = Number(text, 2);
   if (!minute || !second || *minute > 59 || *second > 59) Mismatch();
   SkipBlanks(text);
-  if (EqualsNoCase(text, "AM") || EqualsNoCase(text, "PM")) {
+  if (EqualNoCase(text, "AM") || EqualNoCase(text, "PM")) {
     if (*hour < 1 || *hour > 12) Mismatch();
     text = {};
   } else if (*hour > 23) {

@@ -1,11 +1,10 @@
 // The install-directory dialog's controls and handlers.
 #include "settings/install_dialog.h"
 
-#include <strings.h>
-
 #include "platform/drive_map.h"
+#include "platform/file_primitives.h"
 #include "platform/folder_removal.h"
-#include "support/file_primitives.h"
+#include "support/ascii_text.h"
 #include "ui/controls.h"
 #include "ui/host.h"
 
@@ -14,8 +13,7 @@ namespace tarnwick {
 namespace {
 
 bool SameDrive(const std::string& drive, const std::string& folder) {
-  return drive.size() == 2 && folder.size() >= 2 &&
-         strncasecmp(drive.c_str(), folder.c_str(), 2) == 0;
+  return drive.size() == 2 && folder.size() >= 2 && EqualNoCase(drive, folder.substr(0, 2));
 }
 
 }  // namespace

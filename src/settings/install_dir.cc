@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "support/ascii_text.h"
 #include "ui/host.h"
 
 namespace tarnwick {
@@ -23,12 +24,6 @@ constexpr std::array<DriveType, 5> kDriveTypes{{
     {"CD-ROM", false},
     {"RAM Disk", false},
 }};
-
-std::string_view Trimmed(std::string_view text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
 
 }  // namespace
 
@@ -67,7 +62,7 @@ bool ValidateDrive(Host& host, std::string_view drive, const DriveInfoLookup& dr
 }
 
 std::string DefaultInstallDir(std::string_view drive, std::string_view sub_folder) {
-  std::string_view trimmed = Trimmed(drive);
+  std::string_view trimmed = TrimSpaces(drive);
   if (trimmed.empty()) return kDefaultInstallDir;
   // The default folder without its "C:".
   if (sub_folder.empty()) return std::string(trimmed) + (kDefaultInstallDir + 2);

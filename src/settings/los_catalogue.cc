@@ -4,9 +4,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
-#include "server/transport.h"
 #include "support/control_error.h"
 #include "support/xml_document.h"
 #include "support/xml_helpers.h"
@@ -97,13 +97,6 @@ bool FillLosList(const XmlDocument& los_list, std::string_view current_los, List
     if (catalogue.Slot(list.ItemData(item)).name == current_los) list.SetListIndex(item);
   }
   return found;
-}
-
-bool LoadLosList(ServerTransport& transport, std::string_view page_base_url, XmlDocument& los_list,
-                 std::string_view current_los, ListControl& list, LosCatalogue& catalogue,
-                 Host& host) {
-  transport.Load(std::string(page_base_url) + kLosListFile, los_list);
-  return FillLosList(los_list, current_los, list, catalogue, host);
 }
 
 }  // namespace tarnwick

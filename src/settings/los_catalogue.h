@@ -10,7 +10,6 @@ namespace tarnwick {
 
 class Host;
 class ListControl;
-class ServerTransport;
 class XmlDocument;
 
 // The built-in entry, and the current LOS name and description that mean Point.
@@ -65,11 +64,5 @@ class LosCatalogue {
 // entries.
 bool FillLosList(const XmlDocument& los_list, std::string_view current_los, ListControl& list,
                  LosCatalogue& catalogue, Host& host);
-
-// Loads page_base_url + "LOSList.XML" into los_list, then FillLosList. A list that cannot be
-// fetched or read shows no message.
-bool LoadLosList(ServerTransport& transport, std::string_view page_base_url, XmlDocument& los_list,
-                 std::string_view current_los, ListControl& list, LosCatalogue& catalogue,
-                 Host& host);
 
 }  // namespace tarnwick

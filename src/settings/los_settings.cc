@@ -3,10 +3,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/file_primitives.h"
 #include "platform/http_client_encoding.h"
 #include "settings/session_identity.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 #include "ui/host.h"
 
 namespace tarnwick {

@@ -57,9 +57,8 @@ std::string BooleanText(bool value) {
 }
 
 bool BooleanFromText(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first != std::string_view::npos) {
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  text = TrimSpacesAndTabs(text);
+  if (!text.empty()) {
     if (EqualNoCase(text, "true")) return true;
     if (EqualNoCase(text, "false")) return false;
     if (NumberLength(text) == text.size()) return ToDouble(text) != 0;

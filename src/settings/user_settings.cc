@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "platform/settings_backend.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -95,12 +96,6 @@ constexpr std::int16_t kMailboxTimeoutDefault = 45;
 constexpr std::string_view kRetiredLoginSection = "CurrentLogin";
 constexpr std::string_view kRetiredMaritalSection = "UseMaritialStatus";
 
-std::string TrimBlanks(std::string text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Puts the stored text of a row into its member of `settings`.
 void Assign(const SettingRow& row, std::string text, UserSettings& settings) {
   struct Visitor {
@@ -108,7 +103,7 @@ void Assign(const SettingRow& row, std::string text, UserSettings& settings) {
     std::string& text;
     UserSettings& settings;
     void operator()(std::string UserSettings::*member) const {
-      settings.*member = row.trimmed ? TrimBlanks(std::move(text)) : std::move(text);
+      settings.*member = row.trimmed ? std::string(TrimSpaces(text)) : std::move(text);
     }
     void operator()(bool UserSettings::*member) const { settings.*member = BooleanFromText(text); }
     void operator()(std::int16_t UserSettings::*member) const {

@@ -1,8 +1,7 @@
 // The suffix table and the rule that strips one suffix word from the end of a name.
 #include "support/name_suffix.h"
 
-#include <algorithm>
-#include <cctype>
+#include "support/ascii_text.h"
 
 namespace tarnwick {
 namespace {
@@ -19,19 +18,10 @@ constexpr SuffixSpelling kSuffixes[] = {
     {"FOURTH", "4TH"}, {"5TH", "5TH"},   {"V", "5TH"},     {"FIFTH", "5TH"}, {"DR", "DR"},
     {"MD", "MD"}};
 
-// Names are padded with blanks only; tabs and other white space are part of the name.
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::string_view NameSuffixNormalForm(std::string_view word) {
-  std::string upper(word);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string upper = Upper(word);
   for (const SuffixSpelling& suffix : kSuffixes) {
     if (suffix.spelling == upper) return suffix.normal_form;
   }
@@ -41,9 +31,9 @@ std::string_view NameSuffixNormalForm(std::string_view word) {
 std::string StripNameSuffix(std::string_view name) {
   const size_t blank = name.rfind(' ');
   if (blank == std::string_view::npos) return std::string(name);
-  const std::string_view last_word = TrimBlanks(name.substr(blank));
+  const std::string_view last_word = TrimSpaces(name.substr(blank));
   if (NameSuffixNormalForm(last_word).empty()) return std::string(name);
-  return std::string(TrimBlanks(name.substr(0, blank)));
+  return std::string(TrimSpaces(name.substr(0, blank)));
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 #include "support/xml_document.h"
 
@@ -55,13 +56,6 @@ void ReplaceText(pugi::xml_node target, std::string_view value, const char* sour
   } else {
     throw ControlError(kErrXmlDom, "The text of this node cannot be set", source);
   }
-}
-
-// Trimmed of blanks only, as the run time's Trim does.
-std::string_view TrimSpaces(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A decimal number with optional sign, fraction and exponent.

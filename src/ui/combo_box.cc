@@ -1,7 +1,7 @@
 // Combo box text and selection.
 #include "ui/combo_box.h"
 
-#include <strings.h>
+#include "support/ascii_text.h"
 
 namespace tarnwick {
 
@@ -19,7 +19,7 @@ std::string ComboBox::Text() const {
 bool ComboBox::SetText(std::string text) {
   if (!Editable()) {
     for (int i = 0; i < ListCount(); ++i) {
-      if (strcasecmp(List(i).c_str(), text.c_str()) == 0) {
+      if (EqualNoCase(List(i), text)) {
         SetListIndex(i);
         return true;
       }

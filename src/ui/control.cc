@@ -46,8 +46,12 @@ Control::Control(Form& form, ControlKind kind, std::string name, int index)
 
 Control::~Control() = default;
 
+std::string ControlKeyOf(std::string_view name, int index) {
+  return index == kNoIndex ? std::string(name) : fmt::format("{}({})", name, index);
+}
+
 std::string Control::Key() const {
-  return index_ == kNoIndex ? name_ : fmt::format("{}({})", name_, index_);
+  return ControlKeyOf(name_, index_);
 }
 
 void Control::SetVisible(bool visible) {

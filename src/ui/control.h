@@ -40,6 +40,9 @@ std::string_view KindName(ControlKind kind);
 // The index of a control that is not part of a control array.
 inline constexpr int kNoIndex = -1;
 
+// The key of a control: "lblCC(2)" in a control array, the name alone outside one.
+std::string ControlKeyOf(std::string_view name, int index);
+
 // Mouse pointers (kPointerCustom shows the cursor named by MouseIcon, e.g. "HAND_CURSOR").
 inline constexpr int kPointerDefault = 0;
 inline constexpr int kPointerArrow = 1;

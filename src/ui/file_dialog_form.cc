@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "support/ascii_text.h"
 #include "ui/controls.h"
 #include "ui/host.h"
 
@@ -12,12 +13,6 @@ namespace {
 // List entries of folders carry this item data; files carry 0.
 constexpr long kFolderEntry = 1;
 constexpr const char* kParentEntry = "..\\";
-
-std::string Trim(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
 
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';
@@ -196,7 +191,7 @@ void FileDialogForm::lstFiles_DblClick() {
 }
 
 void FileDialogForm::OKButton_Click() {
-  std::string name = Trim(file_name_.Text());
+  std::string name = std::string(TrimSpacesAndTabs(file_name_.Text()));
   if (name.empty()) return;
   if (HasWildcard(name)) {
     // A pattern typed as the name filters the list, as the desktop dialogs do.

@@ -43,8 +43,7 @@ Control* Form::Find(std::string_view name, int index) const {
 }
 
 std::string Form::MissingText(std::string_view name, int index) const {
-  std::string key = index == kNoIndex ? std::string(name) : fmt::format("{}({})", name, index);
-  return fmt::format("form {} has no control {} of that kind", name_, key);
+  return fmt::format("form {} has no control {} of that kind", name_, ControlKeyOf(name, index));
 }
 
 std::vector<Control*> Form::Array(std::string_view name) const {

@@ -24,8 +24,12 @@ class Host {
   virtual void ShowModal(Form& form) = 0;
   // A message box; `flags` combine buttons, icon and default button (kVbYesNo |
   // kVbQuestion). An empty title shows kDefaultMsgBoxTitle. Returns the button pressed.
-  virtual MsgBoxResult MsgBox(const std::string& text, int flags = kVbOkOnly,
-                              const std::string& title = "") = 0;
+  MsgBoxResult MsgBox(const std::string& text, int flags = kVbOkOnly,
+                      const std::string& title = "") {
+    return ShowMsgBox(text, flags, title);
+  }
+  // What each host does for MsgBox (the defaults stay in one place, above).
+  virtual MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) = 0;
   // File dialogs over the drive map: a Windows path, or "" when cancelled.
   virtual std::string OpenFileDialog(const FileDialogOptions& options) = 0;
   virtual std::string SaveFileDialog(const FileDialogOptions& options) = 0;

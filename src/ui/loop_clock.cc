@@ -1,4 +1,4 @@
-// The steady and the manual loop clock.
+// The steady loop clock.
 #include "ui/loop_clock.h"
 
 #include <chrono>
@@ -9,12 +9,6 @@ int64_t SteadyLoopClock::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-void ManualLoopClock::JumpTo(int64_t ms) {
-  int64_t now = now_.load();
-  while (ms > now && !now_.compare_exchange_weak(now, ms)) {
-  }
 }
 
 }  // namespace tarnwick

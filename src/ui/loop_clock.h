@@ -3,7 +3,6 @@
 // by waiting).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace tarnwick {
@@ -20,20 +19,6 @@ class LoopClock {
 class SteadyLoopClock : public LoopClock {
  public:
   int64_t NowMs() const override;
-};
-
-// Thread-safe: a test may move it from another thread (then Wake the loop).
-class ManualLoopClock : public LoopClock {
- public:
-  explicit ManualLoopClock(int64_t start_ms = 0) : now_(start_ms) {}
-  int64_t NowMs() const override { return now_.load(); }
-  bool CanJump() const override { return true; }
-  // Never moves backwards.
-  void JumpTo(int64_t ms) override;
-  void Advance(int64_t ms) { JumpTo(NowMs() + ms); }
-
- private:
-  std::atomic<int64_t> now_;
 };
 
 }  // namespace tarnwick

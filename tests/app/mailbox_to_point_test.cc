@@ -9,9 +9,9 @@
 #include "los/point_fixture.h"
 #include "los/point_report_import.h"
 #include "platform/http_client.h"
-#include "sandbox.h"
 #include "server/mailbox_answer.h"
-#include "ui/test_host.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 
 namespace tarnwick {
 namespace {

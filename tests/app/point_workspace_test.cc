@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "los/point_environment.h"
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

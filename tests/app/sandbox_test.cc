@@ -1,7 +1,8 @@
 // The sandbox provider's endpoints, reached over HTTP on 127.0.0.1 with the workstation's own
 // HTTP client: login, password change, product list, product file and the static pages.
+#include "testing/sandbox.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -279,18 +280,15 @@ TEST_F(SandboxTest, HostPageEmbedsTheAgentsControlWithTheIdentity) {
 class SandboxDataFolderTest : public SandboxTest {
  protected:
   static SandboxData FolderData() {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tarnwick-sandbox-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    testing::Sandbox sandbox;
+    const std::filesystem::path folder = sandbox.Root();
     std::ofstream(folder / "sandbox.json") << R"({
       "subscribers": [{"provider": "ACME", "subscriber": "7", "card_types": ["AMEX"]}],
       "accounts": [{"provider": "ACME", "subscriber": "7", "user": "pat", "password": "Secret12",
                     "user_type": "Supervisor", "state": "expiring", "message": "Soon."}]
     })";
     std::ofstream(folder / "Product.ini") << "[Description]\r\nTimeStamp=6/1/2025 8:00:00 AM\r\n";
-    SandboxData data = LoadSandboxData(folder);
-    std::filesystem::remove_all(folder);
-    return data;
+    return LoadSandboxData(folder);
   }
   SandboxDataFolderTest() : SandboxTest(FolderData()) {}
 };
@@ -316,9 +314,8 @@ TEST_F(SandboxDataFolderTest, AccountsAndProductFileComeFromTheFolder) {
 }
 
 TEST(SandboxDataTest, BadDataFileIsNamedInTheError) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tarnwick-bad-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  testing::Sandbox sandbox;
+  const std::filesystem::path folder = sandbox.Root();
   std::ofstream(folder / "sandbox.json") << R"({"accounts": [{"provider": "A"}]})";
   try {
     LoadSandboxData(folder);
@@ -326,7 +323,6 @@ TEST(SandboxDataTest, BadDataFileIsNamedInTheError) {
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("sandbox.json"), std::string::npos) << error.what();
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

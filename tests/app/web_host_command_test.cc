@@ -62,7 +62,7 @@ TEST_F(WebHostTest, TheCommandEndpointRefusesBadRequestsWithAReason) {
 
 TEST_F(WebHostTest, TestHooksAreOnlyForTestAgents) {
   Page page = OpenControl();
-  web::CommandSurface plain(host_.Instances(), /*test_hooks=*/false);
+  web::CommandSurface plain(host_.Instances());
   json request = {{"instance", page.instance}, {"token", page.token}, {"command", "test-msgbox"}};
   EXPECT_EQ(plain.Run(request).status, 404);
   EXPECT_EQ(host_.Commands().Run(request).status, 200);

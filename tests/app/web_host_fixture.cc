@@ -1,6 +1,7 @@
 // The web host fixture.
 #include "app/web_host_fixture.h"
 
+#include "agent/test_hooks.h"
 #include "platform/settings_backend.h"
 #include "settings/settings_store.h"
 #include "settings/user_settings.h"
@@ -12,7 +13,7 @@ web::WebHostOptions Options(const std::filesystem::path& settings_file) {
   web::WebHostOptions options;
   options.port = 0;
   options.allowed_origins = {kProviderOrigin};
-  options.test_hooks = true;
+  options.extra_commands = web::TestCommands();
   options.settings_file = settings_file;
   options.startup = [](MainForm& form) {
     Session& session = form.State().session;

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "app/web/web_host.h"
-#include "sandbox.h"
+#include "testing/manual_clocks.h"
+#include "testing/sandbox.h"
 #include "ui/loop_clock.h"
 
 namespace tarnwick::testing {

@@ -4,6 +4,7 @@
 
 #include "app/web/request_guard.h"
 #include "app/web_host_fixture.h"
+#include "support/ascii_text.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -134,8 +135,7 @@ TEST_F(WebHostTest, CallsWithoutTheControlsTokenAreRefused) {
   Page other = OpenControl();
   std::string flipped = page.token;
   flipped[0] = flipped[0] == '0' ? '1' : '0';
-  std::string upper = page.token;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = Upper(page.token);
   const std::optional<std::string> tokens[] = {
       std::nullopt,
       "",

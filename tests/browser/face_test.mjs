@@ -1,6 +1,6 @@
-// The control's face in Debian's chromium, against a running agent started with
-// --test-hooks: the face is drawn, double-clicks and message boxes go through the agent and
-// come back, and calls without the control's token are refused.
+// The control's face in Debian's chromium, against a running test agent (tarnwick_test_agent):
+// the face is drawn, double-clicks and message boxes go through the agent and come back, and
+// calls without the control's token are refused.
 // Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
 import { writeFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';

@@ -4,7 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sandbox.h"
+#include "testing/manual_clocks.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "control/main_form.h"
-#include "sandbox.h"
+#include "testing/manual_clocks.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 #include "ui/event_loop.h"
 #include "ui/loop_clock.h"
-#include "ui/test_host.h"
 
 namespace tarnwick::testing {
 

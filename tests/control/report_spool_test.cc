@@ -8,8 +8,8 @@
 
 #include <fstream>
 
-#include "sandbox.h"
 #include "support/control_error.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick::testing {
 

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "los/point_file_form.h"
 #include "los/recording_program_starter.h"
-#include "sandbox.h"
 #include "support/control_error.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 #include "ui/controls.h"
-#include "ui/test_host.h"
 
 namespace tarnwick {
 namespace {
@@ -54,20 +55,20 @@ class PointReportImportTest : public testing::SandboxTest {
 
   PointImportResult Import(const std::string& data) {
     PointImportState state{true, kImportExe, kExport, default_dir_, borrower_dir_, pending_};
-    PointImportPorts ports{host_, programs_,
+    PointImportPorts ports{*host_, programs_,
                            [this](const std::string& text) { statuses_.push_back(text); }, step_};
     return ImportPointReport(data, state, ports);
   }
   // Answers the borrower-file dialog with option `choice` (-1: none chosen) and OK.
   void ChooseInDialog(int choice) {
-    host_.ExpectModal("frmPointFile", [this, choice](Form& form) {
-      if (choice >= 0) host_.Perform(form, UserEvent::Click("optBRW", choice));
-      host_.Perform(form, UserEvent::Click("cmdOK"));
+    host_->ExpectModal("frmPointFile", [this, choice](Form& form) {
+      if (choice >= 0) host_->Perform(form, UserEvent::Click("optBRW", choice));
+      host_->Perform(form, UserEvent::Click("cmdOK"));
     });
   }
   std::vector<std::string> BoxTitles() const {
     std::vector<std::string> titles;
-    for (const auto& box : host_.MessageBoxes()) titles.push_back(box.title);
+    for (const auto& box : host_->MessageBoxes()) titles.push_back(box.title);
     return titles;
   }
   std::string Written(const std::string& windows_path) const {
@@ -76,7 +77,7 @@ class PointReportImportTest : public testing::SandboxTest {
     return sandbox_.Read(fs::path("drive_c") / relative);
   }
 
-  TestHost host_;
+  std::unique_ptr<TestHost> host_ = std::make_unique<TestHost>();
   testing::RecordingProgramStarter programs_;
   std::string default_dir_;
   std::string borrower_dir_ = kBorrowers;
@@ -239,26 +240,26 @@ TEST_F(PointReportImportTest, EachBranchWritesItsFileAndStartsItsImport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = TestHost();
+    host_ = std::make_unique<TestHost>();
     programs_ = testing::RecordingProgramStarter();
     borrower_dir_ = kBorrowers;
     if (c.dialog_choice > -2) ChooseInDialog(c.dialog_choice);
-    for (MsgBoxResult answer : c.answers) host_.ExpectMsgBox(answer);
-    for (const std::string& path : c.open_answers) host_.ExpectOpenFile(path);
-    for (const std::string& path : c.save_answers) host_.ExpectSaveFile(path);
-    host_.AlwaysAnswer("", kVbOk);
+    for (MsgBoxResult answer : c.answers) host_->ExpectMsgBox(answer);
+    for (const std::string& path : c.open_answers) host_->ExpectOpenFile(path);
+    for (const std::string& path : c.save_answers) host_->ExpectSaveFile(path);
+    host_->AlwaysAnswer("", kVbOk);
 
     const std::string data = Record43(c.path, c.suggested, c.borrower);
     PointImportResult result = Import(data);
-    EXPECT_THAT(host_.Failures(), IsEmpty());
-    EXPECT_THAT(host_.Unused(), IsEmpty());
+    EXPECT_THAT(host_->Failures(), IsEmpty());
+    EXPECT_THAT(host_->Unused(), IsEmpty());
     EXPECT_EQ(result.import_file, c.import_file);
     EXPECT_EQ(result.command_line, c.command);
     EXPECT_THAT(programs_.Starts(),
                 ElementsAreArray(c.command.empty() ? std::vector<std::string>{}
                                                    : std::vector<std::string>{c.command}));
     EXPECT_THAT(BoxTitles(), ElementsAreArray(c.titles));
-    for (const auto& dialog : host_.FileDialogs()) {
+    for (const auto& dialog : host_->FileDialogs()) {
       if (dialog.save) {
         EXPECT_EQ(dialog.options.file_name, c.command.substr(c.command.rfind(':') + 1));
       }
@@ -272,11 +273,11 @@ TEST_F(PointReportImportTest, EachBranchWritesItsFileAndStartsItsImport) {
 
 TEST_F(PointReportImportTest, WithoutPathOrNameTheFileGetsATemporaryName) {
   ChooseInDialog(2);
-  host_.ExpectMsgBox(kVbOk);
+  host_->ExpectMsgBox(kVbOk);
   PointImportResult result = Import(Record43("", "", ""));
   EXPECT_THAT(result.import_file, StartsWith("C:\\POINT\\EXPORT\\UNK"));
   EXPECT_THAT(result.import_file, ::testing::EndsWith(".TMP"));
-  EXPECT_EQ(host_.MessageBoxes().at(0).text, ManualImportText("", result.import_file));
+  EXPECT_EQ(host_->MessageBoxes().at(0).text, ManualImportText("", result.import_file));
   EXPECT_THAT(Written(result.import_file), StartsWith("\tf1\t"));
   EXPECT_THAT(programs_.Starts(), IsEmpty());
 }
@@ -288,7 +289,7 @@ TEST_F(PointReportImportTest, OlderPointReadsItsOwnPositionsAndTheFileIsWindows1
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
   PointImportState state{false, kImportExe, kExport, "", borrower_dir_, pending_};
-  PointImportPorts ports{host_, programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_};
   PointImportResult result = ImportPointReport(record, state, ports);
   EXPECT_EQ(result.import_file, "C:\\POINT\\DATA\\BORROWER\\SMITH.txt");
   EXPECT_THAT(Written(result.import_file), StartsWith("M\xDCLLER\t"));
@@ -298,7 +299,7 @@ TEST_F(PointReportImportTest, TheFileIsSavedBeforeTheImportStarts) {
   std::vector<std::string> order;
   PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
   PointImportPorts ports{
-      host_, programs_, [](const std::string&) {}, step_,
+      *host_, programs_, [](const std::string&) {}, step_,
       [&] {
         order.push_back("saved, starts so far: " + std::to_string(programs_.Starts().size()));
       }};
@@ -320,10 +321,10 @@ TEST_F(PointReportImportTest, TheDefaultBorrowerFolderCountsOnlyWhenItExists) {
   EXPECT_EQ(borrower_dir_, kBorrowers);
   default_dir_ = "C:\\BRW\\";
   ChooseInDialog(1);
-  host_.ExpectOpenFile(kSmith);
+  host_->ExpectOpenFile(kSmith);
   Import(Record43("", "", "SMITH"));
   EXPECT_EQ(borrower_dir_, "C:\\BRW\\");
-  EXPECT_EQ(host_.FileDialogs().at(0).options.initial_dir, "C:\\BRW\\");
+  EXPECT_EQ(host_->FileDialogs().at(0).options.initial_dir, "C:\\BRW\\");
 }
 
 TEST_F(PointReportImportTest, PathsWithBlanksAreQuotedOnTheCommandLine) {
@@ -331,9 +332,9 @@ TEST_F(PointReportImportTest, PathsWithBlanksAreQuotedOnTheCommandLine) {
   sandbox_.Write("drive_c/Point Data/EXPORT/KAVRONEW.IMP", "t");
   borrower_dir_ = "C:\\Point Data\\BORROWER\\";
   ChooseInDialog(0);
-  host_.ExpectSaveFile("C:\\Point Data\\BORROWER\\NEW.BRW");
+  host_->ExpectSaveFile("C:\\Point Data\\BORROWER\\NEW.BRW");
   PointImportState state{true, kImportExe, "C:\\Point Data\\EXPORT\\", "", borrower_dir_, pending_};
-  PointImportPorts ports{host_, programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_};
   PointImportResult result = ImportPointReport(Record43("", "", "SMITH"), state, ports);
   EXPECT_EQ(result.command_line,
             std::string(kImportExe) +
@@ -344,11 +345,11 @@ TEST_F(PointReportImportTest, PathsWithBlanksAreQuotedOnTheCommandLine) {
 
 TEST_F(PointReportImportTest, ImportThatCannotStartIsReportedAndARecordTooShortRaises) {
   programs_.SetStartable(false);
-  host_.ExpectMsgBox(kVbOk, kImportNotStartedText);
+  host_->ExpectMsgBox(kVbOk, kImportNotStartedText);
   PointImportResult result = Import(Record43(kSmith, "", "SMITH"));
   EXPECT_FALSE(result.import_started);
-  EXPECT_EQ(host_.MessageBoxes().at(0).title, kImportNotStartedTitle);
-  EXPECT_EQ(host_.MessageBoxes().at(0).flags, kVbCritical);
+  EXPECT_EQ(host_->MessageBoxes().at(0).title, kImportNotStartedTitle);
+  EXPECT_EQ(host_->MessageBoxes().at(0).flags, kVbCritical);
 
   try {
     Import("only\tthree\tfields");
@@ -360,21 +361,21 @@ TEST_F(PointReportImportTest, ImportThatCannotStartIsReportedAndARecordTooShortR
 }
 
 TEST_F(PointReportImportTest, SaveDialogRefusesNamesThatExistAndKeepsThePresetOnCancel) {
-  host_.ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\smith.brw");
-  host_.ExpectMsgBox(kVbOk, FileNameTakenText("C:\\POINT\\DATA\\BORROWER\\SMITH.BRW"));
-  host_.ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\brown.brw");
-  EXPECT_EQ(SaveBorrowerFileAs(host_, "SMITH.BRW", kBorrowers),
+  host_->ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\smith.brw");
+  host_->ExpectMsgBox(kVbOk, FileNameTakenText("C:\\POINT\\DATA\\BORROWER\\SMITH.BRW"));
+  host_->ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\brown.brw");
+  EXPECT_EQ(SaveBorrowerFileAs(*host_, "SMITH.BRW", kBorrowers),
             "C:\\POINT\\DATA\\BORROWER\\BROWN.BRW");
-  ASSERT_EQ(host_.FileDialogs().size(), 2u);
-  const FileDialogOptions& first = host_.FileDialogs()[0].options;
+  ASSERT_EQ(host_->FileDialogs().size(), 2u);
+  const FileDialogOptions& first = host_->FileDialogs()[0].options;
   EXPECT_EQ(first.file_name, "SMITH.BRW");
   EXPECT_EQ(first.filter, kNewBorrowerFileFilter);
   EXPECT_EQ(first.default_ext, "brw");
   EXPECT_EQ(first.initial_dir, kBorrowers);
-  EXPECT_EQ(host_.FileDialogs()[1].options.file_name, "");
+  EXPECT_EQ(host_->FileDialogs()[1].options.file_name, "");
 
-  host_.ExpectSaveFile("");
-  EXPECT_EQ(SaveBorrowerFileAs(host_, "JOHNATHA.BRW", kBorrowers), "JOHNATHA.BRW");
+  host_->ExpectSaveFile("");
+  EXPECT_EQ(SaveBorrowerFileAs(*host_, "JOHNATHA.BRW", kBorrowers), "JOHNATHA.BRW");
 }
 
 TEST(PointFileFormTest, PanelsSizeTheWindowAndOkRecordsTheChoice) {

@@ -7,9 +7,9 @@
 #include "los/resources.h"
 #include "los/template_bytes.h"
 #include "los/template_file.h"
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 
 namespace tarnwick {
 namespace {

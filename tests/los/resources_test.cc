@@ -7,7 +7,7 @@
 #include <set>
 
 #include "los/template_file.h"
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -8,12 +8,13 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "output/cups_printer.h"
 #include "output/recording_printer.h"
-#include "sandbox.h"
 #include "support/control_error.h"
-#include "ui/test_host.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 
 namespace tarnwick {
 namespace {
@@ -54,11 +55,11 @@ class FakeRenderer : public PdfRenderer {
 class PrintWindowTest : public testing::SandboxTest {
  protected:
   frmPrint Window() {
-    return frmPrint(PrintPorts{host_, http_, renderer_, printer_, store_,
+    return frmPrint(PrintPorts{*host_, http_, renderer_, printer_, store_,
                                [this](const std::string& line) { log_.push_back(line); }});
   }
 
-  TestHost host_;
+  std::unique_ptr<TestHost> host_ = std::make_unique<TestHost>();
   PageClient http_;
   FakeRenderer renderer_;
   testing::RecordingPrinter printer_;
@@ -85,7 +86,7 @@ TEST_F(PrintWindowTest, HtmlIsRenderedPdfPassesAsItIsAndJobsRunOneAfterTheOther)
               ElementsAre(std::string("start ") + kHtmlPage, std::string("end ") + kHtmlPage,
                           std::string("start ") + kPdfPage, std::string("end ") + kPdfPage));
   EXPECT_FALSE(window.Printing);
-  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_THAT(host_->MessageBoxes(), IsEmpty());
   EXPECT_THAT(log_, ElementsAre(std::string("PagePrint method: ") + kHtmlPage,
                                 std::string("Called PagePrint method: ") + kHtmlPage,
                                 "Done loading ", "Start printing ", "Done printing ",
@@ -141,15 +142,15 @@ TEST_F(PrintWindowTest, FailuresAreReportedWithTheirStepAndTimeOutsLogged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host_ = TestHost();
+    host_ = std::make_unique<TestHost>();
     log_.clear();
     renderer_.fail = c.render_fails;
     printer_.EndJobsWith({c.outcome});
-    if (!c.error.empty()) host_.ExpectMsgBox(kVbOk, c.error);
+    if (!c.error.empty()) host_->ExpectMsgBox(kVbOk, c.error);
     frmPrint window = Window();
     window.PrintURL(c.address, "");
-    EXPECT_THAT(host_.Failures(), IsEmpty());
-    EXPECT_THAT(host_.Unused(), IsEmpty());
+    EXPECT_THAT(host_->Failures(), IsEmpty());
+    EXPECT_THAT(host_->Unused(), IsEmpty());
     EXPECT_THAT(window.LastPrintError, HasSubstr(c.error));
     EXPECT_EQ(log_.back(), c.last_log);
     EXPECT_FALSE(window.Printing);
@@ -160,7 +161,7 @@ TEST_F(PrintWindowTest, AnEmptyAddressPrintsNothingAndPagePrintSaysWhy) {
   frmPrint window = Window();
   window.PrintURL("", "");
   EXPECT_THAT(http_.fetched, IsEmpty());
-  host_.ExpectMsgBox(kVbOk, kNoAddressText);
+  host_->ExpectMsgBox(kVbOk, kNoAddressText);
   EXPECT_EQ(window.PagePrint("", ""), kErrInvalidProcedureCall);
   EXPECT_EQ(window.LastPrintError,
             std::string("Error 5: ") + kNoAddressText + " in Navigate.PrintPage:frmPrint");

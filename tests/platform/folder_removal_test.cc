@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/drive_map.h"
-#include "sandbox.h"
 #include "support/control_error.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +14,8 @@
 
 #include "platform/http_client_encoding.h"
 #include "support/control_error.h"
+#include "testing/control_errors.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {
@@ -57,17 +58,6 @@ class LoopbackServer {
   std::atomic<bool> ended_{false};
   int port_ = 0;
 };
-
-// Runs the request and returns the error it must raise.
-ControlError SendExpectingError(HttpClient& client, const HttpClientRequest& request) {
-  try {
-    client.Send(request);
-  } catch (const ControlError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no error for " << request.url;
-  return ControlError(0, "", "");
-}
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -143,10 +133,10 @@ TEST_F(HttpClientTest, RefusedConnectionNamesTheServer) {
   server_.Stop();  // the port is now closed: nothing listens there
   auto client = MakeCurlHttpClient(options_);
 
-  ControlError error = SendExpectingError(
-      *client,
-      HttpClientRequest::Post(server_.Url("/Tarnwick/Login.asp"), "<x/>").WithSource("Login"));
-  EXPECT_EQ(error.Number(), kErrHttpCannotConnect);
+  ControlError error = testing::ExpectControlError(kErrHttpCannotConnect, [&] {
+    client->Send(
+        HttpClientRequest::Post(server_.Url("/Tarnwick/Login.asp"), "<x/>").WithSource("Login"));
+  });
   EXPECT_EQ(error.Description(), "connection refused by 127.0.0.1:" + std::to_string(port));
   EXPECT_EQ(error.Source(), "Login");
 }
@@ -164,13 +154,13 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOut) {
   options_.total_timeout = std::chrono::milliseconds(300);
   auto client = MakeCurlHttpClient(options_);
 
-  ControlError error = SendExpectingError(*client, HttpClientRequest::Get(server_.Url("/hang")));
+  ControlError error = testing::ExpectControlError(
+      kErrHttpTimeout, [&] { client->Send(HttpClientRequest::Get(server_.Url("/hang"))); });
   {
     std::lock_guard lock(mutex);
     released = true;
   }
   released_cv.notify_all();
-  EXPECT_EQ(error.Number(), kErrHttpTimeout);
   EXPECT_EQ(error.Description(),
             "no answer from 127.0.0.1:" + std::to_string(server_.Port()) + " within 0.3 s");
   EXPECT_EQ(error.Source(), kHttpClientSource);
@@ -186,8 +176,8 @@ TEST_F(HttpClientTest, ConnectionDroppedMidAnswer) {
   server_.Start();
   auto client = MakeCurlHttpClient(options_);
 
-  ControlError error = SendExpectingError(*client, HttpClientRequest::Get(server_.Url("/drop")));
-  EXPECT_EQ(error.Number(), kErrHttpDropped);
+  ControlError error = testing::ExpectControlError(
+      kErrHttpDropped, [&] { client->Send(HttpClientRequest::Get(server_.Url("/drop"))); });
   EXPECT_EQ(error.Description(),
             "the connection to 127.0.0.1:" + std::to_string(server_.Port()) + " was dropped");
 }
@@ -214,8 +204,8 @@ TEST_F(HttpClientTest, AnswerOverTheCapIsAnErrorWithOrWithoutAnnouncedLength) {
 
   for (const char* path : {"/announced", "/chunked"}) {
     SCOPED_TRACE(path);
-    ControlError error = SendExpectingError(*client, HttpClientRequest::Get(server_.Url(path)));
-    EXPECT_EQ(error.Number(), kErrHttpTooLarge);
+    ControlError error = testing::ExpectControlError(
+        kErrHttpTooLarge, [&] { client->Send(HttpClientRequest::Get(server_.Url(path))); });
     EXPECT_EQ(error.Description(),
               "the answer from 127.0.0.1:" + std::to_string(server_.Port()) + " is too large");
   }
@@ -235,8 +225,8 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAFewTimesOnly) {
   auto client = MakeCurlHttpClient(options_);
 
   EXPECT_EQ(client->Send(HttpClientRequest::Get(server_.Url("/moved"))).body, "<root/>");
-  EXPECT_EQ(SendExpectingError(*client, HttpClientRequest::Get(server_.Url("/loop"))).Number(),
-            kErrHttpRedirect);
+  testing::ExpectControlError(kErrHttpRedirect,
+                              [&] { client->Send(HttpClientRequest::Get(server_.Url("/loop"))); });
 }
 
 TEST_F(HttpClientTest, AddressesThatLeadNowhere) {
@@ -258,8 +248,8 @@ TEST_F(HttpClientTest, AddressesThatLeadNowhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    ControlError error = SendExpectingError(*client, HttpClientRequest::Post(c.url, "<x/>"));
-    EXPECT_EQ(error.Number(), c.number);
+    ControlError error = testing::ExpectControlError(
+        c.number, [&] { client->Send(HttpClientRequest::Post(c.url, "<x/>")); });
     EXPECT_EQ(error.Description(), c.description);
   }
 }
@@ -285,14 +275,10 @@ CL35cb/QNMWXv4CXgi6J66owxakHA3kTEaYDQoon41FYum2a16BNYQZX
 )";
 
 TEST(HttpClientTlsTest, UntrustedCertificateIsRefused) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tarnwick-tls-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / "cert.pem") << kSelfSignedCert;
-  std::ofstream(folder / "key.pem") << kSelfSignedKey;
-  LoopbackServer server(std::make_unique<httplib::SSLServer>((folder / "cert.pem").c_str(),
-                                                             (folder / "key.pem").c_str()));
-  std::filesystem::remove_all(folder);  // the server read both files when it was made
+  testing::Sandbox sandbox;
+  const std::filesystem::path cert = sandbox.Write("cert.pem", kSelfSignedCert);
+  const std::filesystem::path key = sandbox.Write("key.pem", kSelfSignedKey);
+  LoopbackServer server(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str()));
   server->Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<root/>", "text/xml");
   });
@@ -300,8 +286,8 @@ TEST(HttpClientTlsTest, UntrustedCertificateIsRefused) {
   auto client = MakeCurlHttpClient();
 
   const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
-  ControlError error = SendExpectingError(*client, HttpClientRequest::Get(url));
-  EXPECT_EQ(error.Number(), kErrHttpSecurity);
+  ControlError error = testing::ExpectControlError(
+      kErrHttpSecurity, [&] { client->Send(HttpClientRequest::Get(url)); });
   EXPECT_EQ(error.Description().rfind("the server 127.0.0.1:" + std::to_string(server.Port()) +
                                           " could not prove its identity (",
                                       0),

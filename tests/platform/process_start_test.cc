@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

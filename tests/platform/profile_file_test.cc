@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "sandbox.h"
-#include "support/file_primitives.h"
+#include "platform/file_primitives.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -10,8 +10,9 @@
 #include <fstream>
 #include <map>
 
-#include "settings/settings_sandbox.h"
+#include "settings/settings_fixture.h"
 #include "support/control_error.h"
+#include "testing/control_errors.h"
 
 namespace tarnwick {
 namespace {
@@ -32,22 +33,21 @@ class SettingsBackendTest : public ::testing::Test {
   }
   std::vector<std::string> Sections() { return backend_->ListSections(kProgramBranch); }
 
-  SettingsSandbox sandbox_;
-  std::unique_ptr<SettingsBackend> backend_ = OpenSettingsBackend(sandbox_.File());
+  testing::Sandbox sandbox_;
+  std::unique_ptr<SettingsBackend> backend_ = OpenSettingsBackend(sandbox_.SettingsFile());
 };
 
 TEST_F(SettingsBackendTest, MissingFileReadsAsDefaultsAndIsNotCreated) {
   EXPECT_EQ(Get("AutoPrint", "120jsmith"), "<none>");
   EXPECT_TRUE(GetAll("AutoPrint").empty());
   EXPECT_TRUE(Sections().empty());
-  EXPECT_EQ(
-      CaughtControlError([&] { backend_->DeleteSection(kProgramBranch, "AutoPrint"); }).Number(),
-      kErrInvalidProcedureCall);
-  EXPECT_FALSE(std::filesystem::exists(sandbox_.File()));
+  testing::ExpectControlError(kErrInvalidProcedureCall,
+                              [&] { backend_->DeleteSection(kProgramBranch, "AutoPrint"); });
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.SettingsFile()));
 }
 
 TEST_F(SettingsBackendTest, FirstSaveCreatesPrivateFileThatKeepsValues) {
-  std::filesystem::path file = sandbox_.Folder() / "config" / "tarnwick" / "settings.db";
+  std::filesystem::path file = sandbox_.Root() / "config" / "tarnwick" / "settings.db";
   OpenSettingsBackend(file)->Save(kProgramBranch, "AutoPrint", "120jsmith", "True");
 
   struct stat info {};
@@ -100,8 +100,7 @@ TEST_F(SettingsBackendTest, DeletingWhatIsMissingRaisesErrorFive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ControlError error = CaughtControlError(c.action);
-    EXPECT_EQ(error.Number(), kErrInvalidProcedureCall);
+    ControlError error = testing::ExpectControlError(kErrInvalidProcedureCall, c.action);
     EXPECT_EQ(error.Description(), "Invalid procedure call or argument");
   }
   EXPECT_EQ(Get("S", "k"), "v");
@@ -115,8 +114,8 @@ TEST_F(SettingsBackendTest, SectionOutlivesItsLastValueUntilDeleted) {
 
   backend_->DeleteSection(kProgramBranch, "s");
   EXPECT_TRUE(Sections().empty());
-  EXPECT_EQ(CaughtControlError([&] { backend_->DeleteSection(kProgramBranch, "S"); }).Number(),
-            kErrInvalidProcedureCall);
+  testing::ExpectControlError(kErrInvalidProcedureCall,
+                              [&] { backend_->DeleteSection(kProgramBranch, "S"); });
 }
 
 TEST_F(SettingsBackendTest, BranchesKeepTheirSectionsApart) {
@@ -148,23 +147,23 @@ TEST_F(SettingsBackendTest, TransactionLandsWholeOnCommitAndNotAtAllOtherwise) {
     }  // only the inner scope rolls back
     EXPECT_EQ(Get("S", "a"), "outer");
     // Another program sees nothing before the outermost commit.
-    SideConnection side(sandbox_.File());
+    SideConnection side(sandbox_.SettingsFile());
     EXPECT_THAT(side.Column("SELECT value FROM setting WHERE name = 'a'"), ElementsAre("old"));
     outer.Commit();
   }
-  EXPECT_EQ(OpenSettingsBackend(sandbox_.File())->Get(kProgramBranch, "S", "a", ""), "outer");
+  EXPECT_EQ(OpenSettingsBackend(sandbox_.SettingsFile())->Get(kProgramBranch, "S", "a", ""),
+            "outer");
 }
 
 TEST_F(SettingsBackendTest, LockedFileGivesClearErrorOnWriteAndStillReads) {
   Save("S", "k", "old");
-  auto waiting_backend = OpenSettingsBackend(sandbox_.File(), std::chrono::milliseconds(0));
-  SideConnection side(sandbox_.File());
+  auto waiting_backend = OpenSettingsBackend(sandbox_.SettingsFile(), std::chrono::milliseconds(0));
+  SideConnection side(sandbox_.SettingsFile());
   side.Exec("BEGIN IMMEDIATE; UPDATE setting SET value = 'side' WHERE name = 'k'");
 
-  ControlError error =
-      CaughtControlError([&] { waiting_backend->Save(kProgramBranch, "S", "k", "mine"); });
-  EXPECT_EQ(error.Number(), kErrPermissionDenied);
-  EXPECT_THAT(error.Description(), HasSubstr(sandbox_.File().string()));
+  ControlError error = testing::ExpectControlError(
+      kErrPermissionDenied, [&] { waiting_backend->Save(kProgramBranch, "S", "k", "mine"); });
+  EXPECT_THAT(error.Description(), HasSubstr(sandbox_.SettingsFile().string()));
   EXPECT_THAT(error.Description(), HasSubstr("locked"));
   EXPECT_EQ(waiting_backend->Get(kProgramBranch, "S", "k", ""), "old");
 
@@ -175,51 +174,50 @@ TEST_F(SettingsBackendTest, LockedFileGivesClearErrorOnWriteAndStillReads) {
 
 TEST_F(SettingsBackendTest, FileThatIsNoDatabaseGivesClearErrorAndStaysUntouched) {
   const std::string content = "[Settings]\nAutoPrint=True\n";
-  std::ofstream(sandbox_.File()) << content;
+  std::ofstream(sandbox_.SettingsFile()) << content;
 
   for (auto action : std::initializer_list<std::function<void()>>{
            [&] { Get("AutoPrint", "k"); }, [&] { Save("AutoPrint", "k", "False"); }}) {
-    ControlError error = CaughtControlError(action);
-    EXPECT_EQ(error.Number(), kErrInvalidFileFormat);
-    EXPECT_THAT(error.Description(), HasSubstr(sandbox_.File().string()));
+    ControlError error = testing::ExpectControlError(kErrInvalidFileFormat, action);
+    EXPECT_THAT(error.Description(), HasSubstr(sandbox_.SettingsFile().string()));
     EXPECT_THAT(error.Description(), HasSubstr("Move it aside"));
   }
-  std::ifstream in(sandbox_.File());
+  std::ifstream in(sandbox_.SettingsFile());
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
 }
 
 TEST_F(SettingsBackendTest, FileOfANewerSchemaIsRefused) {
   Save("S", "k", "v");
-  SideConnection(sandbox_.File()).Exec("PRAGMA user_version = 99");
-  ControlError error = CaughtControlError(
-      [&] { OpenSettingsBackend(sandbox_.File())->Get(kProgramBranch, "S", "k", ""); });
-  EXPECT_EQ(error.Number(), kErrInvalidFileFormat);
+  SideConnection(sandbox_.SettingsFile()).Exec("PRAGMA user_version = 99");
+  ControlError error = testing::ExpectControlError(kErrInvalidFileFormat, [&] {
+    OpenSettingsBackend(sandbox_.SettingsFile())->Get(kProgramBranch, "S", "k", "");
+  });
   EXPECT_THAT(error.Description(), HasSubstr("newer version"));
 }
 
 TEST_F(SettingsBackendTest, UnwritablePlaceGivesClearErrorOnSave) {
   // A file where the folder should be stops even a privileged user.
-  std::ofstream(sandbox_.Folder() / "config") << "";
-  std::filesystem::path file = sandbox_.Folder() / "config" / "tarnwick" / "settings.db";
+  std::ofstream(sandbox_.Root() / "config") << "";
+  std::filesystem::path file = sandbox_.Root() / "config" / "tarnwick" / "settings.db";
   auto backend = OpenSettingsBackend(file);
 
   EXPECT_EQ(backend->Get(kProgramBranch, "S", "k", "default"), "default");
-  ControlError error = CaughtControlError([&] { backend->Save(kProgramBranch, "S", "k", "v"); });
-  EXPECT_EQ(error.Number(), kErrPathFileAccess);
+  ControlError error = testing::ExpectControlError(
+      kErrPathFileAccess, [&] { backend->Save(kProgramBranch, "S", "k", "v"); });
   EXPECT_THAT(error.Description(), HasSubstr(file.string()));
   EXPECT_THAT(error.Description(), HasSubstr("--settings"));
 }
 
 TEST_F(SettingsBackendTest, ReadOnlyFolderGivesPermissionDenied) {
-  std::filesystem::path folder = sandbox_.Folder() / "locked";
+  std::filesystem::path folder = sandbox_.Root() / "locked";
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(
       folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "this user can write anywhere";
 
-  ControlError error = CaughtControlError(
-      [&] { OpenSettingsBackend(folder / "settings.db")->Save(kProgramBranch, "S", "k", "v"); });
-  EXPECT_EQ(error.Number(), kErrPermissionDenied);
+  ControlError error = testing::ExpectControlError(kErrPermissionDenied, [&] {
+    OpenSettingsBackend(folder / "settings.db")->Save(kProgramBranch, "S", "k", "v");
+  });
   EXPECT_THAT(error.Description(), HasSubstr((folder / "settings.db").string()));
 }
 

@@ -104,7 +104,7 @@ TEST_F(ChangePasswordTest, ATransportFailureIsReportedAfterTheBoxesAreCleared) {
 }
 
 TEST_F(ChangePasswordTest, TheVerdictIsReadWithoutRegardToCase) {
-  testing::CannedClient client;
+  testing::RecordingHttpClient client;
   ServerTransport transport(client);
   struct Case {
     std::string answer;

@@ -182,7 +182,7 @@ TEST_F(LoginExchangeTest, ASilentRefusalShowsNothing) {
 }
 
 TEST_F(LoginExchangeTest, OnlySuccessInItsExactCaseAcceptsTheLogin) {
-  testing::CannedClient client;
+  testing::RecordingHttpClient client;
   ServerTransport transport(client);
   ServerPorts ports{host_, clock_, store_, transport};
   session_.identity = {"DEMO", "0", "admin", "x", "http://canned.example/"};

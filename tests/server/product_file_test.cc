@@ -2,10 +2,10 @@
 // file, failures reported by step, and the three reads an order makes of it.
 #include "server/product_file.h"
 
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "server_fixture.h"
 #include "support/control_error.h"
-#include "support/file_primitives.h"
 #include "ui/controls.h"
 
 namespace tarnwick {

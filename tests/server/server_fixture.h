@@ -13,13 +13,15 @@
 #include "platform/http_client.h"
 #include "platform/settings_backend.h"
 #include "platform/wall_clock.h"
-#include "sandbox.h"
 #include "server/session.h"
 #include "server/transport.h"
 #include "settings/settings_store.h"
+#include "testing/manual_clocks.h"
+#include "testing/recording_http_client.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 #include "ui/event_loop.h"
 #include "ui/loop_clock.h"
-#include "ui/test_host.h"
 
 namespace tarnwick::testing {
 
@@ -49,18 +51,6 @@ inline sandbox::SandboxData ExchangeTestData() {
                            {}});
   return data;
 }
-
-// An HTTP client that answers every request with one body and records what was sent, for
-// answers the sandbox provider never gives.
-class CannedClient : public HttpClient {
- public:
-  HttpClientResponse Send(const HttpClientRequest& request) override {
-    sent.push_back(request);
-    return {200, "text/xml", answer};
-  }
-  std::vector<HttpClientRequest> sent;
-  std::string answer;
-};
 
 class ServerFixture : public SandboxTest {
  protected:

@@ -7,25 +7,15 @@
 #include "app/sandbox/sandbox_server.h"
 #include "support/control_error.h"
 #include "support/xml_helpers.h"
+#include "testing/recording_http_client.h"
 
 namespace tarnwick {
 namespace {
 
 using sandbox::SandboxFault;
 
-// Records what would go on the wire and answers with a fixed body.
-class RecordingClient : public HttpClient {
- public:
-  HttpClientResponse Send(const HttpClientRequest& request) override {
-    sent.push_back(request);
-    return {200, "text/xml", answer};
-  }
-  std::vector<HttpClientRequest> sent;
-  std::string answer = "<ok/>";
-};
-
 TEST(TransportShapeTest, RequestsCarryTheFixedShapes) {
-  RecordingClient client;
+  testing::RecordingHttpClient client;
   ServerTransport transport(client);
   XmlDocument answer;
 

@@ -11,11 +11,12 @@
 #include <memory>
 
 #include "platform/drive_map.h"
-#include "sandbox.h"
 #include "settings/install_dir.h"
+#include "testing/manual_clocks.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
-#include "ui/test_host.h"
 
 namespace tarnwick {
 namespace {

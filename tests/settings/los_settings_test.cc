@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "platform/host_fs.h"
-#include "sandbox.h"
 #include "settings/los_state.h"
 #include "settings/session_identity.h"
-#include "ui/test_host.h"
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
 
 namespace tarnwick {
 namespace {

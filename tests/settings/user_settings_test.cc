@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
-#include "settings/settings_sandbox.h"
+#include "settings/settings_fixture.h"
 #include "support/control_error.h"
+#include "testing/control_errors.h"
 
 namespace tarnwick {
 namespace {
@@ -95,7 +96,7 @@ class UserSettingsTest : public SettingsStoreTest {
 
 TEST_F(UserSettingsTest, NoStoreLoadsBuiltInDefaultsAndCreatesNothing) {
   EXPECT_EQ(Load(), BuiltInDefaults());
-  EXPECT_FALSE(std::filesystem::exists(sandbox_.File()));
+  EXPECT_FALSE(std::filesystem::exists(sandbox_.SettingsFile()));
 }
 
 TEST(UserSettingsPrecedenceTest, UserValueOverWorkstationDefaultOverBuiltIn) {
@@ -112,8 +113,8 @@ TEST(UserSettingsPrecedenceTest, UserValueOverWorkstationDefaultOverBuiltIn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SettingsSandbox sandbox;
-    SettingsStore store(OpenSettingsBackend(sandbox.File()));
+    testing::Sandbox sandbox;
+    SettingsStore store(OpenSettingsBackend(sandbox.SettingsFile()));
     store.SaveSetting("AutoLogin", "120mjones", "False");  // another user's value never applies
     if (c.user_value) {
       store.SaveSetting("AutoLogin", kUser, *c.user_value);
@@ -169,7 +170,7 @@ TEST_F(UserSettingsTest, MailboxTimeoutReadsLeadingNumberPositiveRoundedAndInRan
   for (const char* stored : {"32767.5", "40000", "-40000", "1e400"}) {
     SCOPED_TRACE(stored);
     store_.SaveSetting("MailboxTimeout", kUser, stored);
-    EXPECT_EQ(CaughtControlError([&] { Load(); }).Number(), kErrOverflow);
+    testing::ExpectControlError(kErrOverflow, [&] { Load(); });
   }
 }
 
@@ -220,8 +221,8 @@ TEST_F(UserSettingsTest, BadBooleanStopsTheLoadInReadingOrder) {
 
     SessionIdentity identity = Jsmith();
     UserSettings settings;
-    EXPECT_EQ(CaughtControlError([&] { LoadUserSettings(store_, identity, settings); }).Number(),
-              kErrTypeMismatch);
+    testing::ExpectControlError(kErrTypeMismatch,
+                                [&] { LoadUserSettings(store_, identity, settings); });
     for (size_t i = 0; i < reading_order.size(); ++i)
       EXPECT_EQ(reading_order[i].is_loaded(settings), i < bad) << reading_order[i].section;
     EXPECT_FALSE(settings.loaded);
@@ -260,7 +261,7 @@ TEST_F(UserSettingsTest, SavedSettingsLoadBackAndLieWhereOthersReadThem) {
 
 TEST_F(UserSettingsTest, SaveWritesInItsOwnOrder) {
   SaveUserSettings(store_, Jsmith(), Customised());  // create the schema, then watch writes
-  SideConnection side(sandbox_.File());
+  SideConnection side(sandbox_.SettingsFile());
   side.Exec(
       "CREATE TABLE written (what TEXT);"
       "CREATE TRIGGER log_insert AFTER INSERT ON setting WHEN NEW.name IS NOT NULL BEGIN "
@@ -390,7 +391,7 @@ TEST_F(UserSettingsTest, SaveThatFailsHalfwayLeavesTheOldValues) {
   UserSettings before = Customised();
   SaveUserSettings(store_, Jsmith(), before);
   // The disk "fails" on the write of UseCustomDir, late in the save.
-  SideConnection(sandbox_.File())
+  SideConnection(sandbox_.SettingsFile())
       .Exec(
           "CREATE TRIGGER fail_midway BEFORE UPDATE ON setting WHEN NEW.section = "
           "'UseCustomDir' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");

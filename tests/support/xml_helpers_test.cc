@@ -9,6 +9,7 @@
 
 #include "support/control_error.h"
 #include "support/xml_document.h"
+#include "testing/control_errors.h"
 
 namespace tarnwick {
 namespace {
@@ -22,16 +23,6 @@ class XmlHelpersTest : public ::testing::Test {
   }
   XmlDocument document_;
 };
-
-// The number of the ControlError that action raises, or 0.
-long ErrorNumberOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ControlError& error) {
-    return error.Number();
-  }
-  return 0;
-}
 
 TEST_F(XmlHelpersTest, GetNodeTextReadsAllTextOfTheFirstHitOrGivesTheDefault) {
   Load(
@@ -50,7 +41,7 @@ TEST_F(XmlHelpersTest, GetNodeTextReadsAllTextOfTheFirstHitOrGivesTheDefault) {
     EXPECT_EQ(GetNodeText(document_.Node(), c.xpath, "default"), c.expected);
   }
   EXPECT_EQ(GetNodeText(pugi::xml_node(), "root/result", "default"), "default");
-  EXPECT_EQ(ErrorNumberOf([&] { GetNodeText(document_.Node(), "root/[", ""); }), kErrXmlDom);
+  testing::ExpectControlError(kErrXmlDom, [&] { GetNodeText(document_.Node(), "root/[", ""); });
 }
 
 TEST_F(XmlHelpersTest, GetNodeTextWalksDeepDocumentsWithoutRecursion) {
@@ -96,8 +87,8 @@ TEST_F(XmlHelpersTest, SetNodeTextReplacesAllContentOfTheChildItFinds) {
   // A predicate only looks up; the child it finds is the one written.
   SetNodeText(e, "p[@id='2']", "two");
   EXPECT_EQ(document_.Xml(), R"(<e><v>new</v><p id="1"/><p id="2">two</p></e>)");
-  EXPECT_EQ(ErrorNumberOf([&] { SetNodeText(e, "p[@id='3']", "x"); }), kErrXmlDom);
-  EXPECT_EQ(ErrorNumberOf([] { SetNodeText(pugi::xml_node(), "v", "x"); }), kErrObjectNotSet);
+  testing::ExpectControlError(kErrXmlDom, [&] { SetNodeText(e, "p[@id='3']", "x"); });
+  testing::ExpectControlError(kErrObjectNotSet, [] { SetNodeText(pugi::xml_node(), "v", "x"); });
 }
 
 TEST_F(XmlHelpersTest, ValuesAreEscapedAndComeBackUnchanged) {
@@ -129,8 +120,9 @@ TEST_F(XmlHelpersTest, AttributesAreReadWithDefaultsAndReplacedInPlace) {
   SetAttributeText(e, "a", "2");
   SetAttributeText(e, "b", "3");
   EXPECT_EQ(document_.Xml(), R"(<e a="2" empty="" b="3"/>)");
-  EXPECT_EQ(ErrorNumberOf([&] { SetAttributeText(e, "a b", "x"); }), kErrXmlDom);
-  EXPECT_EQ(ErrorNumberOf([] { SetAttributeText(pugi::xml_node(), "a", "x"); }), kErrObjectNotSet);
+  testing::ExpectControlError(kErrXmlDom, [&] { SetAttributeText(e, "a b", "x"); });
+  testing::ExpectControlError(kErrObjectNotSet,
+                              [] { SetAttributeText(pugi::xml_node(), "a", "x"); });
 }
 
 TEST_F(XmlHelpersTest, SetNodeCDATAAddsASectionEachTimeAValueIsGiven) {
@@ -168,9 +160,9 @@ TEST_F(XmlHelpersTest, CreateNodePathBuildsEachStepOnce) {
 
   for (const char* path : {"a//b", "/a", "a/", "a\\\\b"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(ErrorNumberOf([&] { CreateNodePath(root, path); }), kErrXmlDom);
+    testing::ExpectControlError(kErrXmlDom, [&] { CreateNodePath(root, path); });
   }
-  EXPECT_EQ(ErrorNumberOf([] { CreateNodePath(pugi::xml_node(), "a"); }), kErrObjectNotSet);
+  testing::ExpectControlError(kErrObjectNotSet, [] { CreateNodePath(pugi::xml_node(), "a"); });
 }
 
 TEST_F(XmlHelpersTest, CreateNodePathStepsWithPredicatesReuseTheNamedElement) {
@@ -235,7 +227,7 @@ TEST_F(XmlHelpersTest, CreateChildNodeExRefusesStepsItCannotBuildAndChangesNothi
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(before) + " " + c.step);
       pugi::xml_node p = Load(before);
-      EXPECT_EQ(ErrorNumberOf([&] { CreateChildNodeEx(p, c.step); }), c.number);
+      testing::ExpectControlError(c.number, [&] { CreateChildNodeEx(p, c.step); });
       EXPECT_EQ(document_.Xml(), before);
     }
   }

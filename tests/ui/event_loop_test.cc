@@ -8,9 +8,10 @@
 #include <future>
 #include <thread>
 
+#include "testing/manual_clocks.h"
+#include "testing/test_host.h"
 #include "ui/controls.h"
 #include "ui/loop_thread.h"
-#include "ui/test_host.h"
 
 namespace tarnwick {
 namespace {

@@ -4,13 +4,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <set>
 
+#include "support/ascii_text.h"
+#include "testing/manual_clocks.h"
+#include "testing/test_host.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
-#include "ui/test_host.h"
 
 namespace tarnwick {
 namespace {
@@ -19,9 +20,7 @@ using ::testing::ElementsAre;
 
 // Names compare without regard to case, as on the drive map.
 struct CaseLess {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return Lower(a) < Lower(b); }
 };
 
 // Folders end in "\"; patterns are "*.*" or "*.ext".
@@ -43,9 +42,10 @@ class MemoryFileSystem : public DialogFileSystem {
     std::string extension = pattern.substr(pattern.find('.'));
     for (const std::string& name : Children(folder)) {
       if (name.back() == '\\') continue;
-      bool match = extension == ".*" || (name.size() >= extension.size() &&
-                                         strcasecmp(name.c_str() + name.size() - extension.size(),
-                                                    extension.c_str()) == 0);
+      bool match =
+          extension == ".*" ||
+          (name.size() >= extension.size() &&
+           EqualNoCase(std::string_view(name).substr(name.size() - extension.size()), extension));
       if (match) names.push_back(name);
     }
     return names;
@@ -60,8 +60,7 @@ class MemoryFileSystem : public DialogFileSystem {
   std::vector<std::string> Children(const std::string& folder) const {
     std::vector<std::string> names;
     for (const std::string& path : paths_) {
-      if (path.size() <= folder.size() ||
-          strncasecmp(path.c_str(), folder.c_str(), folder.size())) {
+      if (path.size() <= folder.size() || !StartsWithNoCase(path, folder)) {
         continue;
       }
       std::string rest = path.substr(folder.size());

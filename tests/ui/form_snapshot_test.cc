@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "testing/manual_clocks.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
 

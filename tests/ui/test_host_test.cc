@@ -1,10 +1,12 @@
 // The test host: scripted message boxes, modal forms and file dialogs, its records, and
 // the clear failure on anything unforeseen.
-#include "ui/test_host.h"
+#include "testing/test_host.h"
 
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "testing/manual_clocks.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
 
@@ -161,12 +163,18 @@ TEST_F(TestHostFixture, BrowserAndShellCallsAreRecordedInOrder) {
   EXPECT_THROW(host_.OpenFileDialog(open), TestScriptError);
 }
 
-TEST_F(TestHostFixture, LeftoverExpectationsAreListed) {
-  host_.ExpectMsgBox(kVbOk, "Defaults set").ExpectModal("frmInstall", [](Form&) {});
-  host_.ExpectSaveFile("C:\\POINT\\BORROWER\\NEW.BRW");
-  EXPECT_THAT(host_.Unused(),
-              ElementsAre("message box containing \"Defaults set\"", "modal form frmInstall",
-                          "save file C:\\POINT\\BORROWER\\NEW.BRW"));
+TEST(TestHostScriptTest, LeftoverExpectationsAreListedAndFailTheTest) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        TestHost host(nullptr);
+        host.ExpectMsgBox(kVbOk, "Defaults set").ExpectModal("frmInstall", [](Form&) {});
+        host.ExpectSaveFile("C:\\POINT\\BORROWER\\NEW.BRW");
+        EXPECT_THAT(host.Unused(),
+                    ElementsAre("message box containing \"Defaults set\"", "modal form frmInstall",
+                                "save file C:\\POINT\\BORROWER\\NEW.BRW"));
+      },
+      "expected what never came: message box containing \"Defaults set\"; modal form "
+      "frmInstall; save file C:\\POINT\\BORROWER\\NEW.BRW");
 }
 
 TEST(MsgBoxTest, ButtonsDefaultsAndDismissAnswers) {

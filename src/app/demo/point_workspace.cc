@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
+#include "platform/file_primitives.h"
 #include "platform/host_fs.h"
-#include "support/file_primitives.h"
 
 namespace tarnwick::demo {
 

@@ -8,7 +8,7 @@
 
 #include "app/sandbox/sandbox_endpoints.h"
 #include "app/sandbox/sandbox_server.h"
-#include "app/stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace tarnwick::sandbox {
 
@@ -21,7 +21,7 @@ int RunSandboxServer(int port, const std::string& data_folder) {
     return 1;
   }
 
-  app::StopSignals stop_signals;
+  StopSignals stop_signals;
 
   int code = 0;
   {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/ascii_text.h"
+
 namespace tarnwick::sandbox {
 namespace {
 
@@ -65,7 +67,7 @@ AccountState StateNamed(const std::string& name) {
       {"invalid", AccountState::kInvalid}, {"on hold", AccountState::kOnHold},
   };
   for (const auto& [text, state] : kNames) {
-    if (EqualsNoCase(name, text)) return state;
+    if (EqualNoCase(name, text)) return state;
   }
   throw std::runtime_error(fmt::format(
       "unknown account state \"{}\" (good, expiring, expired, suspended, invalid, on hold)", name));
@@ -128,13 +130,6 @@ bool Skip(std::string_view& text, char expected) {
 }
 
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 SandboxData DefaultSandboxData() {
   SandboxData data;
@@ -240,7 +235,7 @@ const SandboxProduct* FindProductById(const SandboxData& data, std::string_view 
 
 const SandboxProduct* FindProductByName(const SandboxData& data, std::string_view name) {
   for (const SandboxProduct& product : data.products) {
-    if (EqualsNoCase(product.name, name)) return &product;
+    if (EqualNoCase(product.name, name)) return &product;
   }
   return nullptr;
 }
@@ -279,9 +274,9 @@ std::string ProductIniTimestamp(const SandboxData& data) {
   for (std::string line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '[') {
-      in_description = EqualsNoCase(line, "[Description]");
+      in_description = EqualNoCase(line, "[Description]");
     } else if (in_description && line.size() > 10 &&
-               EqualsNoCase(line.substr(0, 10), "TimeStamp=")) {
+               EqualNoCase(line.substr(0, 10), "TimeStamp=")) {
       return line.substr(10);
     }
   }
@@ -300,8 +295,8 @@ std::optional<long long> StampOrder(std::string_view stamp) {
     }
     if (Skip(stamp, ':') && !ReadNumber(stamp, second)) return std::nullopt;
     if (Skip(stamp, ' ')) {
-      const bool pm = EqualsNoCase(stamp, "PM");
-      if (!pm && !EqualsNoCase(stamp, "AM")) return std::nullopt;
+      const bool pm = EqualNoCase(stamp, "PM");
+      if (!pm && !EqualNoCase(stamp, "AM")) return std::nullopt;
       if (hour < 1 || hour > 12) return std::nullopt;
       hour = hour % 12 + (pm ? 12 : 0);
       stamp = {};

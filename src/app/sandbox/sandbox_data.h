@@ -137,7 +137,6 @@ std::string ProductIniText(const SandboxData& data);
 std::string ProductIniTimestamp(const SandboxData& data);
 
 // Equal without regard to ASCII letter case, as the provider's web server compares names.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // A time stamp "M/D/YYYY[ h:mm[:ss][ AM|PM]]" as a number that orders like the time it names
 // (YYYYMMDDhhmmss); nullopt when the text is not such a stamp.

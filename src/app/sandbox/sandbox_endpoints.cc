@@ -3,11 +3,13 @@
 
 #include <sstream>
 
+#include "support/ascii_text.h"
+
 namespace tarnwick::sandbox {
 
 std::string SandboxCall::Value(std::string_view name) const {
   for (const FormField& field : values) {
-    if (EqualsNoCase(field.name, name)) {
+    if (EqualNoCase(field.name, name)) {
       return field.value;
     }
   }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/sandbox/sandbox_endpoints.h"
+#include "support/ascii_text.h"
 
 namespace tarnwick::sandbox {
 namespace {
@@ -38,7 +39,7 @@ constexpr Route kRoutes[] = {
 
 const Route* FindRoute(std::string_view path) {
   for (const Route& route : kRoutes) {
-    if (route.any_case ? EqualsNoCase(path, route.path) : path == route.path) return &route;
+    if (route.any_case ? EqualNoCase(path, route.path) : path == route.path) return &route;
   }
   return nullptr;
 }

@@ -8,7 +8,6 @@
 
 #include "app/web/command_call.h"
 #include "app/web/instance_token.h"
-#include "app/web/test_hooks.h"
 #include "ui/controls.h"
 
 namespace tarnwick::web {
@@ -75,9 +74,8 @@ void CheckTarget(const PublishedState& state, const std::string& form_name,
       std::any_of(form->controls.begin(), form->controls.end(),
                   [&](const ControlSnapshot& c) { return c.name == control && c.index == index; });
   if (!found) {
-    throw CommandError(
-        404, fmt::format("form \"{}\" has no control \"{}\"", form_name,
-                         index == kNoIndex ? control : fmt::format("{}({})", control, index)));
+    throw CommandError(404, fmt::format("form \"{}\" has no control \"{}\"", form_name,
+                                        ControlKeyOf(control, index)));
   }
 }
 
@@ -146,21 +144,10 @@ CommandReply RunClose(const CommandCall& call) {
   return Ok();
 }
 
-struct Command {
-  std::string_view name;
-  bool test_only;
-  CommandReply (*run)(const CommandCall& call);
-};
-
 constexpr Command kCommands[] = {
-    {"event", false, &RunEvent},
-    {"answer", false, &RunAnswer},
-    {"close", false, &RunClose},
-    {"test-msgbox", true, &RunTestMsgBox},
-    {"test-order-panel", true, &RunTestOrderPanel},
-    {"test-open-file", true, &RunTestOpenFile},
-    {"test-password", true, &RunTestPassword},
-    {"test-close-browser", true, &RunTestCloseBrowser},
+    {"event", &RunEvent},
+    {"answer", &RunAnswer},
+    {"close", &RunClose},
 };
 
 CommandReply Refuse(int status, std::string message) {
@@ -169,8 +156,8 @@ CommandReply Refuse(int status, std::string message) {
 
 }  // namespace
 
-CommandSurface::CommandSurface(InstanceRegistry& instances, bool test_hooks)
-    : instances_(instances), test_hooks_(test_hooks) {}
+CommandSurface::CommandSurface(InstanceRegistry& instances, std::span<const Command> extra)
+    : instances_(instances), extra_(extra) {}
 
 CommandReply CommandSurface::RunBody(std::string_view body) const {
   json request = json::parse(body, nullptr, /*allow_exceptions=*/false);
@@ -187,9 +174,10 @@ CommandReply CommandSurface::Run(const json& request) const {
       throw CommandError(403, "the request does not carry this control's token");
     }
     const std::string name = RequiredText(request, "command");
-    for (const Command& command : kCommands) {
-      if (command.name != name || (command.test_only && !test_hooks_)) continue;
-      return command.run({instances_, std::move(instance), request});
+    for (std::span<const Command> table : {std::span<const Command>(kCommands), extra_}) {
+      for (const Command& command : table) {
+        if (command.name == name) return command.run({instances_, std::move(instance), request});
+      }
     }
     throw CommandError(404, fmt::format("unknown command \"{}\"", name));
   } catch (const CommandError& error) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string_view>
 
 #include "app/web/instance_registry.h"
@@ -17,10 +18,18 @@ struct CommandReply {
   nlohmann::json body;  // {"ok": true} or {"error": "…"}
 };
 
+struct CommandCall;
+
+// One entry of a command table: the "command" name and its handler.
+struct Command {
+  std::string_view name;
+  CommandReply (*run)(const CommandCall& call);
+};
+
 class CommandSurface {
  public:
-  // Test hooks add the commands only tests may use (test_hooks.h).
-  CommandSurface(InstanceRegistry& instances, bool test_hooks);
+  // `extra` adds commands beyond the page's own (the test agent adds its hooks so).
+  explicit CommandSurface(InstanceRegistry& instances, std::span<const Command> extra = {});
 
   // Never throws: bad JSON and bad fields are 400, an unknown instance, command, form,
   // control or message box 404, a wrong token 403.
@@ -29,7 +38,7 @@ class CommandSurface {
 
  private:
   InstanceRegistry& instances_;
-  bool test_hooks_;
+  std::span<const Command> extra_;
 };
 
 }  // namespace tarnwick::web

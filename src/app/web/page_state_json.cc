@@ -68,17 +68,13 @@ json BoxJson(const OpenMsgBox& box) {
 
 }  // namespace
 
-std::string ControlKey(const std::string& name, int index) {
-  return index == kNoIndex ? name : fmt::format("{}({})", name, index);
-}
-
 json SnapshotJson(const PublishedState& state, uint64_t since) {
   json forms = json::array();
   for (const FormSnapshot& form : state.snapshot.forms) {
     json controls = json::array();
     for (const ControlSnapshot& control : form.controls) {
       if (control.version <= since) continue;
-      controls.push_back({{"key", ControlKey(control.name, control.index)},
+      controls.push_back({{"key", ControlKeyOf(control.name, control.index)},
                           {"name", control.name},
                           {"index", control.index},
                           {"kind", std::string(KindName(control.kind))},

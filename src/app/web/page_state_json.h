@@ -12,7 +12,5 @@ namespace tarnwick::web {
 
 nlohmann::json SnapshotJson(const PublishedState& state, uint64_t since);
 nlohmann::json NoticeJson(const PageNotice& notice);
-// The name of a control on the wire: "lblCC(2)", or the name alone outside an array.
-std::string ControlKey(const std::string& name, int index);
 
 }  // namespace tarnwick::web

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <mutex>
 
-#include "app/stop_signals.h"
 #include "app/web/request_guard.h"
+#include "platform/stop_signals.h"
 
 extern char** environ;
 
@@ -49,8 +49,6 @@ void AddRunOptions(CLI::App& command, RunCommandOptions& options) {
   command.add_option("--allow-origin", options.allow_origins,
                      "An origin whose pages may embed or open the control, e.g. "
                      "https://reports.provider.example (repeatable)");
-  // For the browser tests only: commands that make the control show a message box.
-  command.add_flag("--test-hooks", options.host.test_hooks, "")->group("");
   // For the browser tests of the face alone: no login, no LOS preparation.
   command.add_flag("--no-startup", options.no_startup, "")->group("");
 }
@@ -72,7 +70,7 @@ int RunAgent(RunCommandOptions options) {
     std::cerr << line << std::endl;
   };
 
-  app::StopSignals stop_signals;
+  StopSignals stop_signals;
 
   const bool open = options.open;
   int code = 0;

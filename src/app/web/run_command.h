@@ -22,7 +22,7 @@ struct RunCommandOptions {
 };
 
 // Adds the command's options: --port, --open, --url, --provider, --subscriber, --user,
-// --allow-origin (repeatable) and the hidden --test-hooks.
+// --allow-origin (repeatable) and the hidden --no-startup.
 void AddRunOptions(CLI::App& command, RunCommandOptions& options);
 
 // Starts the web host, prints the address to open (and opens it with the desktop's browser

@@ -62,7 +62,7 @@ WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), SteadyIdl
 WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
     : options_(std::move(options)),
       instances_(SystemClock(), idle_clock, options_.instance_limit),
-      commands_(instances_, options_.test_hooks) {}
+      commands_(instances_, options_.extra_commands) {}
 
 WebHost::~WebHost() {
   Stop();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,8 +43,8 @@ struct WebHostOptions {
   int port = kDefaultWebPort;  // 0: a free port the system picks
   // Origins (ParseAllowedOrigin) whose pages may embed or open the control.
   std::vector<std::string> allowed_origins;
-  // Adds the test-only commands.
-  bool test_hooks = false;
+  // Commands beyond the page's own (the test agent's hooks); none in the shipped agent.
+  std::span<const Command> extra_commands;
   // How long a control outlives its page's event stream (a reload or a flaky connection
   // comes back sooner).
   std::chrono::milliseconds grace{15000};

@@ -2,8 +2,8 @@
 #include "app/web/web_page_host.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "support/ascii_text.h"
 #include "ui/file_dialog_form.h"
 #include "ui/form.h"
 
@@ -11,9 +11,7 @@ namespace tarnwick::web {
 namespace {
 
 bool IsWebAddress(std::string_view url) {
-  std::string head(url.substr(0, 8));
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return head.starts_with("http://") || head.starts_with("https://");
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
 }  // namespace
@@ -25,7 +23,7 @@ void WebPageHost::ShowModal(Form& form) {
   loop_.RunModal(form);
 }
 
-MsgBoxResult WebPageHost::MsgBox(const std::string& text, int flags, const std::string& title) {
+MsgBoxResult WebPageHost::ShowMsgBox(const std::string& text, int flags, const std::string& title) {
   const int id = ++last_box_;
   boxes_.push_back({id, text, flags, title.empty() ? std::string(kDefaultMsgBoxTitle) : title});
   std::optional<MsgBoxResult> answer;

@@ -46,8 +46,7 @@ class WebPageHost : public Host {
   WebPageHost(EventLoop& loop, NoticeSink notices, NoteSink notes);
 
   void ShowModal(Form& form) override;
-  MsgBoxResult MsgBox(const std::string& text, int flags = kVbOkOnly,
-                      const std::string& title = "") override;
+  MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
   std::string OpenFileDialog(const FileDialogOptions& options) override;
   std::string SaveFileDialog(const FileDialogOptions& options) override;
   void RaiseOpenNewWindow(const std::string& path, const std::string& name,

@@ -21,6 +21,8 @@ class Sandbox {
   // The host folder of drive C: and of drive D:.
   std::filesystem::path DriveC() const { return root_ / "drive_c"; }
   std::filesystem::path DriveD() const { return root_ / "drive_d"; }
+  // The settings file of the test (TARNWICK_SETTINGS points to it); made when first saved.
+  std::filesystem::path SettingsFile() const { return root_ / "settings.db"; }
   // Writes a file under the sandbox root (host path relative to it), making its folders.
   std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const;
   std::string Read(const std::filesystem::path& relative) const;

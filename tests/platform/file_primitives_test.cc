@@ -1,9 +1,9 @@
 // Path, file, folder and profile primitives.
-#include "support/file_primitives.h"
+#include "platform/file_primitives.h"
 
 #include <gtest/gtest.h>
 
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {

@@ -1,5 +1,5 @@
 // The temporary folder fixture shared by the tests.
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +20,7 @@ Sandbox::Sandbox() {
   map.Map('C', DriveC());
   map.Map('D', DriveD());
   DriveMap::SetCurrent(map);
-  setenv("TARNWICK_SETTINGS", (root_ / "settings.db").c_str(), 1);
+  setenv("TARNWICK_SETTINGS", SettingsFile().c_str(), 1);
 }
 
 Sandbox::~Sandbox() {

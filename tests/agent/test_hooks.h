@@ -1,10 +1,15 @@
-// Commands only a test agent takes (tarnwick run --test-hooks): they make the control do
+// Commands only the test agent takes (tarnwick_test_agent run): they make the control do
 // what the browser tests need to see on the page without a provider or an order file.
 #pragma once
+
+#include <span>
 
 #include "app/web/command_call.h"
 
 namespace tarnwick::web {
+
+// The table of the commands below, for the web host's extra commands.
+std::span<const Command> TestCommands();
 
 // The control asks a Yes/No question ("text") and writes "Answer: …" into its status.
 CommandReply RunTestMsgBox(const CommandCall& call);

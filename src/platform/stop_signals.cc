@@ -1,9 +1,9 @@
 // Blocking and awaiting the stop signals.
-#include "app/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <pthread.h>
 
-namespace tarnwick::app {
+namespace tarnwick {
 
 StopSignals::StopSignals() {
   sigemptyset(&stop_);
@@ -21,4 +21,4 @@ void StopSignals::Wait() {
   sigwait(&stop_, &signal);
 }
 
-}  // namespace tarnwick::app
+}  // namespace tarnwick

@@ -1,10 +1,9 @@
-// Test helpers for the settings: a temporary folder for a real settings file, a second
-// connection to that file standing for another program, and a base test class.
+// Test helpers for the settings: a second connection to a settings file standing for
+// another program, and a base test class with a store on the sandbox's settings file.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -12,32 +11,9 @@
 
 #include "platform/settings_backend.h"
 #include "settings/settings_store.h"
-#include "support/control_error.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
-
-// A fresh folder under the system's temporary folder, removed with its contents.
-class SettingsSandbox {
- public:
-  SettingsSandbox() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-settings-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-  }
-  ~SettingsSandbox() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  SettingsSandbox(const SettingsSandbox&) = delete;
-  SettingsSandbox& operator=(const SettingsSandbox&) = delete;
-
-  const std::filesystem::path& Folder() const { return folder_; }
-  // The settings file of the test (not created until something is saved).
-  std::filesystem::path File() const { return folder_ / "settings.db"; }
-
- private:
-  std::filesystem::path folder_;
-};
 
 // Another program's connection to a settings file, for locks, faults and inspection.
 class SideConnection {
@@ -73,23 +49,10 @@ class SideConnection {
   sqlite3* db_ = nullptr;
 };
 
-// The ControlError the action raises; a failure of the test when it raises none.
-template <typename Action>
-ControlError CaughtControlError(Action&& action) {
-  try {
-    action();
-  } catch (const ControlError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no ControlError was raised";
-  return ControlError(0, "", "");
-}
-
 // A test with a sandbox and a store on its settings file.
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public testing::SandboxTest {
  protected:
-  SettingsSandbox sandbox_;
-  SettingsStore store_{OpenSettingsBackend(sandbox_.File())};
+  SettingsStore store_{OpenSettingsBackend(sandbox_.SettingsFile())};
 };
 
 }  // namespace tarnwick

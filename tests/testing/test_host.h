@@ -3,7 +3,8 @@
 // Anything the script did not foresee (a message box nobody expected, a modal form with
 // no script, a dialog that is still open after its script) is a failure: it is recorded
 // and thrown as TestScriptError, and every later call throws again, so the test ends with
-// the first surprise named instead of hanging.
+// the first surprise named instead of hanging. What the script still expects when the host
+// goes (a message box that never came) fails the test too.
 #pragma once
 
 #include <deque>
@@ -52,6 +53,11 @@ class TestHost : public Host {
   // calling thread's loop if it has one. Make the host before the forms it watches.
   TestHost();
   explicit TestHost(EventLoop* loop);
+  // A test failure naming the steps of the script nothing used, unless the script already
+  // failed (then the first failure is what counts).
+  ~TestHost() override;
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
 
   // The next message box must contain `text_contains` (if not empty) and have `answer` as
   // a button; `while_open` runs while it is up (e.g. to let time pass).
@@ -72,8 +78,7 @@ class TestHost : public Host {
 
   // Host.
   void ShowModal(Form& form) override;
-  MsgBoxResult MsgBox(const std::string& text, int flags = kVbOkOnly,
-                      const std::string& title = "") override;
+  MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
   std::string OpenFileDialog(const FileDialogOptions& options) override;
   std::string SaveFileDialog(const FileDialogOptions& options) override;
   void RaiseOpenNewWindow(const std::string& path, const std::string& name,

@@ -1,5 +1,5 @@
 // The test agent's commands.
-#include "app/web/test_hooks.h"
+#include "agent/test_hooks.h"
 
 #include <fmt/format.h>
 
@@ -91,6 +91,17 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
     at.form.CloseBrowserWindow();
   });
   return Ok();
+}
+
+std::span<const Command> TestCommands() {
+  static constexpr Command kTestCommands[] = {
+      {"test-msgbox", &RunTestMsgBox},
+      {"test-order-panel", &RunTestOrderPanel},
+      {"test-open-file", &RunTestOpenFile},
+      {"test-password", &RunTestPassword},
+      {"test-close-browser", &RunTestCloseBrowser},
+  };
+  return kTestCommands;
 }
 
 }  // namespace tarnwick::web

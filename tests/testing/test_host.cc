@@ -1,7 +1,9 @@
 // Scripted answers and records of the test host.
-#include "ui/test_host.h"
+#include "testing/test_host.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +23,13 @@ bool Contains(const std::string& text, const std::string& part) {
 TestHost::TestHost() : TestHost(EventLoop::Current()) {}
 
 TestHost::TestHost(EventLoop* loop) : loop_(loop) {}
+
+TestHost::~TestHost() {
+  const std::vector<std::string> unused = Unused();
+  if (!failures_.empty() || unused.empty()) return;
+  ADD_FAILURE() << "the test host's script expected what never came: "
+                << fmt::format("{}", fmt::join(unused, "; "));
+}
 
 TestHost& TestHost::ExpectMsgBox(MsgBoxResult answer, std::string text_contains,
                                  std::function<void()> while_open) {
@@ -55,7 +64,7 @@ TestHost& TestHost::ExpectSaveFile(std::string path) {
 
 void TestHost::Watch(Form& form, const std::string& control, int index) {
   std::vector<std::string>& keys = watched_[&form];
-  keys.push_back(index == kNoIndex ? control : fmt::format("{}({})", control, index));
+  keys.push_back(ControlKeyOf(control, index));
   form.OnPropertyChanged([this, &keys](const Control* changed, std::string_view property) {
     if (!changed || (property != "Caption" && property != "Text")) return;
     if (std::find(keys.begin(), keys.end(), changed->Key()) == keys.end()) return;
@@ -107,7 +116,7 @@ void TestHost::ShowModal(Form& form) {
   journal_.push_back("Closed " + form.Name());
 }
 
-MsgBoxResult TestHost::MsgBox(const std::string& text, int flags, const std::string& title) {
+MsgBoxResult TestHost::ShowMsgBox(const std::string& text, int flags, const std::string& title) {
   ThrowIfFailed();
   journal_.push_back(fmt::format("MsgBox [{}] {}", title, text));
   std::optional<BoxStep> step;
@@ -208,10 +217,8 @@ void TestHost::Perform(Form& form, const UserEvent& event) {
   EventLoop* loop = form.Loop();
   DeliverResult result = loop ? loop->Deliver(form, event) : form.Deliver(event);
   if (result != DeliverResult::kDone) {
-    std::string target =
-        event.index == kNoIndex ? event.control : fmt::format("{}({})", event.control, event.index);
     Fail(fmt::format("{} on {}.{} did not arrive: {}", UserEventTypeName(event.type), form.Name(),
-                     target, DeliverResultName(result)));
+                     ControlKeyOf(event.control, event.index), DeliverResultName(result)));
   }
 }
 

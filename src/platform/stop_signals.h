@@ -4,7 +4,7 @@
 
 #include <signal.h>
 
-namespace tarnwick::app {
+namespace tarnwick {
 
 class StopSignals {
  public:
@@ -21,4 +21,4 @@ class StopSignals {
   sigset_t previous_;
 };
 
-}  // namespace tarnwick::app
+}  // namespace tarnwick

@@ -1,11 +1,12 @@
 // Path, file, folder and profile primitives over the host file system.
-#include "support/file_primitives.h"
+#include "platform/file_primitives.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/host_fs.h"
 #include "platform/profile_file.h"
+#include "support/ascii_text.h"
 
 namespace tarnwick {
 
@@ -15,12 +16,6 @@ std::string Backslashed(std::string_view path) {
   std::string text(path);
   std::replace(text.begin(), text.end(), '/', '\\');
   return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
 }  // namespace
@@ -46,7 +41,7 @@ std::string BaseNameOf(std::string_view path) {
 }
 
 bool FileExists(std::string_view path) {
-  std::string_view trimmed = TrimBlanks(path);
+  std::string_view trimmed = TrimSpaces(path);
   if (trimmed.empty()) return false;
   // A wildcard in the path would list some other file; its name never equals the pattern.
   if (trimmed.find_first_of("*?") != std::string_view::npos) return false;
