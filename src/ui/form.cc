@@ -103,6 +103,16 @@ bool Form::SetFocus(Control& control) {
   return true;
 }
 
+bool Form::FocusFirst() {
+  if (active_ && active_->Usable()) return true;
+  Control* first = nullptr;
+  for (const auto& control : controls_) {
+    if (!control->Focusable() || !control->Usable()) continue;
+    if (!first || control->TabIndex() < first->TabIndex()) first = control.get();
+  }
+  return first && SetFocus(*first);
+}
+
 void Form::Load() {
   if (loaded_) return;
   loaded_ = true;

@@ -82,6 +82,9 @@ class Form : public Placed {
   Control* ActiveControl() const { return active_; }
   // See Control::SetFocus.
   bool SetFocus(Control& control);
+  // Gives the focus to the usable control with the lowest TabIndex, as a window that opens
+  // does, unless a usable control holds it already. False when no control can take it.
+  bool FocusFirst();
 
   // Lifecycle. Load runs the Load hook once per loading; Show loads, shows and runs the
   // Activate hook; Hide only hides; Unload runs the Unload hook (which may cancel), hides
