@@ -160,6 +160,7 @@ constexpr Command kCommands[] = {
     {"test-order-panel", true, &RunTestOrderPanel},
     {"test-open-file", true, &RunTestOpenFile},
     {"test-password", true, &RunTestPassword},
+    {"test-change-password", true, &RunTestChangePassword},
     {"test-close-browser", true, &RunTestCloseBrowser},
 };
 

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "server/change_password_dialog.h"
 #include "ui/controls.h"
 
 namespace tarnwick::web {
@@ -81,6 +82,17 @@ CommandReply RunTestPassword(const CommandCall& call) {
     at.form.Face().lblStatus.SetCaption(dialog.Password() == expected
                                             ? "Password typed: as expected"
                                             : "Password typed: something else");
+  });
+  return Ok();
+}
+
+CommandReply RunTestChangePassword(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    SessionIdentity identity{at.form.ProviderID(), at.form.SubscriberID(), at.form.UserID(), "",
+                             at.form.URL()};
+    frmChangePassword dialog(identity, at.host, at.form.Transport());
+    at.host.ShowModal(dialog);
+    at.form.Face().lblStatus.SetCaption("Change Password closed");
   });
   return Ok();
 }
