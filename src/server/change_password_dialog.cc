@@ -12,6 +12,10 @@
 namespace tarnwick {
 namespace {
 
+// The column of captions left of the boxes (which start at 1800 twips).
+constexpr long kCaptionLeft = 120;
+constexpr long kCaptionWidth = 1620;
+
 Label& AddLabel(Form& form, const char* name, const char* caption, long left, long top,
                 long width) {
   Label& label = form.Add<Label>(name);
@@ -44,12 +48,14 @@ frmChangePassword::frmChangePassword(SessionIdentity& identity, Host& host,
       CancelButton_(Add<Button>("CancelButton")) {
   SetCaption("Change Password");
   Move(0, 0, 4560, 3360);
-  AddLabel(*this, "lblLoginStatus", "Please Update Your Password:", 240, 120, 3855);
-  AddLabel(*this, "lblUser", "User Name:", 240, 540, 1455);
+  // The captions on the left run up to the boxes, so the longest ("Confirm Password:") has
+  // room in a wider font than the one the layout was drawn for.
+  AddLabel(*this, "lblLoginStatus", "Please Update Your Password:", kCaptionLeft, 120, 3975);
+  AddLabel(*this, "lblUser", "User Name:", kCaptionLeft, 540, kCaptionWidth);
   AddLabel(*this, "lblUserName", identity_.user_id.c_str(), 1800, 540, 2295);
-  AddLabel(*this, "lblOldPW", "Old Password:", 240, 1000, 1455);
-  AddLabel(*this, "lblNewPW", "New Password:", 240, 1420, 1455);
-  AddLabel(*this, "lblNewPW2", "Confirm Password:", 240, 1840, 1455);
+  AddLabel(*this, "lblOldPW", "Old Password:", kCaptionLeft, 1000, kCaptionWidth);
+  AddLabel(*this, "lblNewPW", "New Password:", kCaptionLeft, 1420, kCaptionWidth);
+  AddLabel(*this, "lblNewPW2", "Confirm Password:", kCaptionLeft, 1840, kCaptionWidth);
 
   OKButton_.SetCaption("OK");
   OKButton_.SetDefault(true);
@@ -61,7 +67,7 @@ frmChangePassword::frmChangePassword(SessionIdentity& identity, Host& host,
   CancelButton_.Move(2400, 2280, 1215, 375);
   CancelButton_.OnClick([this] { CancelButton_Click(); });
 
-  Label& help = AddLabel(*this, "Label1", "Instructions and Help", 240, 2800, 2295);
+  Label& help = AddLabel(*this, "Label1", "Instructions and Help", kCaptionLeft, 2800, 2295);
   help.SetFontUnderline(true);
   help.SetMousePointer(kPointerCustom);
   help.SetMouseIcon("HAND_CURSOR");

@@ -9,33 +9,31 @@ Button::Button(ControlKey, Form& form, std::string name, int index)
     : Control(form, ControlKind::kButton, std::move(name), index) {}
 
 void Button::SetCaption(std::string caption) {
-  Assign(caption_, std::move(caption), "Caption");
+  Set(kCaption, std::move(caption));
 }
 
 void Button::SetDefault(bool is_default) {
   if (is_default) {
     for (Control* control : Parent().Controls()) {
       auto* other = dynamic_cast<Button*>(control);
-      if (other && other != this) other->Assign(other->default_, false, "Default");
+      if (other && other != this) other->Set(kDefault, false);
     }
   }
-  Assign(default_, is_default, "Default");
+  Set(kDefault, is_default);
 }
 
 void Button::SetCancel(bool is_cancel) {
   if (is_cancel) {
     for (Control* control : Parent().Controls()) {
       auto* other = dynamic_cast<Button*>(control);
-      if (other && other != this) other->Assign(other->cancel_, false, "Cancel");
+      if (other && other != this) other->Set(kCancel, false);
     }
   }
-  Assign(cancel_, is_cancel, "Cancel");
+  Set(kCancel, is_cancel);
 }
 
 void Button::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"Caption", caption_});
-  out.push_back({"Default", default_});
-  out.push_back({"Cancel", cancel_});
+  ReflectFields(*this, kFields, out);
 }
 
 }  // namespace tarnwick

@@ -27,6 +27,11 @@ class Button : public Control {
   std::string caption_;
   bool default_ = false;
   bool cancel_ = false;
+
+  static constexpr Field<Button, std::string> kCaption{"Caption", &Button::caption_};
+  static constexpr Field<Button, bool> kDefault{"Default", &Button::default_};
+  static constexpr Field<Button, bool> kCancel{"Cancel", &Button::cancel_};
+  static constexpr std::tuple kFields{kCaption, kDefault, kCancel};
 };
 
 }  // namespace tarnwick

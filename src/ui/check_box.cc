@@ -7,11 +7,11 @@ CheckBox::CheckBox(ControlKey, Form& form, std::string name, int index)
     : Control(form, ControlKind::kCheckBox, std::move(name), index) {}
 
 void CheckBox::SetCaption(std::string caption) {
-  Assign(caption_, std::move(caption), "Caption");
+  Set(kCaption, std::move(caption));
 }
 
 void CheckBox::SetValue(int value) {
-  if (Assign(value_, value, "Value")) RaiseClick();
+  if (Set(kValue, value)) RaiseClick();
 }
 
 void CheckBox::UserToggle() {
@@ -19,8 +19,7 @@ void CheckBox::UserToggle() {
 }
 
 void CheckBox::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"Caption", caption_});
-  out.push_back({"Value", static_cast<double>(value_)});
+  ReflectFields(*this, kFields, out);
 }
 
 }  // namespace tarnwick

@@ -30,6 +30,10 @@ class CheckBox : public Control {
  private:
   std::string caption_;
   int value_ = kUnchecked;
+
+  static constexpr Field<CheckBox, std::string> kCaption{"Caption", &CheckBox::caption_};
+  static constexpr Field<CheckBox, int> kValue{"Value", &CheckBox::value_};
+  static constexpr std::tuple kFields{kCaption, kValue};
 };
 
 }  // namespace tarnwick

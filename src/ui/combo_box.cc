@@ -9,7 +9,7 @@ ComboBox::ComboBox(ControlKey, Form& form, std::string name, int index)
     : ListControl(form, ControlKind::kComboBox, std::move(name), index) {}
 
 void ComboBox::SetStyle(int style) {
-  Assign(style_, style, "Style");
+  Set(kStyle, style);
 }
 
 std::string ComboBox::Text() const {
@@ -35,7 +35,7 @@ void ComboBox::RaiseChange() {
 }
 
 void ComboBox::UserReplace(std::string text) {
-  if (!Assign(text_, std::move(text), "Text")) return;
+  if (!Set(kText, std::move(text))) return;
   // The list follows the text without a Click, as typing does.
   int match = -1;
   for (int i = 0; i < ListCount() && match < 0; ++i) {
@@ -46,14 +46,14 @@ void ComboBox::UserReplace(std::string text) {
 }
 
 void ComboBox::SelectionChanged() {
-  if (Editable() && ListIndex() >= 0) Assign(text_, List(ListIndex()), "Text");
-  if (!Editable()) Changed("Text");
+  if (Editable() && ListIndex() >= 0) Set(kText, List(ListIndex()));
+  if (!Editable()) Changed(kText.name);
 }
 
 void ComboBox::AddProperties(std::vector<Property>& out) const {
   ListControl::AddProperties(out);
-  out.push_back({"Text", Text()});
-  out.push_back({"Style", static_cast<double>(style_)});
+  out.push_back({kText.name, Text()});
+  ReflectFields(*this, kFields, out);
 }
 
 void ComboBox::AddEventNames(std::vector<std::string_view>& out) const {

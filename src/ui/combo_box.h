@@ -40,6 +40,11 @@ class ComboBox : public ListControl {
   int style_ = kComboDropdownList;
   std::string text_;  // editable styles only
   EventHook change_;
+
+  static constexpr Field<ComboBox, int> kStyle{"Style", &ComboBox::style_};
+  // Reflected as Text(): a drop-down list shows its selected item.
+  static constexpr Field<ComboBox, std::string> kText{"Text", &ComboBox::text_};
+  static constexpr std::tuple kFields{kStyle};
 };
 
 }  // namespace tarnwick

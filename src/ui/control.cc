@@ -36,7 +36,7 @@ std::string_view KindName(ControlKind kind) {
 }
 
 Control::Control(Form& form, ControlKind kind, std::string name, int index)
-    : form_(form), kind_(kind), name_(std::move(name)), index_(index) {
+    : Placed({0, 0, 1215, 375}), form_(form), kind_(kind), name_(std::move(name)), index_(index) {
   // Edit fields are drawn as windows, everything else as button faces.
   bool field = kind == ControlKind::kTextBox || kind == ControlKind::kComboBox ||
                kind == ControlKind::kListBox;
@@ -55,11 +55,11 @@ std::string Control::Key() const {
 }
 
 void Control::SetVisible(bool visible) {
-  Assign(visible_, visible, "Visible");
+  Set(kVisible, visible);
 }
 
 void Control::SetEnabled(bool enabled) {
-  if (Assign(enabled_, enabled, "Enabled")) EnabledChanged();
+  if (Set(kEnabled, enabled)) EnabledChanged();
 }
 
 bool Control::Shown() const {
@@ -70,52 +70,32 @@ bool Control::Usable() const {
   return visible_ && enabled_ && (!container_ || container_->Usable());
 }
 
-void Control::SetLeft(long twips) {
-  Assign(left_, twips, "Left");
-}
-void Control::SetTop(long twips) {
-  Assign(top_, twips, "Top");
-}
-void Control::SetWidth(long twips) {
-  Assign(width_, twips, "Width");
-}
-void Control::SetHeight(long twips) {
-  Assign(height_, twips, "Height");
-}
-
-void Control::Move(long left, long top, long width, long height) {
-  SetLeft(left);
-  SetTop(top);
-  SetWidth(width);
-  SetHeight(height);
-}
-
 void Control::SetForeColor(long color) {
-  Assign(fore_color_, color, "ForeColor");
+  Set(kForeColor, color);
 }
 void Control::SetBackColor(long color) {
-  Assign(back_color_, color, "BackColor");
+  Set(kBackColor, color);
 }
 void Control::SetFontSize(double points) {
-  Assign(font_size_, points, "FontSize");
+  Set(kFontSize, points);
 }
 void Control::SetFontBold(bool bold) {
-  Assign(font_bold_, bold, "FontBold");
+  Set(kFontBold, bold);
 }
 void Control::SetFontUnderline(bool underline) {
-  Assign(font_underline_, underline, "FontUnderline");
+  Set(kFontUnderline, underline);
 }
 void Control::SetToolTipText(std::string text) {
-  Assign(tool_tip_, std::move(text), "ToolTipText");
+  Set(kToolTipText, std::move(text));
 }
 void Control::SetTabIndex(int index) {
-  Assign(tab_index_, index, "TabIndex");
+  Set(kTabIndex, index);
 }
 void Control::SetMousePointer(int pointer) {
-  Assign(mouse_pointer_, pointer, "MousePointer");
+  Set(kMousePointer, pointer);
 }
 void Control::SetMouseIcon(std::string cursor_name) {
-  Assign(mouse_icon_, std::move(cursor_name), "MouseIcon");
+  Set(kMouseIcon, std::move(cursor_name));
 }
 
 void Control::SetContainer(Frame* frame) {
@@ -126,7 +106,7 @@ void Control::SetContainer(Frame* frame) {
   for (const Control* outer = frame; outer; outer = outer->Container()) {
     if (outer == this) throw std::logic_error(fmt::format("{} cannot contain itself", Key()));
   }
-  Assign(container_, frame, "Container");
+  Set(kContainer, frame);
 }
 
 bool Control::SetFocus() {
@@ -156,25 +136,12 @@ void Control::RaiseKeyPress(int& key_ascii) {
 std::vector<Property> Control::Properties() const {
   std::vector<std::string_view> events;
   AddEventNames(events);
-  std::vector<Property> out = {
-      {"Visible", visible_},
-      {"Enabled", enabled_},
-      {"Left", static_cast<double>(left_)},
-      {"Top", static_cast<double>(top_)},
-      {"Width", static_cast<double>(width_)},
-      {"Height", static_cast<double>(height_)},
-      {"ForeColor", static_cast<double>(fore_color_)},
-      {"BackColor", static_cast<double>(back_color_)},
-      {"FontSize", font_size_},
-      {"FontBold", font_bold_},
-      {"FontUnderline", font_underline_},
-      {"ToolTipText", tool_tip_},
-      {"TabIndex", static_cast<double>(tab_index_)},
-      {"MousePointer", static_cast<double>(mouse_pointer_)},
-      {"MouseIcon", mouse_icon_},
-      {"Container", container_ ? container_->Key() : std::string()},
-      {"Events", fmt::format("{}", fmt::join(events, " "))},
-  };
+  std::vector<Property> out;
+  ReflectFields(*this, kState, out);
+  ReflectGeometry(out);
+  ReflectFields(*this, kLook, out);
+  out.push_back({kContainer.name, container_ ? container_->Key() : std::string()});
+  out.push_back({"Events", fmt::format("{}", fmt::join(events, " "))});
   AddProperties(out);
   return out;
 }

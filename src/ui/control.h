@@ -12,8 +12,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
+#include "ui/geometry.h"
 #include "ui/property.h"
 
 namespace tarnwick {
@@ -58,9 +61,9 @@ class ControlKey {
   ControlKey() = default;
 };
 
-class Control {
+class Control : public Placed {
  public:
-  virtual ~Control();
+  ~Control() override;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 
@@ -79,17 +82,6 @@ class Control {
   bool Shown() const;
   // Shown, and enabled here and in every enclosing frame: the user can reach it.
   bool Usable() const;
-
-  // Position and size in twips, relative to the container.
-  long Left() const { return left_; }
-  long Top() const { return top_; }
-  long Width() const { return width_; }
-  long Height() const { return height_; }
-  void SetLeft(long twips);
-  void SetTop(long twips);
-  void SetWidth(long twips);
-  void SetHeight(long twips);
-  void Move(long left, long top, long width, long height);
 
   long ForeColor() const { return fore_color_; }
   void SetForeColor(long color);
@@ -147,6 +139,7 @@ class Control {
   virtual void AddEventNames(std::vector<std::string_view>& out) const;
   // Called after Enabled changed (timers reschedule).
   virtual void EnabledChanged() {}
+  void PlacementChanged(std::string_view property) override { Changed(property); }
 
   // Stamps a change of the named property.
   void Changed(std::string_view property);
@@ -157,6 +150,11 @@ class Control {
     field = std::move(value);
     Changed(property);
     return true;
+  }
+  // The same for a property declared as a Field of this kind.
+  template <class Owner, class T>
+  bool Set(const Field<Owner, T>& field, std::type_identity_t<T> value) {
+    return Assign(static_cast<Owner&>(*this).*field.member, std::move(value), field.name);
   }
 
  private:
@@ -170,10 +168,6 @@ class Control {
 
   bool visible_ = true;
   bool enabled_ = true;
-  long left_ = 0;
-  long top_ = 0;
-  long width_ = 1215;
-  long height_ = 375;
   long fore_color_;
   long back_color_;
   double font_size_ = 8.25;
@@ -184,6 +178,25 @@ class Control {
   int mouse_pointer_ = kPointerDefault;
   std::string mouse_icon_;
   Frame* container_ = nullptr;
+
+  // The shared properties, each declared once: setters assign through them and Properties()
+  // lists kState, the geometry, kLook, then Container and Events.
+  static constexpr Field<Control, bool> kVisible{"Visible", &Control::visible_};
+  static constexpr Field<Control, bool> kEnabled{"Enabled", &Control::enabled_};
+  static constexpr Field<Control, long> kForeColor{"ForeColor", &Control::fore_color_};
+  static constexpr Field<Control, long> kBackColor{"BackColor", &Control::back_color_};
+  static constexpr Field<Control, double> kFontSize{"FontSize", &Control::font_size_};
+  static constexpr Field<Control, bool> kFontBold{"FontBold", &Control::font_bold_};
+  static constexpr Field<Control, bool> kFontUnderline{"FontUnderline", &Control::font_underline_};
+  static constexpr Field<Control, std::string> kToolTipText{"ToolTipText", &Control::tool_tip_};
+  static constexpr Field<Control, int> kTabIndex{"TabIndex", &Control::tab_index_};
+  static constexpr Field<Control, int> kMousePointer{"MousePointer", &Control::mouse_pointer_};
+  static constexpr Field<Control, std::string> kMouseIcon{"MouseIcon", &Control::mouse_icon_};
+  static constexpr Field<Control, Frame*> kContainer{"Container", &Control::container_};
+  static constexpr std::tuple kState{kVisible, kEnabled};
+  static constexpr std::tuple kLook{kForeColor, kBackColor,     kFontSize,
+                                    kFontBold,  kFontUnderline, kToolTipText,
+                                    kTabIndex,  kMousePointer,  kMouseIcon};
 
   EventHook click_;
   EventHook dbl_click_;

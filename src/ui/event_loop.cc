@@ -160,6 +160,7 @@ bool EventLoop::RunModal(Form& form) {
   CheckThread();
   ModalScope scope(*this, &form);
   form.Show();
+  if (form.Visible()) form.FocusFirst();
   bool ended = RunUntil([&] { return !Attached(form) || !form.Visible(); });
   if (!ended && Attached(form)) form.Hide();
   return ended;

@@ -110,6 +110,8 @@ FileDialogForm::FileDialogForm(Host& host, const DialogFileSystem& files, FileDi
   ok_.OnClick([this] { OKButton_Click(); });
   cancel.OnClick([this] { CancelButton_Click(); });
   OnUnload([this](int&) { result_.clear(); });
+  // The dialog opens ready for a typed name, as the system's own file dialogs do.
+  OnActivate([this] { file_name_.SetFocus(); });
 
   file_types_.SetListIndex(type);
   std::string start = WithSlash(options_.initial_dir);

@@ -12,7 +12,8 @@
 
 namespace tarnwick {
 
-Form::Form(std::string name) : name_(std::move(name)), back_color_(kColorButtonFace) {
+Form::Form(std::string name)
+    : Placed({0, 0, 4800, 3600}), name_(std::move(name)), back_color_(kColorButtonFace) {
   if (EventLoop* loop = EventLoop::Current()) AttachTo(loop);
 }
 
@@ -64,33 +65,13 @@ std::vector<Control*> Form::Controls() const {
 }
 
 void Form::SetCaption(std::string caption) {
-  Assign(caption_, std::move(caption), "Caption");
+  Set(kCaption, std::move(caption));
 }
-void Form::SetLeft(long twips) {
-  Assign(left_, twips, "Left");
-}
-void Form::SetTop(long twips) {
-  Assign(top_, twips, "Top");
-}
-void Form::SetWidth(long twips) {
-  Assign(width_, twips, "Width");
-}
-void Form::SetHeight(long twips) {
-  Assign(height_, twips, "Height");
-}
-
-void Form::Move(long left, long top, long width, long height) {
-  SetLeft(left);
-  SetTop(top);
-  SetWidth(width);
-  SetHeight(height);
-}
-
 void Form::SetMousePointer(int pointer) {
-  Assign(mouse_pointer_, pointer, "MousePointer");
+  Set(kMousePointer, pointer);
 }
 void Form::SetBackColor(long color) {
-  Assign(back_color_, color, "BackColor");
+  Set(kBackColor, color);
 }
 
 Button* Form::DefaultButton() const {
@@ -114,31 +95,40 @@ bool Form::SetFocus(Control& control) {
   if (active_ == &control) return true;
   Control* previous = active_;
   active_ = &control;
-  Stamp("ActiveControl");
+  Stamp(kActiveControl.name);
   if (previous) previous->RaiseLostFocus();
   // A LostFocus handler may have sent the focus elsewhere.
   if (active_ == &control) control.RaiseGotFocus();
   return true;
 }
 
+bool Form::FocusFirst() {
+  if (active_ && active_->Usable()) return true;
+  Control* first = nullptr;
+  for (const auto& control : controls_) {
+    if (!control->Focusable() || !control->Usable()) continue;
+    if (!first || control->TabIndex() < first->TabIndex()) first = control.get();
+  }
+  return first && SetFocus(*first);
+}
+
 void Form::Load() {
   if (loaded_) return;
   loaded_ = true;
   unloaded_ = false;
-  Stamp("Loaded");
+  Stamp(kLoaded.name);
   if (load_) load_();
 }
 
 void Form::Show() {
   Load();
   if (visible_) return;
-  visible_ = true;
-  Stamp("Visible");
+  Set(kVisible, true);
   if (activate_) activate_();
 }
 
 void Form::Hide() {
-  Assign(visible_, false, "Visible");
+  Set(kVisible, false);
 }
 
 bool Form::Unload() {
@@ -150,7 +140,7 @@ bool Form::Unload() {
   loaded_ = false;
   unloaded_ = true;
   active_ = nullptr;
-  Stamp("Loaded");
+  Stamp(kLoaded.name);
   return true;
 }
 
@@ -163,18 +153,12 @@ std::vector<const Control*> Form::ChangedSince(uint64_t version) const {
 }
 
 std::vector<Property> Form::Properties() const {
-  return {
-      {"Caption", caption_},
-      {"Visible", visible_},
-      {"Loaded", loaded_},
-      {"Left", static_cast<double>(left_)},
-      {"Top", static_cast<double>(top_)},
-      {"Width", static_cast<double>(width_)},
-      {"Height", static_cast<double>(height_)},
-      {"MousePointer", static_cast<double>(mouse_pointer_)},
-      {"BackColor", static_cast<double>(back_color_)},
-      {"ActiveControl", active_ ? active_->Key() : std::string()},
-  };
+  std::vector<Property> out;
+  ReflectFields(*this, kState, out);
+  ReflectGeometry(out);
+  ReflectFields(*this, kLook, out);
+  out.push_back({kActiveControl.name, active_ ? active_->Key() : std::string()});
+  return out;
 }
 
 void Form::NoteChange(Control* control, std::string_view property) {

@@ -14,9 +14,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/geometry.h"
 #include "ui/property.h"
 #include "ui/user_event.h"
 #include "ui/version_counter.h"
@@ -29,12 +32,12 @@ class EventLoop;
 using UnloadHook = std::function<void(int& cancel)>;
 using PropertyObserver = std::function<void(const Control* control, std::string_view property)>;
 
-class Form {
+class Form : public Placed {
  public:
   // A form made on a thread that runs an event loop joins that loop (its timers tick there
   // and it shares the loop's version counter).
   explicit Form(std::string name);
-  virtual ~Form();
+  ~Form() override;
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
@@ -66,15 +69,6 @@ class Form {
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
   bool Visible() const { return visible_; }
-  long Left() const { return left_; }
-  long Top() const { return top_; }
-  long Width() const { return width_; }
-  long Height() const { return height_; }
-  void SetLeft(long twips);
-  void SetTop(long twips);
-  void SetWidth(long twips);
-  void SetHeight(long twips);
-  void Move(long left, long top, long width, long height);
   // The form's pointer covers its controls' (the hourglass during an exchange).
   int MousePointer() const { return mouse_pointer_; }
   void SetMousePointer(int pointer);
@@ -88,6 +82,9 @@ class Form {
   Control* ActiveControl() const { return active_; }
   // See Control::SetFocus.
   bool SetFocus(Control& control);
+  // Gives the focus to the usable control with the lowest TabIndex, as a window that opens
+  // does, unless a usable control holds it already. False when no control can take it.
+  bool FocusFirst();
 
   // Lifecycle. Load runs the Load hook once per loading; Show loads, shows and runs the
   // Activate hook; Hide only hides; Unload runs the Unload hook (which may cancel), hides
@@ -139,11 +136,14 @@ class Form {
   void NoteChange(Control* control, std::string_view property);
   void ReleaseFocus(const Control& control);
   void Stamp(std::string_view property) { NoteChange(nullptr, property); }
+  void PlacementChanged(std::string_view property) override { Stamp(property); }
+  // Assigns a property and stamps it when the value differs.
   template <class T>
-  void Assign(T& field, T value, std::string_view property) {
-    if (field == value) return;
-    field = std::move(value);
-    Stamp(property);
+  void Set(const Field<Form, T>& field, std::type_identity_t<T> value) {
+    T& held = this->*field.member;
+    if (held == value) return;
+    held = std::move(value);
+    Stamp(field.name);
   }
 
   std::string name_;
@@ -152,13 +152,21 @@ class Form {
   bool visible_ = false;
   bool loaded_ = false;
   bool unloaded_ = false;
-  long left_ = 0;
-  long top_ = 0;
-  long width_ = 4800;
-  long height_ = 3600;
   int mouse_pointer_ = 0;
   long back_color_;
   Control* active_ = nullptr;
+
+  // The form's own properties, each declared once: Properties() lists kState, the geometry,
+  // kLook and ActiveControl.
+  static constexpr Field<Form, std::string> kCaption{"Caption", &Form::caption_};
+  static constexpr Field<Form, bool> kVisible{"Visible", &Form::visible_};
+  static constexpr Field<Form, bool> kLoaded{"Loaded", &Form::loaded_};
+  static constexpr Field<Form, int> kMousePointer{"MousePointer", &Form::mouse_pointer_};
+  static constexpr Field<Form, long> kBackColor{"BackColor", &Form::back_color_};
+  // Reflected as the active control's key, or "".
+  static constexpr Field<Form, Control*> kActiveControl{"ActiveControl", &Form::active_};
+  static constexpr std::tuple kState{kCaption, kVisible, kLoaded};
+  static constexpr std::tuple kLook{kMousePointer, kBackColor};
 
   EventHook load_;
   EventHook activate_;

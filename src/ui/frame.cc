@@ -7,11 +7,11 @@ Frame::Frame(ControlKey, Form& form, std::string name, int index)
     : Control(form, ControlKind::kFrame, std::move(name), index) {}
 
 void Frame::SetCaption(std::string caption) {
-  Assign(caption_, std::move(caption), "Caption");
+  Set(kCaption, std::move(caption));
 }
 
 void Frame::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"Caption", caption_});
+  ReflectFields(*this, kFields, out);
 }
 
 }  // namespace tarnwick

@@ -18,6 +18,9 @@ class Frame : public Control {
 
  private:
   std::string caption_;
+
+  static constexpr Field<Frame, std::string> kCaption{"Caption", &Frame::caption_};
+  static constexpr std::tuple kFields{kCaption};
 };
 
 }  // namespace tarnwick

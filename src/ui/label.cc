@@ -7,16 +7,15 @@ Label::Label(ControlKey, Form& form, std::string name, int index)
     : Control(form, ControlKind::kLabel, std::move(name), index) {}
 
 void Label::SetCaption(std::string caption) {
-  Assign(caption_, std::move(caption), "Caption");
+  Set(kCaption, std::move(caption));
 }
 
 void Label::SetAlignment(int alignment) {
-  Assign(alignment_, alignment, "Alignment");
+  Set(kAlignment, alignment);
 }
 
 void Label::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"Caption", caption_});
-  out.push_back({"Alignment", static_cast<double>(alignment_)});
+  ReflectFields(*this, kFields, out);
 }
 
 }  // namespace tarnwick

@@ -24,6 +24,10 @@ class Label : public Control {
  private:
   std::string caption_;
   int alignment_ = kAlignLeft;
+
+  static constexpr Field<Label, std::string> kCaption{"Caption", &Label::caption_};
+  static constexpr Field<Label, int> kAlignment{"Alignment", &Label::alignment_};
+  static constexpr std::tuple kFields{kCaption, kAlignment};
 };
 
 }  // namespace tarnwick

@@ -22,7 +22,7 @@ void ListControl::AddItem(std::string item, int position) {
   item_data_.insert(item_data_.begin() + position, 0);
   // The selected item keeps its selection when an item goes in before it.
   if (list_index_ >= position) ++list_index_;
-  Changed("List");
+  Changed(kList.name);
 }
 
 void ListControl::RemoveItem(int position) {
@@ -35,7 +35,7 @@ void ListControl::RemoveItem(int position) {
   } else if (list_index_ > position) {
     --list_index_;
   }
-  Changed("List");
+  Changed(kList.name);
 }
 
 void ListControl::Clear() {
@@ -44,7 +44,7 @@ void ListControl::Clear() {
   item_data_.clear();
   list_index_ = -1;
   SelectionChanged();
-  Changed("List");
+  Changed(kList.name);
 }
 
 std::string ListControl::List(int position) const {
@@ -57,7 +57,7 @@ void ListControl::SetList(int position, std::string item) {
   if (items_[position] == item) return;
   items_[position] = std::move(item);
   if (position == list_index_) SelectionChanged();
-  Changed("List");
+  Changed(kList.name);
 }
 
 long ListControl::ItemData(int position) const {
@@ -77,7 +77,7 @@ void ListControl::SetListIndex(int position) {
   if (position == list_index_) return;
   list_index_ = position;
   SelectionChanged();
-  Changed("ListIndex");
+  Changed(kListIndex.name);
   RaiseClick();
 }
 
@@ -85,7 +85,7 @@ void ListControl::SelectQuietly(int position) {
   if (position == list_index_) return;
   list_index_ = position;
   SelectionChanged();
-  Changed("ListIndex");
+  Changed(kListIndex.name);
 }
 
 void ListControl::UserSelect(int position) {
@@ -97,8 +97,7 @@ void ListControl::UserSelect(int position) {
 }
 
 void ListControl::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"List", items_});
-  out.push_back({"ListIndex", static_cast<double>(list_index_)});
+  ReflectFields(*this, kFields, out);
 }
 
 }  // namespace tarnwick

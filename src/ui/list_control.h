@@ -48,6 +48,10 @@ class ListControl : public Control {
   std::vector<std::string> items_;
   std::vector<long> item_data_;
   int list_index_ = -1;
+
+  static constexpr Field<ListControl, std::vector<std::string>> kList{"List", &ListControl::items_};
+  static constexpr Field<ListControl, int> kListIndex{"ListIndex", &ListControl::list_index_};
+  static constexpr std::tuple kFields{kList, kListIndex};
 };
 
 }  // namespace tarnwick

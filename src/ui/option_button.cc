@@ -9,28 +9,27 @@ OptionButton::OptionButton(ControlKey, Form& form, std::string name, int index)
     : Control(form, ControlKind::kOptionButton, std::move(name), index) {}
 
 void OptionButton::SetCaption(std::string caption) {
-  Assign(caption_, std::move(caption), "Caption");
+  Set(kCaption, std::move(caption));
 }
 
 void OptionButton::SetValue(bool value) {
   if (!value) {
-    Assign(value_, false, "Value");
+    Set(kValue, false);
     return;
   }
   if (value_) return;
   for (Control* control : Parent().Controls()) {
     auto* other = dynamic_cast<OptionButton*>(control);
     if (other && other != this && other->Container() == Container()) {
-      other->Assign(other->value_, false, "Value");
+      other->Set(kValue, false);
     }
   }
-  Assign(value_, true, "Value");
+  Set(kValue, true);
   RaiseClick();
 }
 
 void OptionButton::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"Caption", caption_});
-  out.push_back({"Value", value_});
+  ReflectFields(*this, kFields, out);
 }
 
 }  // namespace tarnwick

@@ -24,6 +24,10 @@ class OptionButton : public Control {
  private:
   std::string caption_;
   bool value_ = false;
+
+  static constexpr Field<OptionButton, std::string> kCaption{"Caption", &OptionButton::caption_};
+  static constexpr Field<OptionButton, bool> kValue{"Value", &OptionButton::value_};
+  static constexpr std::tuple kFields{kCaption, kValue};
 };
 
 }  // namespace tarnwick

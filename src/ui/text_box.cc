@@ -16,30 +16,30 @@ void TextBox::SetText(std::string text) {
 }
 
 void TextBox::SetPasswordChar(std::string mask) {
-  Assign(password_char_, std::move(mask), "PasswordChar");
+  Set(kPasswordChar, std::move(mask));
 }
 
 void TextBox::SetMaxLength(int characters) {
-  Assign(max_length_, std::max(characters, 0), "MaxLength");
+  Set(kMaxLength, std::max(characters, 0));
 }
 
 void TextBox::SetLocked(bool locked) {
-  Assign(locked_, locked, "Locked");
+  Set(kLocked, locked);
 }
 
 void TextBox::SetMultiLine(bool multi_line) {
-  Assign(multi_line_, multi_line, "MultiLine");
+  Set(kMultiLine, multi_line);
 }
 
 void TextBox::SetSelStart(int position) {
   int length = static_cast<int>(Utf8Length(text_));
-  Assign(sel_start_, std::clamp(position, 0, length), "SelStart");
-  Assign(sel_length_, 0, "SelLength");
+  Set(kSelStart, std::clamp(position, 0, length));
+  Set(kSelLength, 0);
 }
 
 void TextBox::SetSelLength(int length) {
   int room = static_cast<int>(Utf8Length(text_)) - sel_start_;
-  Assign(sel_length_, std::clamp(length, 0, room), "SelLength");
+  Set(kSelLength, std::clamp(length, 0, room));
 }
 
 std::string TextBox::SelText() const {
@@ -86,9 +86,9 @@ void TextBox::UserType(int key_ascii) {
 }
 
 void TextBox::Edit(std::string text, int caret) {
-  bool changed = Assign(text_, std::move(text), "Text");
-  Assign(sel_start_, caret, "SelStart");
-  Assign(sel_length_, 0, "SelLength");
+  bool changed = Set(kText, std::move(text));
+  Set(kSelStart, caret);
+  Set(kSelLength, 0);
   if (changed) RaiseChange();
 }
 
@@ -99,13 +99,8 @@ void TextBox::AddProperties(std::vector<Property>& out) const {
     shown.clear();
     for (size_t i = Utf8Length(text_); i > 0; --i) shown += password_char_;
   }
-  out.push_back({"Text", std::move(shown)});
-  out.push_back({"PasswordChar", password_char_});
-  out.push_back({"MaxLength", static_cast<double>(max_length_)});
-  out.push_back({"Locked", locked_});
-  out.push_back({"MultiLine", multi_line_});
-  out.push_back({"SelStart", static_cast<double>(sel_start_)});
-  out.push_back({"SelLength", static_cast<double>(sel_length_)});
+  out.push_back({kText.name, std::move(shown)});
+  ReflectFields(*this, kFields, out);
 }
 
 void TextBox::AddEventNames(std::vector<std::string_view>& out) const {

@@ -64,6 +64,18 @@ class TextBox : public Control {
   int sel_start_ = 0;
   int sel_length_ = 0;
   EventHook change_;
+
+  // Reflected masked when there is a password character.
+  static constexpr Field<TextBox, std::string> kText{"Text", &TextBox::text_};
+  static constexpr Field<TextBox, std::string> kPasswordChar{"PasswordChar",
+                                                             &TextBox::password_char_};
+  static constexpr Field<TextBox, int> kMaxLength{"MaxLength", &TextBox::max_length_};
+  static constexpr Field<TextBox, bool> kLocked{"Locked", &TextBox::locked_};
+  static constexpr Field<TextBox, bool> kMultiLine{"MultiLine", &TextBox::multi_line_};
+  static constexpr Field<TextBox, int> kSelStart{"SelStart", &TextBox::sel_start_};
+  static constexpr Field<TextBox, int> kSelLength{"SelLength", &TextBox::sel_length_};
+  static constexpr std::tuple kFields{kPasswordChar, kMaxLength, kLocked,
+                                      kMultiLine,    kSelStart,  kSelLength};
 };
 
 }  // namespace tarnwick

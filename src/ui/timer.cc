@@ -19,7 +19,7 @@ Timer::~Timer() {
 
 void Timer::SetInterval(int milliseconds) {
   // Setting the interval restarts the count even when it is unchanged.
-  Assign(interval_, std::max(milliseconds, 0), "Interval");
+  Set(kInterval, std::max(milliseconds, 0));
   if (EventLoop* loop = Parent().Loop()) loop->RescheduleTimer(*this);
 }
 
@@ -32,7 +32,7 @@ void Timer::EnabledChanged() {
 }
 
 void Timer::AddProperties(std::vector<Property>& out) const {
-  out.push_back({"Interval", static_cast<double>(interval_)});
+  ReflectFields(*this, kFields, out);
 }
 
 void Timer::AddEventNames(std::vector<std::string_view>& out) const {

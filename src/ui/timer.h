@@ -36,6 +36,9 @@ class Timer : public Control {
   int interval_ = 0;
   EventHook timer_;
   uint64_t timer_id_ = 0;  // the loop's handle while registered
+
+  static constexpr Field<Timer, int> kInterval{"Interval", &Timer::interval_};
+  static constexpr std::tuple kFields{kInterval};
 };
 
 }  // namespace tarnwick

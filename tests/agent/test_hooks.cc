@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "server/change_password_dialog.h"
 #include "ui/controls.h"
 
 namespace tarnwick::web {
@@ -85,6 +86,17 @@ CommandReply RunTestPassword(const CommandCall& call) {
   return Ok();
 }
 
+CommandReply RunTestChangePassword(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    SessionIdentity identity{at.form.ProviderID(), at.form.SubscriberID(), at.form.UserID(), "",
+                             at.form.URL()};
+    frmChangePassword dialog(identity, at.host, at.form.Transport());
+    at.host.ShowModal(dialog);
+    at.form.Face().lblStatus.SetCaption("Change Password closed");
+  });
+  return Ok();
+}
+
 CommandReply RunTestCloseBrowser(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
     at.form.SetBrowserHwnd();
@@ -99,6 +111,7 @@ std::span<const Command> TestCommands() {
       {"test-order-panel", &RunTestOrderPanel},
       {"test-open-file", &RunTestOpenFile},
       {"test-password", &RunTestPassword},
+      {"test-change-password", &RunTestChangePassword},
       {"test-close-browser", &RunTestCloseBrowser},
   };
   return kTestCommands;

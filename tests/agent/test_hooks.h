@@ -21,6 +21,9 @@ CommandReply RunTestOpenFile(const CommandCall& call);
 // A modal test form asks for a password; the status then says whether what was typed is
 // "expect" (never the password itself).
 CommandReply RunTestPassword(const CommandCall& call);
+// The password change dialog opens for the control's user (nothing is sent unless OK is
+// pressed); once it closes the status says "Change Password closed".
+CommandReply RunTestChangePassword(const CommandCall& call);
 // The control records its browser window and closes it.
 CommandReply RunTestCloseBrowser(const CommandCall& call);
 

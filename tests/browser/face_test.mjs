@@ -47,6 +47,28 @@ async function colorOf(page, control) {
   return page.locator(`#face [data-control="${control}"]`).evaluate((el) => getComputedStyle(el).color);
 }
 
+// The texts of a window (or the face) that do not fit their boxes: captions, buttons, check
+// boxes, titles and message texts, each as "name: text".
+async function cutOffTexts(locator) {
+  return locator.evaluate((root) => {
+    const texts = root.querySelectorAll('.label, .button, .check, .frame .caption, .title .text, .body .text');
+    return [...texts]
+      .filter((el) => el.offsetParent !== null && el.textContent.trim() !== '')
+      .filter((el) => el.scrollWidth > el.clientWidth + 1 || el.scrollHeight > el.clientHeight + 1)
+      .map((el) => `${el.dataset.control || el.className}: ${el.textContent}`);
+  });
+}
+
+async function checkNothingCutOff(locator, what) {
+  const cut = await cutOffTexts(locator);
+  check(cut.length === 0, `${what} shows every text whole; cut off: ${JSON.stringify(cut)}`);
+}
+
+// The screenshot of what a test opened, beside the face's own (build/…/face-NAME.png).
+async function screenshot(target, name) {
+  if (screenshotPath) await target.screenshot({ path: screenshotPath.replace(/\.png$/, `-${name}.png`) });
+}
+
 // The control's id and token, as its page holds them.
 async function credentials(page) {
   return page.evaluate(() => ({
@@ -126,7 +148,12 @@ test('a message box shows as a dialog above the face and its answer reaches the 
   check(JSON.stringify(buttons) === '["Yes","No"]', `Yes/No buttons, not ${buttons}`);
   check(await box.locator('.icon.question').isVisible(), 'a question icon');
   check(await page.evaluate(() => document.getElementById('face').inert), 'the face is held while it is up');
-  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-msgbox.png') });
+  await checkNothingCutOff(box, 'the message box');
+  check(
+    (await page.evaluate(() => document.activeElement.textContent)) === 'Yes',
+    'the box opens with its default button focused',
+  );
+  await screenshot(page, 'msgbox');
   await box.locator('button', { hasText: 'No' }).click();
   await waitForText(page, 'lblStatus', /^Answer: No$/, 'the answer');
   await box.waitFor({ state: 'detached', timeout: WAIT_MS });
@@ -156,7 +183,8 @@ test('typing reaches the control in the order typed', async (context) => {
   check((await name.inputValue()) === typed, `the agent holds "${await name.inputValue()}"`);
   const color = await name.evaluate((el) => getComputedStyle(el).backgroundColor);
   check(color === 'rgb(255, 255, 255)', `the filled name box is white, not ${color}`);
-  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-order.png') });
+  await checkNothingCutOff(page.locator('#face'), 'the order panel');
+  await screenshot(page.locator('#face'), 'order');
 });
 
 test('a file dialog shows as a window above the face and its choice reaches the control', async (context) => {
@@ -171,7 +199,11 @@ test('a file dialog shows as a window above the face and its choice reaches the 
   const entries = await list.allTextContents();
   check(JSON.stringify(entries) === '["..\\\\","JONES.BRW","SMITH.BRW"]', `the borrower files, not ${entries}`);
   check(await page.evaluate(() => document.getElementById('face').inert), 'the face is held while it is up');
-  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-file-dialog.png') });
+  await checkNothingCutOff(dialog, 'the file dialog');
+  await page.waitForFunction(() => document.activeElement?.dataset?.control === 'txtFileName', null, {
+    timeout: WAIT_MS,
+  });
+  await screenshot(page, 'file-dialog');
   await list.filter({ hasText: 'SMITH.BRW' }).dblclick();
   await waitForText(page, 'lblStatus', /^File: C:\\POINT\\BORROWER\\SMITH\.BRW$/, 'the chosen file');
   await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
@@ -188,6 +220,8 @@ test('a password box sends keys, shows only its mask and never sends the passwor
   await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
   const box = dialog.locator('[data-control="txtPassword"]');
   check((await box.getAttribute('type')) === 'password', 'the box hides what is typed');
+  await checkNothingCutOff(dialog, 'the password dialog');
+  await screenshot(page, 'password');
   await box.click();
   await page.keyboard.type(password);
   await page.keyboard.press('Backspace');
@@ -199,6 +233,30 @@ test('a password box sends keys, shows only its mask and never sends the passwor
   await dialog.waitFor({ state: 'hidden', timeout: WAIT_MS });
   const leaked = bodies.filter((body) => body.includes('s3c'));
   check(leaked.length === 0, `no request holds the password: ${leaked}`);
+});
+
+test('the password change dialog opens with the old password box focused, and shows every caption whole', async (context) => {
+  const page = await openFace(context);
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-change-password' });
+  const dialog = page.locator('.window', { hasText: 'Change Password' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const old = dialog.locator('[data-control="txtOld"]');
+  try {
+    await page.waitForFunction(() => document.activeElement?.dataset?.control === 'txtOld', null, {
+      timeout: WAIT_MS,
+    });
+  } catch (error) {
+    const focused = await page.evaluate(() => document.activeElement?.dataset?.control || document.activeElement?.tagName);
+    throw new Error(`the old password box never took the focus; ${focused} has it`);
+  }
+  await checkNothingCutOff(dialog, 'the password change dialog');
+  await screenshot(page, 'change-password');
+  // Typing straight away, with no click first, reaches the agent's box.
+  await page.keyboard.type('old1');
+  await settled(page);
+  check((await old.inputValue()) === '****', `the old password box holds the typing: "${await old.inputValue()}"`);
+  await dialog.locator('[data-control="CancelButton"]').click();
+  await waitForText(page, 'lblStatus', /^Change Password closed$/, 'the dialog closed');
 });
 
 test('the help link opens the help page in a window of its own', async (context) => {

@@ -107,6 +107,7 @@ void TestHost::ShowModal(Form& form) {
   std::optional<ModalScope> scope;
   if (loop_) scope.emplace(*loop_, &form);
   form.Show();
+  if (form.Visible()) form.FocusFirst();
   action(form);
   ThrowIfFailed();
   if (form.Visible()) {

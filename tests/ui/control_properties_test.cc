@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "support/control_error.h"
 #include "ui/controls.h"
 
@@ -157,6 +160,84 @@ TEST_F(PropertyFixture, ObserverSeesEachChangedProperty) {
   form_.SetCaption("x");
   EXPECT_THAT(seen, ElementsAre("OptButton(1).Value", "OptButton(1).Value", "OptButton(0).Value",
                                 "form.Caption"));
+}
+
+// A front end redraws what a change names: each setter's change must name a property the
+// reflection lists, and that property must show the new value.
+TEST_F(PropertyFixture, EveryChangeNamesAReflectedPropertyThatShowsTheNewValue) {
+  auto& ok = form_.Add<Button>("OKButton");
+  auto& timer = form_.Add<Timer>("ScanTimer");
+  auto& list = form_.Add<ListBox>("lstFiles");
+  combo_.SetStyle(kComboDropdown);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"Visible", [&] { label_.SetVisible(false); }},
+      {"Enabled", [&] { label_.SetEnabled(false); }},
+      {"Left", [&] { label_.SetLeft(120); }},
+      {"Height", [&] { label_.SetHeight(600); }},
+      {"ForeColor", [&] { label_.SetForeColor(kColorRed); }},
+      {"FontSize", [&] { label_.SetFontSize(12); }},
+      {"FontBold", [&] { label_.SetFontBold(true); }},
+      {"FontUnderline", [&] { label_.SetFontUnderline(true); }},
+      {"ToolTipText", [&] { label_.SetToolTipText("tip"); }},
+      {"TabIndex", [&] { text_.SetTabIndex(4); }},
+      {"MousePointer", [&] { label_.SetMousePointer(kPointerCustom); }},
+      {"MouseIcon", [&] { label_.SetMouseIcon("HAND_CURSOR"); }},
+      {"Container", [&] { outside_.SetContainer(&frame_); }},
+      {"Caption", [&] { label_.SetCaption("Scanning"); }},
+      {"Alignment", [&] { label_.SetAlignment(kAlignCenter); }},
+      {"Default", [&] { ok.SetDefault(true); }},
+      {"Cancel", [&] { ok.SetCancel(true); }},
+      {"Text", [&] { text_.SetText("Smith"); }},
+      {"PasswordChar", [&] { text_.SetPasswordChar("*"); }},
+      {"MaxLength", [&] { text_.SetMaxLength(10); }},
+      {"Locked", [&] { text_.SetLocked(true); }},
+      {"MultiLine", [&] { text_.SetMultiLine(true); }},
+      {"SelStart", [&] { text_.SetSelStart(2); }},
+      {"SelLength", [&] { text_.SetSelLength(2); }},
+      {"List", [&] { list.AddItem("SMITH.BRW"); }},
+      {"ListIndex", [&] { list.SetListIndex(0); }},
+      {"combo Text", [&] { combo_.UserReplace("Joint"); }},
+      {"Style", [&] { combo_.SetStyle(kComboDropdownList); }},
+      {"check Value", [&] { check_.SetValue(kChecked); }},
+      {"option Value", [&] { outside_.SetValue(true); }},
+      {"frame Caption", [&] { frame_.SetCaption("Joint"); }},
+      {"Interval", [&] { timer.SetInterval(1000); }},
+      {"form Caption", [&] { form_.SetCaption("Order"); }},
+      {"form Width", [&] { form_.SetWidth(9000); }},
+      {"form BackColor", [&] { form_.SetBackColor(kColorWhite); }},
+      {"form MousePointer", [&] { form_.SetMousePointer(kPointerHourglass); }},
+      {"form ActiveControl", [&] { text_.SetFocus(); }},
+  };
+  std::vector<std::pair<const Control*, std::string_view>> seen;
+  form_.OnPropertyChanged([&](const Control* control, std::string_view property) {
+    seen.emplace_back(control, property);
+  });
+  auto reflect = [&](const Control* control) {
+    return control ? control->Properties() : form_.Properties();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What every control and the form show before the change.
+    std::vector<std::pair<const Control*, std::vector<Property>>> before = {
+        {nullptr, reflect(nullptr)}};
+    for (const Control* control : form_.Controls()) before.emplace_back(control, reflect(control));
+    seen.clear();
+    c.change();
+    ASSERT_FALSE(seen.empty()) << "the change was not stamped";
+    for (const auto& [control, name] : seen) {
+      std::vector<Property> after = reflect(control);
+      const Property* now = FindProperty(after, name);
+      ASSERT_NE(now, nullptr) << name << " is not reflected";
+      for (const auto& [owner, properties] : before) {
+        if (owner != control) continue;
+        EXPECT_NE(PropertyText(FindProperty(properties, name)->value), PropertyText(now->value))
+            << name << " does not show the change";
+      }
+    }
+  }
 }
 
 TEST_F(PropertyFixture, ReflectionListsEveryPropertyAndTheBoundEvents) {

@@ -163,6 +163,70 @@ TEST_F(LoopFixture, RunModalEndsWhenTheFormHides) {
   EXPECT_TRUE(loop_.ModalStack().empty());
 }
 
+// A dialog opens with the focus on its first control in tab order that can take it (so the
+// person's typing lands somewhere), unless its Activate handler placed the focus itself;
+// both hosts' modal windows behave alike.
+TEST_F(LoopFixture, AModalFormOpensWithTheFocusOnItsFirstReachableControlInTabOrder) {
+  Form dialog("frmChangePassword");
+  auto& ok = dialog.Add<Button>("OKButton");
+  auto& caption = dialog.Add<Label>("lblOldPW");
+  auto& hidden = dialog.Add<TextBox>("txtHidden");
+  auto& frame = dialog.Add<Frame>("fraOff");
+  auto& in_disabled_frame = dialog.Add<TextBox>("txtInFrame");
+  auto& old_password = dialog.Add<TextBox>("txtOld");
+  auto& new_password = dialog.Add<TextBox>("txtNew1");
+  ok.SetTabIndex(3);
+  caption.SetTabIndex(0);
+  hidden.SetTabIndex(0);
+  hidden.SetVisible(false);
+  in_disabled_frame.SetTabIndex(0);
+  in_disabled_frame.SetContainer(&frame);
+  frame.SetEnabled(false);
+  old_password.SetTabIndex(1);
+  new_password.SetTabIndex(2);
+  std::vector<std::string> got;
+  old_password.OnGotFocus([&] { got.push_back("txtOld"); });
+
+  Timer& close = dialog.Add<Timer>("tmrClose");
+  close.SetInterval(100);
+  std::string focused;
+  close.OnTimer([&] {
+    focused = dialog.ActiveControl() ? dialog.ActiveControl()->Key() : "";
+    dialog.Hide();
+  });
+  EXPECT_TRUE(loop_.RunModal(dialog));
+  EXPECT_EQ(focused, "txtOld");
+  EXPECT_THAT(got, ElementsAre("txtOld"));
+
+  // Opened again with a focus that is still reachable: it stays where it was.
+  new_password.SetFocus();
+  EXPECT_TRUE(loop_.RunModal(dialog));
+  EXPECT_EQ(focused, "txtNew1");
+
+  // An Activate handler's own choice wins, under the test host too.
+  Form second("frmPointFile");
+  auto& first = second.Add<TextBox>("txtFirst");
+  auto& chosen = second.Add<TextBox>("txtChosen");
+  first.SetTabIndex(0);
+  chosen.SetTabIndex(1);
+  second.OnActivate([&] { chosen.SetFocus(); });
+  host_.ExpectModal("frmPointFile", [&](Form& form) {
+    focused = form.ActiveControl() ? form.ActiveControl()->Key() : "";
+    form.Hide();
+  });
+  host_.ShowModal(second);
+  EXPECT_EQ(focused, "txtChosen");
+  host_.ExpectModal("Login", [&](Form& form) {
+    focused = form.ActiveControl() ? form.ActiveControl()->Key() : "";
+    form.Hide();
+  });
+  Form login("Login");
+  login.Add<TextBox>("txtLogin", 1).SetTabIndex(1);
+  login.Add<TextBox>("txtLogin", 0).SetTabIndex(0);
+  host_.ShowModal(login);
+  EXPECT_EQ(focused, "txtLogin(0)");
+}
+
 TEST_F(LoopFixture, ANestedWaitThatNothingCanEndFailsInsteadOfHanging) {
   scan_.SetEnabled(false);
   EXPECT_THROW(loop_.RunUntil([] { return false; }), LoopStalled);

@@ -123,6 +123,8 @@ TEST_F(FileDialogFixture, ListsFoldersThenTheFilesOfTheChosenType) {
 TEST_F(FileDialogFixture, AFilePickedFromTheListIsTheAnswer) {
   EXPECT_EQ(Run(false,
                 [&](Form& form) {
+                  // It opens with the name box focused, ready for typing.
+                  EXPECT_EQ(form.ActiveControl(), form.Find("txtFileName"));
                   host_.Perform(form, UserEvent::Select("lstFiles", 3));
                   host_.Perform(form, UserEvent::Click("OKButton"));
                 }),

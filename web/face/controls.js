@@ -1,0 +1,338 @@
+// The control kinds the face draws, one entry per kind in KINDS: how its element is made and
+// how the agent's properties are shown on it. Timers and unknown kinds have nothing to show.
+import { charOffset, codePoints, cursorOf, hasEvent, px, setCaption, utf16Offset } from './draw.js';
+import { sendEvent, settledSeq } from './link.js';
+import { page } from './page.js';
+
+// ---- Labels and buttons
+
+function makeLabel(record) {
+  record.el = document.createElement('div');
+  record.el.className = 'label';
+  record.el.addEventListener('click', (e) => {
+    // The second click of a double-click is the double-click.
+    if (e.detail < 2 && hasEvent(record, 'Click')) sendEvent(record.form, 'click', record);
+  });
+  record.el.addEventListener('dblclick', () => {
+    if (hasEvent(record, 'DblClick')) sendEvent(record.form, 'dblclick', record);
+  });
+}
+
+function renderLabel(record, p, cursor) {
+  record.el.textContent = p.Caption || '';
+  record.el.style.textAlign = ['left', 'right', 'center'][Number(p.Alignment)] || 'left';
+  record.el.classList.toggle('link', hasEvent(record, 'Click') && !cursor);
+}
+
+function makeButton(record) {
+  record.el = document.createElement('button');
+  record.el.type = 'button';
+  record.el.className = 'button';
+  record.el.addEventListener('click', () => sendEvent(record.form, 'click', record));
+}
+
+function renderButton(record, p) {
+  setCaption(record.el, p.Caption);
+  record.el.classList.toggle('default', Boolean(p.Default));
+}
+
+// ---- Text boxes
+
+// A text box whose keys the form examines (a KeyPress handler) or that holds a password
+// sends each key and shows what the agent made of it; others send their whole text.
+const keyMode = (record) => Boolean(record.props.PasswordChar) || hasEvent(record, 'KeyPress');
+
+function makeTextBox(record) {
+  const multi = Boolean(record.props.MultiLine);
+  record.el = document.createElement(multi ? 'textarea' : 'input');
+  record.el.className = 'field';
+  record.multi = multi;
+  record.editSeq = 0;
+  if (!multi) record.el.type = 'text';
+  record.el.spellcheck = false;
+  record.el.autocomplete = 'off';
+  record.el.addEventListener('input', () => {
+    if (keyMode(record)) return;
+    const text = record.el.value;
+    const caret = charOffset(text, record.el.selectionStart);
+    record.editSeq = sendEvent(record.form, 'change', record, { text, caret });
+  });
+  record.el.addEventListener('beforeinput', (e) => {
+    if (!keyMode(record)) return;
+    e.preventDefault();
+    let keys = [];
+    if (e.inputType === 'deleteContentBackward') {
+      keys = [8];
+    } else if (e.inputType === 'insertLineBreak') {
+      keys = [13];
+    } else if (e.inputType.startsWith('insert')) {
+      let text = e.data;
+      if (text == null && e.dataTransfer) text = e.dataTransfer.getData('text/plain');
+      keys = codePoints(text || '')
+        .map((ch) => ch.codePointAt(0))
+        .filter((code) => code >= 32 && code < 127);
+    }
+    for (const key of keys) record.editSeq = sendEvent(record.form, 'key', record, { key });
+  });
+  // Typing goes where the agent's caret is: keep it in sight.
+  const showCaret = () => {
+    if (keyMode(record)) placeCaret(record);
+  };
+  record.el.addEventListener('mouseup', showCaret);
+  record.el.addEventListener('keyup', showCaret);
+}
+
+function placeCaret(record) {
+  const el = record.el;
+  if (document.activeElement !== el) return;
+  const text = el.value;
+  const start = utf16Offset(text, Number(record.props.SelStart || 0));
+  const end = utf16Offset(text, Number(record.props.SelStart || 0) + Number(record.props.SelLength || 0));
+  try {
+    el.setSelectionRange(start, end);
+  } catch (e) {
+    // Some input types have no selection.
+  }
+}
+
+// The agent's text, unless the person's latest edit has not reached it yet.
+export function syncText(record) {
+  const el = record.el;
+  const text = String(record.props.Text || '');
+  const focused = document.activeElement === el;
+  if (focused && record.editSeq > settledSeq()) return;
+  if (el.value !== text) {
+    el.value = text;
+    if (focused) placeCaret(record);
+  } else if (focused && keyMode(record) && record.editSeq > 0) {
+    placeCaret(record);
+  }
+}
+
+function renderTextBox(record, p) {
+  const el = record.el;
+  if (Boolean(p.MultiLine) !== record.multi) {
+    replaceTextBox(record);
+    return;
+  }
+  if (!record.multi) el.type = p.PasswordChar ? 'password' : 'text';
+  if (Number(p.MaxLength) > 0) {
+    el.maxLength = Number(p.MaxLength);
+  } else {
+    el.removeAttribute('maxlength');
+  }
+  el.readOnly = Boolean(p.Locked);
+  syncText(record);
+}
+
+// A text box that became (or stopped being) multi-line is made anew.
+function replaceTextBox(record) {
+  const old = record.el;
+  makeTextBox(record);
+  adopt(record);
+  old.replaceWith(record.el);
+  renderControl(record);
+}
+
+// ---- Lists
+
+function makeComboBox(record) {
+  if (Number(record.props.Style) === 2) {
+    record.el = document.createElement('select');
+    record.el.className = 'field';
+    record.el.addEventListener('change', () => {
+      sendEvent(record.form, 'select', record, { list_index: record.el.selectedIndex });
+    });
+    return;
+  }
+  // An editable combo: free text with the items offered.
+  record.el = document.createElement('input');
+  record.el.className = 'field';
+  record.el.type = 'text';
+  record.list = document.createElement('datalist');
+  record.list.id = `list-${record.form.name}-${record.key}`.replace(/[^A-Za-z0-9_-]/g, '_');
+  record.el.setAttribute('list', record.list.id);
+  document.body.appendChild(record.list);
+  record.editSeq = 0;
+  record.el.addEventListener('input', () => {
+    const text = record.el.value;
+    record.editSeq = sendEvent(record.form, 'change', record, { text });
+  });
+}
+
+function renderComboBox(record, p) {
+  const el = record.el;
+  setOptions(record, p.List || []);
+  if (record.list) {
+    const editing = document.activeElement === el && record.editSeq > settledSeq();
+    if (!editing && el.value !== (p.Text || '')) el.value = p.Text || '';
+  } else {
+    el.selectedIndex = Number(p.ListIndex);
+  }
+}
+
+function makeListBox(record) {
+  record.el = document.createElement('div');
+  record.el.className = 'listbox';
+  record.el.tabIndex = 0;
+  record.el.setAttribute('role', 'listbox');
+  const itemIndex = (e) => {
+    const item = e.target.closest('.item');
+    return item ? Number(item.dataset.index) : -1;
+  };
+  record.el.addEventListener('click', (e) => {
+    const index = itemIndex(e);
+    if (index >= 0 && e.detail < 2) sendEvent(record.form, 'click', record, { list_index: index });
+  });
+  record.el.addEventListener('dblclick', (e) => {
+    const index = itemIndex(e);
+    if (index >= 0) sendEvent(record.form, 'dblclick', record, { list_index: index });
+  });
+}
+
+function renderListBox(record, p) {
+  const el = record.el;
+  setOptions(record, p.List || []);
+  const selected = Number(p.ListIndex);
+  for (const item of el.children) {
+    const on = Number(item.dataset.index) === selected;
+    item.classList.toggle('selected', on);
+    item.setAttribute('aria-selected', on ? 'true' : 'false');
+  }
+  const chosen = el.children[selected];
+  if (chosen && typeof chosen.scrollIntoView === 'function') chosen.scrollIntoView({ block: 'nearest' });
+}
+
+function setOptions(record, items) {
+  const joined = items.join('\n');
+  if (record.itemsJoined === joined) return;
+  record.itemsJoined = joined;
+  if (record.kind === 'ListBox') {
+    record.el.replaceChildren(
+      ...items.map((text, index) => {
+        const item = document.createElement('div');
+        item.className = 'item';
+        item.dataset.index = String(index);
+        item.setAttribute('role', 'option');
+        item.textContent = text;
+        return item;
+      }),
+    );
+  } else {
+    const target = record.list || record.el;
+    target.replaceChildren(
+      ...items.map((text) => {
+        const option = document.createElement('option');
+        option.textContent = text;
+        if (record.list) option.value = text;
+        return option;
+      }),
+    );
+  }
+}
+
+// ---- Check boxes, option buttons and frames
+
+function makeCheck(record) {
+  record.el = document.createElement('label');
+  record.el.className = 'check';
+  record.input = document.createElement('input');
+  record.input.type = record.kind === 'CheckBox' ? 'checkbox' : 'radio';
+  record.caption = document.createElement('span');
+  record.el.append(record.input, record.caption);
+  record.el.addEventListener('click', (e) => {
+    // The agent decides what the click does; the box shows its answer.
+    e.preventDefault();
+    if (!record.input.disabled) sendEvent(record.form, 'click', record);
+  });
+}
+
+function renderCheckBox(record, p) {
+  setCaption(record.caption, p.Caption);
+  record.input.checked = Number(p.Value) === 1;
+  record.input.indeterminate = Number(p.Value) === 2;
+}
+
+function renderOptionButton(record, p) {
+  setCaption(record.caption, p.Caption);
+  record.input.checked = Boolean(p.Value);
+}
+
+function makeFrame(record) {
+  record.el = document.createElement('div');
+  record.el.className = 'frame';
+  record.caption = document.createElement('span');
+  record.caption.className = 'caption';
+  record.el.appendChild(record.caption);
+}
+
+function renderFrame(record, p) {
+  setCaption(record.caption, p.Caption);
+}
+
+// ---- The table of kinds; `tabs` says whether the kind takes a place in the tab order.
+
+const KINDS = {
+  Label: { make: makeLabel, render: renderLabel, tabs: false },
+  Button: { make: makeButton, render: renderButton, tabs: true },
+  TextBox: { make: makeTextBox, render: renderTextBox, tabs: true },
+  ComboBox: { make: makeComboBox, render: renderComboBox, tabs: true },
+  ListBox: { make: makeListBox, render: renderListBox, tabs: true },
+  CheckBox: { make: makeCheck, render: renderCheckBox, tabs: true },
+  OptionButton: { make: makeCheck, render: renderOptionButton, tabs: true },
+  Frame: { make: makeFrame, render: renderFrame, tabs: false },
+};
+
+// Ties a freshly made element to its record: lookups, and focus moves reported to the agent.
+function adopt(record) {
+  record.el.classList.add('control');
+  record.el.dataset.control = record.key;
+  page.records.set(record.el, record);
+  if (record.input) page.records.set(record.input, record);
+  (record.input || record.el).addEventListener('focus', () => {
+    if (!page.programmaticFocus && !page.ended) sendEvent(record.form, 'focus', record);
+  });
+}
+
+// The record of a control the agent reported: `c` is its snapshot (key, name, index, kind, props).
+export function makeControl(form, c) {
+  const record = { form, key: c.key, name: c.name, index: c.index, kind: c.kind, props: c.props };
+  const kind = KINDS[c.kind];
+  if (!kind) return record;
+  kind.make(record);
+  adopt(record);
+  return record;
+}
+
+// Shows the record's properties on its element: what every kind shares, then its own.
+export function renderControl(record) {
+  const el = record.el;
+  const kind = KINDS[record.kind];
+  if (!el || !kind) return;
+  const p = record.props;
+  const form = record.form;
+  const parent = p.Container ? form.controls.get(p.Container) : null;
+  const parentEl = parent && parent.el ? parent.el : form.surface;
+  if (el.parentNode !== parentEl) parentEl.appendChild(el);
+
+  el.hidden = !p.Visible;
+  el.style.left = px(p.Left);
+  el.style.top = px(p.Top);
+  el.style.width = px(p.Width);
+  el.style.height = px(p.Height);
+  el.style.color = p.ForeColor || '';
+  el.style.backgroundColor = p.BackColor || '';
+  el.style.fontSize = `${Number(p.FontSize || 8.25)}pt`;
+  el.style.fontWeight = p.FontBold ? 'bold' : '';
+  el.style.textDecoration = p.FontUnderline ? 'underline' : '';
+  el.title = p.ToolTipText || '';
+  const cursor = cursorOf(p.MousePointer, p.MouseIcon);
+  el.style.cursor = cursor;
+  const enabled = Boolean(p.Enabled) && !(parent && parent.props.Enabled === false);
+  el.classList.toggle('disabled', !enabled);
+  const focusable = record.input || el;
+  if ('disabled' in focusable) focusable.disabled = !enabled;
+  if (kind.tabs && Number(p.TabIndex) >= 0) focusable.tabIndex = Number(p.TabIndex) + 1;
+
+  kind.render(record, p, cursor);
+}
