@@ -94,6 +94,7 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
   control.HideOrderPanel();
   control.btnContinue_Click();
   Settings().PromptForProduct = false;
+  Settings().DefaultProductID = "101";
   Tick();
   EXPECT_EQ(Orders().size(), 1u);
   EXPECT_EQ(mailbox_checks_, 2);
@@ -148,13 +149,15 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   };
   for (const Typing& t : typings) {
     SCOPED_TRACE(t.keys);
-    Perform(UserEvent::Change("txtCCAcount", ""));
-    EXPECT_EQ(Panel().txtCCAcount.BackColor(), kColorYellow);
-    EXPECT_FALSE(Panel().btnSubmit.Enabled());
     Type("txtCCAcount", t.keys);
     EXPECT_EQ(Panel().txtCCAcount.Text(), t.shown);
     EXPECT_EQ(Panel().cmbCCCardType.Text(), t.type);
+    EXPECT_TRUE(Panel().btnSubmit.Enabled());
+    Perform(UserEvent::Change("txtCCAcount", ""));
+    EXPECT_EQ(Panel().txtCCAcount.BackColor(), kColorYellow);
+    EXPECT_FALSE(Panel().btnSubmit.Enabled());
   }
+  Type("txtCCAcount", "60110000000000049");
   // Backspace always works; pasted blanks and hyphens are dropped.
   Perform(UserEvent::KeyPress("txtCCAcount", kKeyBackspace));
   EXPECT_EQ(Panel().txtCCAcount.Text(), "6011-0000-0000-000");
@@ -215,10 +218,13 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   Settings().PromptForProduct = false;
 
   // Refused, with the server's reason: the file goes, the order stays pending.
-  Settings().DefaultProductID = "103";
+  Settings().DefaultProductID = "101";
+  std::string& password = control.State().session.identity.password;
+  password = "wrong";
   DropExport(PointRecord("Smith"));
   Tick();
-  EXPECT_THAT(Status(), HasSubstr("Error: The product \"Rapid Rescore\" must be paid"));
+  password = "Pass1234";
+  EXPECT_EQ(Status(), "Error: Invalid user name or password.");
   EXPECT_EQ(control.Face().lblStatus.ForeColor(), kColorRed);
   EXPECT_TRUE(control.Face().btnContinue.Visible());
   EXPECT_FALSE(ExportThere());
@@ -228,7 +234,6 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   EXPECT_TRUE(control.State().ScanReady);
 
   // An answer that is not XML: the file stays for the next try.
-  Settings().DefaultProductID = "101";
   server_.Faults().Set(sandbox::SandboxFault::kHtmlPage, kSubmitPath);
   DropExport(PointRecord("Smith"));
   Tick();
