@@ -68,9 +68,9 @@ void MainForm::LayoutOrderPanel() {
 
 void MainForm::HideOrderPanel() {
   OrderPanel& panel = face_.order;
-  for (Control* part : std::initializer_list<Control*>{&panel.lblDescription, &panel.btnSubmit,
-                                                       &panel.cmbProducts, &panel.frmCC,
-                                                       &panel.chkUseCreditCard}) {
+  for (Control* part :
+       std::initializer_list<Control*>{&panel.lblDescription, &panel.btnSubmit, &panel.cmbProducts,
+                                       &panel.frmCC, &panel.chkUseCreditCard}) {
     part->SetVisible(false);
   }
 }
@@ -191,9 +191,9 @@ void MainForm::btnSubmit_Click() {
 
   // What the panel showed, to put back when the order cannot be sent.
   std::vector<std::pair<Control*, bool>> shown;
-  for (Control* part : std::initializer_list<Control*>{&panel.lblDescription, &panel.btnSubmit,
-                                                       &panel.cmbProducts, &panel.frmCC,
-                                                       &panel.chkUseCreditCard}) {
+  for (Control* part :
+       std::initializer_list<Control*>{&panel.lblDescription, &panel.btnSubmit, &panel.cmbProducts,
+                                       &panel.frmCC, &panel.chkUseCreditCard}) {
     shown.emplace_back(part, part->Visible());
   }
   HideOrderPanel();

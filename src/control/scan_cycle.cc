@@ -50,8 +50,7 @@ void MainForm::PointTick() {
     face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
 
     const std::string& folder = state_.Los.link.ExportFolder;
-    FileState export_file =
-        export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
+    FileState export_file = export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
     if (export_file == FileState::kReady) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "control/startup.h"
 #include "ui/controls.h"
 
 namespace tarnwick::web {
@@ -45,16 +46,18 @@ CommandReply RunTestMsgBox(const CommandCall& call) {
 CommandReply RunTestOrderPanel(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
     OrderPanel& panel = at.form.Face().order;
+    // The product first: choosing it sets the card panel by the product's options.
+    ComboBox& products = panel.cmbProducts;
+    products.Clear();
+    products.AddItem("Test Report");
+    products.SetListIndex(0);
     for (Control* shown :
          std::initializer_list<Control*>{&panel.lblDescription, &panel.cmbProducts,
                                          &panel.chkUseCreditCard, &panel.frmCC, &panel.btnSubmit}) {
       shown->SetVisible(true);
     }
     panel.lblDescription.SetCaption("Test order: choose a product");
-    ComboBox& products = panel.cmbProducts;
-    products.Clear();
-    products.AddItem("Test Report");
-    products.SetListIndex(0);
+    at.form.LayoutOrderPanel();
   });
   return Ok();
 }
@@ -93,6 +96,11 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
   return Ok();
 }
 
+CommandReply RunTestStartup(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) { RunStartup(at.form); });
+  return Ok();
+}
+
 std::span<const Command> TestCommands() {
   static constexpr Command kTestCommands[] = {
       {"test-msgbox", &RunTestMsgBox},
@@ -100,6 +108,7 @@ std::span<const Command> TestCommands() {
       {"test-open-file", &RunTestOpenFile},
       {"test-password", &RunTestPassword},
       {"test-close-browser", &RunTestCloseBrowser},
+      {"test-startup", &RunTestStartup},
   };
   return kTestCommands;
 }

@@ -14,7 +14,9 @@ std::string PointRecord(const std::string& last_name, const std::string& co_last
   return record + "\t" + co_last_name;
 }
 
-OrderRoadTest::OrderRoadTest() { server_.Start(); }
+OrderRoadTest::OrderRoadTest() {
+  server_.Start();
+}
 
 OrderRoadTest::~OrderRoadTest() {
   control_.reset();
@@ -41,8 +43,8 @@ void OrderRoadTest::DropExport(const std::string& record) {
   auto host = hostfs::ToHost(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
   ASSERT_TRUE(host);
   hostfs::WriteFile(host->string(), record + "\r\n");
-  std::filesystem::last_write_time(*host, std::chrono::file_clock::from_sys(
-                                              wall_clock_.Now() - std::chrono::seconds(1)));
+  std::filesystem::last_write_time(
+      *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
 }
 
 bool OrderRoadTest::ExportThere() const {

@@ -59,7 +59,8 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       EXPECT_EQ(Panel().lblDescription.Caption(), "File: John Smith 1001");
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
-      std::filesystem::remove(*hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+      std::filesystem::remove(
+          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -298,8 +299,7 @@ TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
   hostfs::WriteFile(host->string(), "");
   std::filesystem::last_write_time(
-      *host, std::chrono::file_clock::from_sys(wall_clock_.Now() -
-                                                              std::chrono::seconds(2)));
+      *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
   EXPECT_THAT(Status(), HasSubstr("TELMARO.EXP file (0 bytes)"));
   EXPECT_TRUE(control.Face().btnContinue.Visible());
