@@ -6,8 +6,8 @@
 
 #include "control/main_form.h"
 #include "control/order_request.h"
-#include "control/report_type_dialog.h"
 #include "los/point_export.h"
+#include "los/point_file_form.h"
 #include "server/login_dialog.h"
 #include "server/product_file.h"
 #include "server/submit_answer.h"
@@ -149,18 +149,20 @@ void MainForm::btnSubmit_Click() {
       std::string_view(held.name()) == "exports" ? held.child("export") : held;
 
   if (order.AskJointType) {
-    ReportTypeDialog dialog;
+    frmPointFile dialog;
+    dialog.ShowPanel(frmPointFile::Panel::kReportType);
+    dialog.SetCaption("Applicant Last Names are Different");
     bool timer_was_on = face_.ScanTimer.Enabled();
     face_.ScanTimer.SetEnabled(false);
     host.ShowModal(dialog);
     face_.ScanTimer.SetEnabled(timer_was_on);
-    if (dialog.Choice().empty()) {
+    if (!dialog.Loaded()) {
       // Closed without a choice: the order stays on screen for another Submit.
       panel.btnSubmit.SetEnabled(true);
       return;
     }
-    std::string letter = SetRequestType(export_element, dialog.Choice());
-    if (dialog.AlwaysUse()) {
+    std::string letter = SetRequestType(export_element, dialog.ReportType());
+    if (dialog.AlwaysUseReportType()) {
       session.Settings.AskRequestType = false;
       session.Settings.AlwaysUseJoint = letter == "J";
     }

@@ -201,9 +201,9 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   host_.ExpectModal("frmPointFile", [&](Form& dialog) {
     EXPECT_EQ(dialog.Caption(), "Applicant Last Names are Different");
     EXPECT_FALSE(control.Face().ScanTimer.Enabled());
-    host_.Perform(dialog, UserEvent::Select("lstFiles", 1));
-    host_.Perform(dialog, UserEvent::Click("chkAlways"));
-    host_.Perform(dialog, UserEvent::Click("OKButton"));
+    host_.Perform(dialog, UserEvent::Select("cmbReportType", 1));
+    host_.Perform(dialog, UserEvent::Click("chkAlwaysUse"));
+    host_.Perform(dialog, UserEvent::Click("cmdReportTypeOK"));
   });
   Perform(UserEvent::Click("btnSubmit"));
   EXPECT_TRUE(host_.Unused().empty());
