@@ -307,6 +307,27 @@ TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   EXPECT_TRUE(Orders().empty());
 }
 
+TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
+  MainForm& control = LoggedIn();
+  Settings().PromptForProduct = true;
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+  Perform(UserEvent::Click("lblSetup"));
+  EXPECT_TRUE(host_.Unused().empty());
+  EXPECT_FALSE(Panel().btnSubmit.Visible());
+  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_EQ(host_.BrowserCloses(), 0);
+  // The order's file is still there: the next tick takes it up again.
+  Tick();
+  EXPECT_TRUE(Panel().btnSubmit.Visible());
+}
+
 TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   MainForm& control = LoggedIn();
   host_.ExpectModal(
