@@ -60,7 +60,6 @@ void MainForm::LoadPointExport() {
     } catch (...) {
       // Not answered, so not pending: the export file stays for another try.
       state_.PendingOrders.pop_back();
-      face_.btnContinue.SetVisible(true);
       throw;
     }
     LayoutOrderPanel();

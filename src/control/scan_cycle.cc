@@ -68,6 +68,11 @@ void MainForm::PointTick() {
     }
   } catch (const std::exception& error) {
     ReportError(error, step, "ScanTimer");
+    // A tick that failed after taking up an order, with no order panel to finish it, offers
+    // to scan again (the export file is still there).
+    if (!state_.ScanReady && !face_.order.btnSubmit.Visible()) {
+      face_.btnContinue.SetVisible(true);
+    }
   }
 }
 
