@@ -70,7 +70,7 @@ BENCHMARK(BM_StatExportFile);
 
 void BM_IdleScanTick(benchmark::State& state) {
   ExportDrive drive;
-  ManualLoopClock loop_clock;
+  SteadyLoopClock loop_clock;
   EventLoop loop(loop_clock);
   IdleHost host;
   PageContainer container;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/wall_clock.h"
-#include "sandbox.h"
+#include "testing/sandbox.h"
 
 namespace tarnwick {
 namespace {
