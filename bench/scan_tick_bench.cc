@@ -41,7 +41,7 @@ class ExportDrive {
 class IdleHost : public Host {
  public:
   void ShowModal(Form&) override {}
-  MsgBoxResult MsgBox(const std::string&, int, const std::string&) override { return kVbOk; }
+  MsgBoxResult ShowMsgBox(const std::string&, int, const std::string&) override { return kVbOk; }
   std::string OpenFileDialog(const FileDialogOptions&) override { return ""; }
   std::string SaveFileDialog(const FileDialogOptions&) override { return ""; }
   void RaiseOpenNewWindow(const std::string&, const std::string&, const std::string&) override {}
