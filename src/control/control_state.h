@@ -2,6 +2,7 @@
 // writes these same values.
 #pragma once
 
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,19 @@
 #include "settings/los_state.h"
 
 namespace tarnwick {
+
+// The order read from the LOS and not yet sent: what the order panel and Submit work on.
+struct OrderState {
+  // The export element of the request in the session's ExchangeDocument (for an X12 order,
+  // its exports element); empty when no order is held.
+  pugi::xml_node Export;
+  // The order's key until Submit adds it to PendingOrders.
+  std::string OrderKey;
+  // Submit asks for a joint or separate report first.
+  bool AskJointType = false;
+  // The product chosen last requires a payment card.
+  bool CardRequired = false;
+};
 
 struct ControlState {
   // Identity, rights, settings, install folder and the exchanges' answers.
@@ -24,6 +38,7 @@ struct ControlState {
   PointEnvironment Point;
   // Keys of orders posted and not yet answered.
   std::vector<std::string> PendingOrders;
+  OrderState Order;
   // The LOS catalogue, the current LOS's link settings and whether they loaded completely.
   LosState Los;
   // The hosting browser window found by SetBrowserHwnd; 0 until found.

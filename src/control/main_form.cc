@@ -43,6 +43,15 @@ void MainForm::BindHandlers() {
   face_.Command1.OnClick([this] { Command1_Click(); });
   face_.lblHelp.OnClick([this] { lblHelp_Click(); });
   face_.lblRevision.OnDblClick([this] { lblRevision_DblClick(); });
+  face_.lblSetup.OnClick([this] { lblSetup_Click(); });
+  face_.ScanTimer.OnTimer([this] { ScanTimer_Timer(); });
+  OrderPanel& order = face_.order;
+  order.cmbProducts.OnClick([this] { cmbProducts_Click(); });
+  order.chkUseCreditCard.OnClick([this] { chkUseCreditCard_Click(); });
+  order.txtCCAcount.OnKeyPress([this](int& key) { txtCCAcount_KeyPress(key); });
+  order.txtCCAcount.OnChange([this] { txtCCAcount_Change(); });
+  order.txtCCName.OnChange([this] { txtCCName_Change(); });
+  order.btnSubmit.OnClick([this] { btnSubmit_Click(); });
 }
 
 MainForm::~MainForm() = default;
@@ -56,7 +65,7 @@ void MainForm::UserControl_Initialize() {
   state_.PendingOrders.clear();
   session.SetupMode = true;
   FillExpiryLists();
-  FillCardTypes();
+  FillDefaultCardTypes();
   session.Settings.PromptForProduct = true;
   state_.ScanReady = false;
   state_.MailboxPollTicks = 5;

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "control/activity_log.h"
+#include "control/card_entry.h"
 #include "control/container.h"
 #include "control/control_state.h"
 #include "control/main_face.h"
 #include "control/property_bag.h"
 #include "platform/http_client.h"
+#include "platform/settled_file.h"
 #include "platform/wall_clock.h"
 #include "server/session.h"
 #include "server/transport.h"
@@ -74,6 +76,36 @@ class MainForm : public Form {
   void lblHelp_Click();
   void btnContinue_Click();
   void Command1_Click() {}
+  void lblSetup_Click();
+
+  // The scan cycle: one tick of ScanTimer (scan_cycle.cc).
+  void ScanTimer_Timer();
+  // Looks for an X12 order and takes it up; false when none was found. The X12 readers
+  // replace it; until they do, an X12 tick finds no order.
+  void OnX12Scan(std::function<bool(MainForm&)> scan) { x12_scan_ = std::move(scan); }
+  // The mailbox download a tick runs every fifth tick or while the mailbox has more. The
+  // reports work installs it; until then the tick's call does nothing.
+  void OnMailboxCheck(std::function<void(MainForm&)> check) { mailbox_check_ = std::move(check); }
+
+  // The order panel (order_panel.cc).
+  void FillCardTypes();
+  // What a tick that found an order does first: the card fields made ready for the panel.
+  void PrepareOrderPanel(bool x12);
+  void LayoutOrderPanel();
+  void HideOrderPanel();
+  void cmbProducts_Click();
+  void chkUseCreditCard_Click();
+  void txtCCAcount_KeyPress(int& key_ascii);
+  void txtCCAcount_Change();
+  void txtCCName_Change();
+  void btnSubmit_Click();
+
+  // Reads the Point export file and sends its order or puts it on the order panel
+  // (point_order.cc).
+  void LoadPointExport();
+  // Sends the held order's request and shows the server's verdict (submit_request.cc). A
+  // transport failure propagates with nothing changed: the export file and the request stay.
+  void SubmitRequest();
 
   // The ports the server exchanges work through (the session is State().session).
   ServerPorts Ports();
@@ -93,7 +125,16 @@ class MainForm : public Form {
  private:
   void BindHandlers();
   void FillExpiryLists();
-  void FillCardTypes();
+  void FillDefaultCardTypes();
+  void PointTick();
+  void X12Tick();
+  // The mailbox download of a tick.
+  void CheckMailbox() {
+    if (mailbox_check_) mailbox_check_(*this);
+  }
+  // Reports an error that ended a tick or a handler, in the control's common form.
+  void ReportError(const std::exception& error, const std::string& step,
+                   const std::string& procedure);
   void ShowRevision();
   void ReportSettingsError(const std::exception& error);
 
@@ -103,6 +144,10 @@ class MainForm : public Form {
   ServerTransport transport_;
   XmlDocument los_list_document_;
   std::function<void(MainForm&)> startup_;
+  std::function<bool(MainForm&)> x12_scan_;
+  std::function<void(MainForm&)> mailbox_check_;
+  SettledFileWatch export_watch_;
+  CardNumberReformatter card_reformatter_;
 };
 
 }  // namespace tarnwick

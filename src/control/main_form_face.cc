@@ -175,7 +175,7 @@ void MainForm::FillExpiryLists() {
   year.SetListIndex(0);
 }
 
-void MainForm::FillCardTypes() {
+void MainForm::FillDefaultCardTypes() {
   Session& session = state_.session;
   session.CardTypesByCode = {
       {"MC", "Mastercard"}, {"VISA", "Visa"}, {"DISC", "Discover"}, {"AMEX", "American Express"}};

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "control/startup.h"
 #include "server/change_password_dialog.h"
 #include "ui/controls.h"
 
@@ -46,16 +47,18 @@ CommandReply RunTestMsgBox(const CommandCall& call) {
 CommandReply RunTestOrderPanel(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
     OrderPanel& panel = at.form.Face().order;
+    // The product first: choosing it sets the card panel by the product's options.
+    ComboBox& products = panel.cmbProducts;
+    products.Clear();
+    products.AddItem("Test Report");
+    products.SetListIndex(0);
     for (Control* shown :
          std::initializer_list<Control*>{&panel.lblDescription, &panel.cmbProducts,
                                          &panel.chkUseCreditCard, &panel.frmCC, &panel.btnSubmit}) {
       shown->SetVisible(true);
     }
     panel.lblDescription.SetCaption("Test order: choose a product");
-    ComboBox& products = panel.cmbProducts;
-    products.Clear();
-    products.AddItem("Test Report");
-    products.SetListIndex(0);
+    at.form.LayoutOrderPanel();
   });
   return Ok();
 }
@@ -105,6 +108,11 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
   return Ok();
 }
 
+CommandReply RunTestStartup(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) { RunStartup(at.form); });
+  return Ok();
+}
+
 std::span<const Command> TestCommands() {
   static constexpr Command kTestCommands[] = {
       {"test-msgbox", &RunTestMsgBox},
@@ -113,6 +121,7 @@ std::span<const Command> TestCommands() {
       {"test-password", &RunTestPassword},
       {"test-change-password", &RunTestChangePassword},
       {"test-close-browser", &RunTestCloseBrowser},
+      {"test-startup", &RunTestStartup},
   };
   return kTestCommands;
 }

@@ -2,7 +2,8 @@
 // the face is drawn, double-clicks and message boxes go through the agent and come back, and
 // calls without the control's token are refused.
 // Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
-import { writeFileSync } from 'node:fs';
+import { readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const [address, screenshotPath, countsPath] = process.argv.slice(2);
@@ -324,6 +325,85 @@ test('closing the page closes its control', async (context) => {
     body: JSON.stringify({ instance, token, command: 'test-msgbox' }),
   });
   check(after.status === 404, `the control is gone afterwards (${after.status})`);
+});
+
+// The folder under `root` that holds `name`, searched depth first; null when none does.
+function folderHolding(root, name) {
+  for (const entry of readdirSync(root, { withFileTypes: true })) {
+    if (entry.isFile() && entry.name === name) return root;
+    if (entry.isDirectory()) {
+      const found = folderHolding(join(root, entry.name), name);
+      if (found) return found;
+    }
+  }
+  return null;
+}
+
+// A point36 export record of 56 fields: the borrower file, the name shown, the last name;
+// no co-borrower (the last field).
+function pointRecord() {
+  const fields = ['C:\\POINT\\BORROWER\\SMITH.BRW', 'John', 'Smith', '1001'];
+  while (fields.length < 55) fields.push(`f${fields.length}`);
+  fields.push('');
+  return `${fields.join('\t')}\r\n`;
+}
+
+test('an order Point exports comes up on the face, takes a typed card and reaches the provider', async (context) => {
+  const sandbox = process.env.TARNWICK_TEST_SANDBOX;
+  const driveC = process.env.TARNWICK_TEST_DRIVE_C;
+  check(sandbox && driveC, 'the run script names the sandbox provider and drive C:');
+  const page = await context.newPage();
+  await page.goto(
+    `${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=officer&URL=${encodeURIComponent(sandbox)}`,
+  );
+  await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, 'the welcome');
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-startup' });
+
+  // No remembered password: the login dialog asks for it.
+  const login = page.locator('.window', { hasText: 'Login' });
+  await login.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await login.locator('[data-control="txtLogin(2)"]').fill('officer');
+  await login.locator('[data-control="txtLogin(3)"]').click();
+  await page.keyboard.type('Pass1234');
+  await settled(page);
+  await login.locator('[data-control="OKButton"]').click();
+  await login.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports \.+$/, 'scanning');
+
+  // Point writes its export file where the templates were put.
+  const exportFolder = folderHolding(driveC, 'KAVRO.IMP');
+  check(exportFolder, 'the LOS preparation wrote the import template into the export folder');
+  writeFileSync(join(exportFolder, 'TELMARO.EXP'), pointRecord(), { encoding: 'latin1' });
+  await waitForText(page, 'lblStatus', /^Please Select a Product:$/, 'the order panel');
+  await waitForText(page, 'lblDescription', /^File: John Smith 1001$/, 'the order');
+
+  // A product paid by card brings the card fields.
+  const products = page.locator('#face [data-control="cmbProducts"]');
+  await products.selectOption({ label: 'Rapid Rescore' });
+  const card = page.locator('#face [data-control="txtCCAcount"]');
+  await card.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await card.click();
+  await page.keyboard.type('4111 1111-1111x1111');
+  await settled(page);
+  await page.waitForFunction(
+    () => document.querySelector('#face [data-control="txtCCAcount"]').value === '4111-1111-1111-1111',
+    null,
+    { timeout: WAIT_MS },
+  );
+  await page.locator('#face [data-control="txtCCName"]').click();
+  await page.keyboard.type('John Smith');
+  await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
+  await settled(page);
+  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-point-order.png') });
+  await page.locator('#face [data-control="btnSubmit"]').click();
+  await waitForText(page, 'lblStatus', /^File successfully sent to the server$/, 'the provider accepting the order');
+  check(!(await page.locator('#face [data-control="btnSubmit"]').isVisible()), 'the order panel is gone');
+  // The export file goes once the provider answered (after the short pause of the verdict).
+  const exportThere = () => readdirSync(exportFolder).some((name) => name.toUpperCase() === 'TELMARO.EXP');
+  for (const deadline = Date.now() + WAIT_MS; exportThere() && Date.now() < deadline; ) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  check(!exportThere(), 'the export file is gone once the provider answered');
 });
 
 const browser = await chromium.launch({

@@ -1,0 +1,243 @@
+// The order panel: the product choice, the payment card fields and Submit, stacked under
+// the order's description; the card-number box's keys and edits; what Submit adds to the
+// order before it is sent; the Setup link.
+#include <algorithm>
+#include <vector>
+
+#include "control/main_form.h"
+#include "control/order_request.h"
+#include "los/point_export.h"
+#include "los/point_file_form.h"
+#include "server/login_dialog.h"
+#include "server/product_file.h"
+#include "server/submit_answer.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr long kPanelGap = 100;  // twips between the stacked parts
+constexpr const char* kCardEntryErrorText = "Error in Credit Card Entry:";
+
+std::vector<std::string> ItemsOf(const ComboBox& list) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list.ListCount(); ++i) items.push_back(list.List(i));
+  return items;
+}
+
+}  // namespace
+
+void MainForm::FillCardTypes() {
+  ComboBox& card_type = face_.order.cmbCCCardType;
+  card_type.Clear();
+  for (const std::string& name : state_.session.AcceptedCardTypes) card_type.AddItem(name);
+  if (card_type.ListCount() > 0) card_type.SetListIndex(0);
+}
+
+void MainForm::PrepareOrderPanel(bool x12) {
+  const UserSettings& settings = state_.session.Settings;
+  OrderPanel& panel = face_.order;
+  if (!x12 || settings.PromptForCreditCard) FillCardTypes();
+  panel.txtCCName.SetBackColor(kColorWhite);
+  panel.txtCCAcount.SetBackColor(kColorWhite);
+  panel.chkUseCreditCard.SetValue(settings.PromptForCreditCard ? kChecked : kUnchecked);
+  bool mandatory = settings.FCC || state_.Order.CardRequired;
+  if (mandatory || x12) {
+    panel.txtCCName.SetBackColor(kColorYellow);
+    panel.txtCCAcount.SetBackColor(kColorYellow);
+  }
+  if (mandatory) {
+    panel.chkUseCreditCard.SetVisible(false);
+  } else {
+    panel.chkUseCreditCard.SetVisible(true);
+    panel.chkUseCreditCard.SetEnabled(true);
+  }
+  LayoutOrderPanel();
+}
+
+void MainForm::LayoutOrderPanel() {
+  OrderPanel& panel = face_.order;
+  const Control* last = &panel.lblDescription;
+  for (Control* part : std::initializer_list<Control*>{&panel.cmbProducts, &panel.chkUseCreditCard,
+                                                       &panel.frmCC, &panel.btnSubmit}) {
+    if (!part->Visible()) continue;
+    part->SetTop(last->Top() + last->Height() + kPanelGap);
+    last = part;
+  }
+}
+
+void MainForm::HideOrderPanel() {
+  OrderPanel& panel = face_.order;
+  for (Control* part :
+       std::initializer_list<Control*>{&panel.lblDescription, &panel.btnSubmit, &panel.cmbProducts,
+                                       &panel.frmCC, &panel.chkUseCreditCard}) {
+    part->SetVisible(false);
+  }
+}
+
+void MainForm::cmbProducts_Click() {
+  OrderPanel& panel = face_.order;
+  if (panel.cmbProducts.ListIndex() < 0) return;
+  state_.Order.CardRequired = ApplyProductOptions(
+      ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
+      state_.session, panel.cmbProducts.Text(), [this] { LayoutOrderPanel(); });
+}
+
+void MainForm::chkUseCreditCard_Click() {
+  OrderPanel& panel = face_.order;
+  if (state_.Order.CardRequired && panel.chkUseCreditCard.Value() != kChecked) {
+    panel.chkUseCreditCard.SetValue(kChecked);  // fires this handler again, which lays out
+    return;
+  }
+  bool ticked = panel.chkUseCreditCard.Value() == kChecked;
+  panel.frmCC.SetVisible(ticked);
+  LayoutOrderPanel();
+  if (!ticked) panel.btnSubmit.SetEnabled(true);
+}
+
+void MainForm::txtCCAcount_KeyPress(int& key_ascii) {
+  OrderPanel& panel = face_.order;
+  if (!CardKeyAccepted(panel.txtCCAcount.Text(), panel.cmbCCCardType.Text(), key_ascii)) {
+    key_ascii = 0;
+  }
+}
+
+void MainForm::txtCCAcount_Change() {
+  OrderPanel& panel = face_.order;
+  TextBox& box = panel.txtCCAcount;
+  box.SetBackColor(kColorWhite);
+  if (box.Text().empty()) {
+    box.SetBackColor(kColorYellow);
+    panel.btnSubmit.SetEnabled(false);
+    return;
+  }
+  panel.btnSubmit.SetVisible(true);
+  panel.btnSubmit.SetEnabled(true);
+  ComboBox& types = panel.cmbCCCardType;
+  CardEntry entry{CardText{box.Text(), box.SelStart()}, types.ListIndex()};
+  card_reformatter_.Run(entry, ItemsOf(types), types.Visible(), [&](const CardEntry& shown) {
+    if (shown.type_index != types.ListIndex() && shown.type_index >= 0) {
+      types.SetListIndex(shown.type_index);
+    }
+    box.SetText(shown.box.text);
+    box.SetSelStart(shown.box.caret);
+  });
+}
+
+void MainForm::txtCCName_Change() {
+  OrderPanel& panel = face_.order;
+  TextBox& name = panel.txtCCName;
+  name.SetBackColor(kColorWhite);
+  if (name.Text().empty()) {
+    name.SetBackColor(kColorYellow);
+    panel.btnSubmit.SetEnabled(false);
+  } else {
+    panel.btnSubmit.SetEnabled(true);
+  }
+}
+
+void MainForm::btnSubmit_Click() {
+  OrderPanel& panel = face_.order;
+  Session& session = state_.session;
+  OrderState& order = state_.Order;
+  Host& host = services_.host;
+  panel.btnSubmit.SetEnabled(false);
+  if (!order.Export) return;  // no order is held
+  // An X12 order holds its exports element; what Submit adds goes under its export child.
+  pugi::xml_node held = order.Export;
+  pugi::xml_node export_element =
+      std::string_view(held.name()) == "exports" ? held.child("export") : held;
+
+  if (order.AskJointType) {
+    frmPointFile dialog;
+    dialog.ShowPanel(frmPointFile::Panel::kReportType);
+    dialog.SetCaption("Applicant Last Names are Different");
+    bool timer_was_on = face_.ScanTimer.Enabled();
+    face_.ScanTimer.SetEnabled(false);
+    host.ShowModal(dialog);
+    face_.ScanTimer.SetEnabled(timer_was_on);
+    if (!dialog.Loaded()) {
+      // Closed without a choice: the order stays on screen for another Submit.
+      panel.btnSubmit.SetEnabled(true);
+      return;
+    }
+    std::string letter = SetRequestType(export_element, dialog.ReportType());
+    if (dialog.AlwaysUseReportType()) {
+      session.Settings.AskRequestType = false;
+      session.Settings.AlwaysUseJoint = letter == "J";
+    }
+  }
+
+  face_.ShowStatus(kSubmitSendingText);
+  host.Wait(300);
+
+  if (panel.cmbProducts.Visible()) {
+    SetProductId(export_element, ProductIdOf(session.ProductDocument, panel.cmbProducts.Text()));
+  }
+
+  if (panel.frmCC.Visible()) {
+    CardFieldCheck check = CheckCardFields(panel.txtCCAcount.Text(), panel.txtCCName.Text());
+    panel.lblCC[0]->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
+    panel.lblCC[2]->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+    if (!check.Passed()) {
+      face_.ShowStatus(kCardEntryErrorText);
+      return;
+    }
+    // A Submit tried again after a failed send replaces the card it added then.
+    while (pugi::xml_node old = export_element.child("creditcard")) {
+      export_element.remove_child(old);
+    }
+    AddCreditCard(held, panel.txtCCAcount.Text(), panel.cmbCCExpiresMonth.ListIndex(),
+                  panel.cmbCCExpiresYear.Text(), panel.txtCCName.Text());
+  }
+
+  // What the panel showed, to put back when the order cannot be sent.
+  std::vector<std::pair<Control*, bool>> shown;
+  for (Control* part :
+       std::initializer_list<Control*>{&panel.lblDescription, &panel.btnSubmit, &panel.cmbProducts,
+                                       &panel.frmCC, &panel.chkUseCreditCard}) {
+    shown.emplace_back(part, part->Visible());
+  }
+  HideOrderPanel();
+  std::string key;
+  if (session.Settings.LOS == kPoint36 && !order.OrderKey.empty()) {
+    key = std::move(order.OrderKey);
+    order.OrderKey.clear();
+    state_.PendingOrders.push_back(key);
+  }
+  try {
+    SubmitRequest();
+  } catch (const std::exception& error) {
+    // Nothing was answered: the order goes back on screen, unsent, for another Submit.
+    if (!key.empty()) {
+      auto pending = std::find(state_.PendingOrders.rbegin(), state_.PendingOrders.rend(), key);
+      if (pending != state_.PendingOrders.rend()) {
+        state_.PendingOrders.erase(std::next(pending).base());
+      }
+      order.OrderKey = key;
+    }
+    for (auto& [part, visible] : shown) part->SetVisible(visible);
+    LayoutOrderPanel();
+    face_.ShowStatus("The order could not be sent. Check the connection and press Submit again.");
+    ReportError(error, "SubmitRequest", "btnSubmit_Click");
+    panel.btnSubmit.SetEnabled(true);
+  }
+}
+
+void MainForm::lblSetup_Click() {
+  Session& session = state_.session;
+  state_.ScanReady = false;
+  session.SetupMode = true;
+  HideOrderPanel();
+  Login dialog(session, Ports(), LoginDialogHooks{{}, [this] { CloseBrowserWindow(); }});
+  services_.host.ShowModal(dialog);
+  if (!session.LoggedIn) {
+    CloseBrowserWindow();
+    return;
+  }
+  // The options dialog a setup login leads to is not part of this control yet: a successful
+  // setup login returns to scanning, as leaving that dialog does.
+  state_.ScanReady = true;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,106 @@
+// The scan cycle: each tick of ScanTimer looks for an order the LOS exported and, while no
+// order is on screen, polls the mailbox every fifth tick.
+#include <filesystem>
+#include <string>
+
+#include "control/main_form.h"
+#include "los/point_export.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kScanningText = "Scanning for Exports and Mailbox Reports ";
+constexpr const char* kFoundText = "Found Export File";
+
+// What a run-time failure that is not one of the control's own errors reports as.
+ControlError AsControlError(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const ControlError*>(&error)) return *own;
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error) != nullptr) {
+    return ControlError(kErrPathFileAccess, error.what(), "Tarnwick");
+  }
+  return ControlError(kErrInvalidProcedureCall, error.what(), "Tarnwick");
+}
+
+}  // namespace
+
+void MainForm::ReportError(const std::exception& error, const std::string& step,
+                           const std::string& procedure) {
+  services_.host.MsgBox(FormatErrorReport(AsControlError(error), step, procedure), kVbCritical,
+                        kErrorReportTitle);
+}
+
+void MainForm::ScanTimer_Timer() {
+  // Only the exact text runs the Point tick; every other LOS exchanges X12 files.
+  if (state_.session.Settings.LOS != kPoint36) {
+    X12Tick();
+    return;
+  }
+  PointTick();
+}
+
+void MainForm::PointTick() {
+  Session& session = state_.session;
+  std::string step;
+  try {
+    if (!state_.ScanReady || !session.LoggedIn) return;
+    ++state_.TickCount;
+    step = "Scanning";
+    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
+
+    const std::string& folder = state_.Los.link.ExportFolder;
+    FileState export_file = export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
+    if (export_file == FileState::kReady) {
+      step = kFoundText;
+      face_.ShowStatus(kFoundText);
+      state_.ScanReady = false;
+      state_.TickCount = 0;
+      PrepareOrderPanel(false);
+      step = "LoadExportFile";
+      LoadPointExport();
+    }
+
+    if (state_.ScanReady &&
+        (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {
+      step = "CheckMailbox";
+      CheckMailbox();
+    }
+  } catch (const std::exception& error) {
+    ReportError(error, step, "ScanTimer");
+    // A tick that failed after taking up an order, with no order panel to finish it, offers
+    // to scan again (the export file is still there).
+    if (!state_.ScanReady && !face_.order.btnSubmit.Visible()) {
+      face_.btnContinue.SetVisible(true);
+    }
+  }
+}
+
+void MainForm::X12Tick() {
+  Session& session = state_.session;
+  std::string step;
+  try {
+    if (!state_.ScanReady || !session.LoggedIn || !state_.Los.LosReady) return;
+    ++state_.TickCount;
+    step = "Scanning";
+    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
+    // The X12 readers find and take up an order here (they clear ScanReady, reset TickCount
+    // and prepare the panel); without them no order is found.
+    if (x12_scan_) {
+      step = "LoadExportFile";
+      x12_scan_(*this);
+    }
+    if (state_.ScanReady &&
+        (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {
+      step = "CheckMailbox";
+      CheckMailbox();
+    }
+  } catch (const std::exception& error) {
+    ReportError(error, step, "ScanTimer");
+    // An X12 failure stops scanning until the person continues.
+    face_.btnContinue.SetVisible(true);
+    state_.ScanReady = false;
+  }
+}
+
+}  // namespace tarnwick

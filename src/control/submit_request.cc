@@ -1,0 +1,44 @@
+// Sending an order: the request posted to the provider, its verdict shown, and the Point
+// export file removed once the server answered.
+#include "control/main_form.h"
+#include "los/point_export.h"
+#include "platform/host_fs.h"
+#include "server/submit_answer.h"
+
+namespace tarnwick {
+
+void MainForm::SubmitRequest() {
+  Session& session = state_.session;
+  OrderPanel& panel = face_.order;
+  const std::string request = session.ExchangeDocument.Xml();
+  LogActivity(request);
+  // The transport raises before the document is touched: a failure leaves the request.
+  transport_.PostXml(session.identity.url, kSubmitPath, request, session.ExchangeDocument);
+  state_.Order.Export = {};
+  panel.chkUseCreditCard.SetVisible(false);
+
+  SubmitVerdict verdict = ReadSubmitAnswer(session.ExchangeDocument);
+  if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) {
+    LogActivity(session.ExchangeDocument.Xml());
+  }
+  if (verdict.kind == SubmitVerdictKind::kAccepted) {
+    face_.ShowStatus(verdict.status_text);
+    services_.host.Wait(300);
+    state_.ScanReady = true;
+  } else {
+    face_.lblStatus.SetForeColor(kColorRed);
+    face_.lblStatus.SetFontSize(10);
+    face_.ShowStatus(verdict.status_text);
+    face_.btnContinue.SetVisible(true);
+  }
+
+  if (verdict.AnswerCame() && session.Settings.LOS == kPoint36) {
+    const std::string& folder = state_.Los.link.ExportFolder;
+    // A file Point has written again since it was read holds the next order: it stays.
+    if (export_watch_.StillTaken(folder, kPointExportFileName)) {
+      hostfs::RemoveFile(folder + std::string(kPointExportFileName));
+    }
+  }
+}
+
+}  // namespace tarnwick

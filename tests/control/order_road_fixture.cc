@@ -1,0 +1,62 @@
+// The order road fixture.
+#include "control/order_road_fixture.h"
+
+#include <filesystem>
+
+#include "platform/host_fs.h"
+#include "settings/stored_password.h"
+
+namespace tarnwick::testing {
+
+std::string PointRecord(const std::string& last_name, const std::string& co_last_name) {
+  std::string record = "C:\\POINT\\BORROWER\\SMITH.BRW\tJohn\t" + last_name + "\t1001";
+  for (int i = 4; i < 55; ++i) record += "\tf" + std::to_string(i);
+  return record + "\t" + co_last_name;
+}
+
+OrderRoadTest::OrderRoadTest() {
+  server_.Start();
+}
+
+OrderRoadTest::~OrderRoadTest() {
+  control_.reset();
+  server_.Stop();
+}
+
+MainForm& OrderRoadTest::LoggedIn() {
+  Store().SaveSetting("Login", "DEMO1001officer", EncodeStoredPassword("Pass1234"));
+  Store().SaveSetting("TrustedServers", server_.BaseUrl(), "True");
+  MainForm& control = MakeControl(true);
+  control.OnMailboxCheck([this](MainForm&) { ++mailbox_checks_; });
+  PropertyBag page;
+  page.Write("ProviderID", "DEMO");
+  page.Write("SubscriberID", "1001");
+  page.Write("UserID", "officer");
+  page.Write("URL", server_.BaseUrl());
+  control.UserControl_ReadProperties(page);
+  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_EQ(control.State().session.Settings.LOS, "point36");
+  return control;
+}
+
+void OrderRoadTest::DropExport(const std::string& record) {
+  auto host = hostfs::ToHost(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
+  ASSERT_TRUE(host);
+  hostfs::WriteFile(host->string(), record + "\r\n");
+  std::filesystem::last_write_time(
+      *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
+}
+
+bool OrderRoadTest::ExportThere() const {
+  return hostfs::IsFile(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
+}
+
+std::vector<sandbox::SandboxOrder> OrderRoadTest::Orders() {
+  return server_.State().Read([](const sandbox::SandboxData& data) { return data.orders; });
+}
+
+void OrderRoadTest::Type(const std::string& control, const std::string& keys) {
+  for (char key : keys) Perform(UserEvent::KeyPress(control, static_cast<unsigned char>(key)));
+}
+
+}  // namespace tarnwick::testing

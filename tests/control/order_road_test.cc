@@ -1,0 +1,341 @@
+// The order road against the sandbox provider: the scan cycle finds Point's export file, the
+// order goes out at once or through the order panel, and the server's verdict shows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "control/order_road_fixture.h"
+#include "platform/host_fs.h"
+#include "server/submit_answer.h"
+#include "ui/user_event.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::PointRecord;
+
+class OrderRoad : public testing::OrderRoadTest {};
+
+TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
+  struct Case {
+    const char* label;
+    bool prompt_product;
+    bool prompt_card;
+    bool ask_request_type;
+    std::string co_last_name;
+    bool automatic;
+  };
+  const Case cases[] = {
+      {"all prompts off", false, false, false, "", true},
+      {"co-borrower of the same name", false, false, true, "smith jr", true},
+      {"names differ, not asked", false, false, false, "Jones", true},
+      {"names differ, asked", false, false, true, "Jones", false},
+      {"product asked", true, false, false, "", false},
+      {"card asked", false, true, false, "", false},
+  };
+  MainForm& control = LoggedIn();
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Settings().PromptForProduct = c.prompt_product;
+    Settings().PromptForCreditCard = c.prompt_card;
+    Settings().AskRequestType = c.ask_request_type;
+    Settings().DefaultProductID = "101";
+    DropExport(PointRecord("Smith", c.co_last_name));
+    Tick();
+    if (c.automatic) ++sent;
+    ASSERT_EQ(Orders().size(), sent);
+    EXPECT_EQ(ExportThere(), !c.automatic);
+    EXPECT_EQ(control.State().ScanReady, c.automatic);
+    EXPECT_EQ(Panel().btnSubmit.Visible(), !c.automatic);
+    EXPECT_EQ(control.State().PendingOrders.size(), sent);
+    if (c.automatic) {
+      EXPECT_EQ(Status(), kSubmitAcceptedText);
+      EXPECT_EQ(Orders().back().product_id, "101");
+      EXPECT_EQ(Orders().back().order_key, "C:\\POINT\\BORROWER\\SMITH.BRW");
+    } else {
+      EXPECT_EQ(Panel().lblDescription.Caption(), "File: John Smith 1001");
+      // Leave the order: the file goes, scanning resumes.
+      control.HideOrderPanel();
+      std::filesystem::remove(
+          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+      control.btnContinue_Click();
+    }
+  }
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+}
+
+// What the status line and the mailbox see over ticks: one full stop per tick, a poll every
+// fifth, none in a tick that put an order on screen.
+TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
+  MainForm& control = LoggedIn();
+  Tick();
+  EXPECT_EQ(Status(), "Scanning for Exports and Mailbox Reports .");
+  EXPECT_EQ(mailbox_checks_, 0);
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(Status(), "Scanning for Exports and Mailbox Reports .....");
+  EXPECT_EQ(mailbox_checks_, 1);
+
+  Settings().PromptForProduct = true;
+  DropExport(PointRecord("Smith"));
+  for (int i = 0; i < 4; ++i) Tick();  // the first finds the order, the others do nothing
+  EXPECT_EQ(mailbox_checks_, 1);
+  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_EQ(Status(), "Please Select a Product:");
+
+  // Scanning stopped: ticks change nothing.
+  Tick();
+  EXPECT_EQ(Status(), "Please Select a Product:");
+  EXPECT_EQ(mailbox_checks_, 1);
+
+  // An order sent at once leaves the count at 0, so the same tick polls.
+  control.HideOrderPanel();
+  control.btnContinue_Click();
+  Settings().PromptForProduct = false;
+  Settings().DefaultProductID = "101";
+  Tick();
+  EXPECT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(mailbox_checks_, 2);
+}
+
+TEST_F(OrderRoad, NothingHappensBeforeLogin) {
+  MainForm& control = MakeControl(false);
+  control.State().session.Settings.LOS = "point36";
+  std::string before = control.Face().lblStatus.Caption();
+  control.ScanTimer_Timer();
+  EXPECT_EQ(control.Face().lblStatus.Caption(), before);
+  EXPECT_EQ(control.State().TickCount, 0);
+}
+
+TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
+  MainForm& control = LoggedIn();
+  Settings().PromptForProduct = true;
+  Settings().PromptForCreditCard = true;
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_TRUE(Panel().frmCC.Visible());
+  ASSERT_TRUE(Panel().cmbProducts.Visible());
+  // Stacked 100 twips apart in their order.
+  EXPECT_EQ(Panel().cmbProducts.Top(),
+            Panel().lblDescription.Top() + Panel().lblDescription.Height() + 100);
+  EXPECT_EQ(Panel().chkUseCreditCard.Top(),
+            Panel().cmbProducts.Top() + Panel().cmbProducts.Height() + 100);
+  EXPECT_EQ(Panel().frmCC.Top(),
+            Panel().chkUseCreditCard.Top() + Panel().chkUseCreditCard.Height() + 100);
+
+  // A product that must be paid by card: the card panel without the box that would hide it.
+  int rescore = -1;
+  for (int i = 0; i < Panel().cmbProducts.ListCount(); ++i) {
+    if (Panel().cmbProducts.List(i) == "Rapid Rescore") rescore = i;
+  }
+  ASSERT_GE(rescore, 0);
+  Perform(UserEvent::Select("cmbProducts", rescore));
+  EXPECT_TRUE(control.State().Order.CardRequired);
+  EXPECT_FALSE(Panel().chkUseCreditCard.Visible());
+  EXPECT_TRUE(Panel().frmCC.Visible());
+
+  struct Typing {
+    const char* keys;
+    const char* shown;
+    const char* type;
+  };
+  const Typing typings[] = {
+      {"4111111111111111", "4111-1111-1111-1111", "Visa"},
+      {"378282246310005", "3782-822463-10005", "American Express"},
+      {"5a5-5 5.5x5", "5555-55", "Mastercard"},
+      {"60110000000000049", "6011-0000-0000-0004", "Discover"},
+  };
+  for (const Typing& t : typings) {
+    SCOPED_TRACE(t.keys);
+    Type("txtCCAcount", t.keys);
+    EXPECT_EQ(Panel().txtCCAcount.Text(), t.shown);
+    EXPECT_EQ(Panel().cmbCCCardType.Text(), t.type);
+    EXPECT_TRUE(Panel().btnSubmit.Enabled());
+    Perform(UserEvent::Change("txtCCAcount", ""));
+    EXPECT_EQ(Panel().txtCCAcount.BackColor(), kColorYellow);
+    EXPECT_FALSE(Panel().btnSubmit.Enabled());
+  }
+  Type("txtCCAcount", "60110000000000049");
+  // Backspace always works; pasted blanks and hyphens are dropped.
+  Perform(UserEvent::KeyPress("txtCCAcount", kKeyBackspace));
+  EXPECT_EQ(Panel().txtCCAcount.Text(), "6011-0000-0000-000");
+  Perform(UserEvent::Change("txtCCAcount", "4111 1111-1111 1112"));
+  EXPECT_EQ(Panel().txtCCAcount.Text(), "4111-1111-1111-1112");
+
+  // A number failing the Luhn check and no name: nothing is sent.
+  Perform(UserEvent::Click("btnSubmit"));
+  EXPECT_EQ(Status(), "Error in Credit Card Entry:");
+  EXPECT_EQ(Panel().lblCC[0]->ForeColor(), kColorRed);
+  EXPECT_EQ(Panel().lblCC[2]->ForeColor(), kColorRed);
+  EXPECT_TRUE(Orders().empty());
+
+  Perform(UserEvent::Change("txtCCAcount", "4111111111111111"));
+  Perform(UserEvent::Change("txtCCName", "John Smith"));
+  Perform(UserEvent::Select("cmbCCExpiresMonth", 2));
+  Perform(UserEvent::Select("cmbCCExpiresYear", 3));
+  Perform(UserEvent::Click("btnSubmit"));
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(Orders()[0].product_id, "103");
+  EXPECT_EQ(Orders()[0].card_last_digits, "1111");
+  EXPECT_THAT(Orders()[0].body, ::testing::Not(HasSubstr("4111")));
+  EXPECT_EQ(Status(), kSubmitAcceptedText);
+  EXPECT_FALSE(Panel().frmCC.Visible());
+  EXPECT_FALSE(ExportThere());
+  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_EQ(control.State().PendingOrders,
+            std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
+  // Before the card check, before sending and after the verdict.
+  EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
+}
+
+TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
+  MainForm& control = LoggedIn();
+  Settings().PromptForProduct = false;
+  Settings().AskRequestType = true;
+  DropExport(PointRecord("Smith", "Jones"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  host_.ExpectModal("frmPointFile", [&](Form& dialog) {
+    EXPECT_EQ(dialog.Caption(), "Applicant Last Names are Different");
+    EXPECT_FALSE(control.Face().ScanTimer.Enabled());
+    host_.Perform(dialog, UserEvent::Select("cmbReportType", 1));
+    host_.Perform(dialog, UserEvent::Click("chkAlwaysUse"));
+    host_.Perform(dialog, UserEvent::Click("cmdReportTypeOK"));
+  });
+  Perform(UserEvent::Click("btnSubmit"));
+  EXPECT_TRUE(host_.Unused().empty());
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_THAT(Orders()[0].body, HasSubstr("<forcerequesttype>S</forcerequesttype>"));
+  EXPECT_FALSE(Settings().AskRequestType);
+  EXPECT_FALSE(Settings().AlwaysUseJoint);
+  EXPECT_TRUE(control.Face().ScanTimer.Enabled());
+}
+
+TEST_F(OrderRoad, VerdictsOfTheServer) {
+  MainForm& control = LoggedIn();
+  Settings().PromptForProduct = false;
+
+  // Refused, with the server's reason: the file goes, the order stays pending.
+  Settings().DefaultProductID = "101";
+  std::string& password = control.State().session.identity.password;
+  password = "wrong";
+  DropExport(PointRecord("Smith"));
+  Tick();
+  password = "Pass1234";
+  EXPECT_EQ(Status(), "Error: Invalid user name or password.");
+  EXPECT_EQ(control.Face().lblStatus.ForeColor(), kColorRed);
+  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_FALSE(ExportThere());
+  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
+  EXPECT_FALSE(control.State().ScanReady);
+  Perform(UserEvent::Click("btnContinue"));
+  EXPECT_TRUE(control.State().ScanReady);
+
+  // An answer that is not XML: the file stays for the next try.
+  server_.Faults().Set(sandbox::SandboxFault::kHtmlPage, kSubmitPath);
+  DropExport(PointRecord("Smith"));
+  Tick();
+  EXPECT_EQ(Status(), kSubmitInvalidText);
+  EXPECT_TRUE(ExportThere());
+  EXPECT_TRUE(control.Face().btnContinue.Visible());
+
+  // Next time it goes through (the garbled answer's order had reached the server too).
+  server_.Faults().Clear();
+  Perform(UserEvent::Click("btnContinue"));
+  Tick();
+  EXPECT_EQ(Status(), kSubmitAcceptedText);
+  EXPECT_FALSE(ExportThere());
+  EXPECT_EQ(Orders().size(), 2u);
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+}
+
+TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
+  MainForm& control = LoggedIn();
+  Settings().PromptForProduct = false;
+  Settings().DefaultProductID = "101";
+
+  // Sent by the tick: the tick's error report, the file kept, nothing pending.
+  DropExport(PointRecord("Smith"));
+  server_.Faults().Set(sandbox::SandboxFault::kDropMidAnswer, kSubmitPath);
+  host_.ExpectMsgBox(kVbOk, "in LoadExportFile.ScanTimer:");
+  Tick();
+  EXPECT_EQ(host_.MessageBoxes().at(0).title, "An Error has occurred");
+  EXPECT_TRUE(ExportThere());
+  EXPECT_TRUE(control.State().PendingOrders.empty());
+  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  server_.Faults().Clear();
+
+  // Sent by Submit: the order stays on screen and Submit works again.
+  Perform(UserEvent::Click("btnContinue"));
+  Settings().PromptForProduct = true;
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  const size_t reached = Orders().size();
+  SessionIdentity& identity = control.State().session.identity;
+  const std::string url = identity.url;
+  identity.url = "http://127.0.0.1:1/";  // nobody listens there
+  host_.ExpectMsgBox(kVbOk, "in SubmitRequest.btnSubmit_Click:");
+  Perform(UserEvent::Click("btnSubmit"));
+  EXPECT_TRUE(Panel().btnSubmit.Visible());
+  EXPECT_TRUE(Panel().btnSubmit.Enabled());
+  EXPECT_TRUE(Panel().cmbProducts.Visible());
+  EXPECT_TRUE(control.State().PendingOrders.empty());
+  EXPECT_TRUE(ExportThere());
+
+  identity.url = url;
+  Perform(UserEvent::Click("btnSubmit"));
+  EXPECT_EQ(Status(), kSubmitAcceptedText);
+  EXPECT_EQ(Orders().size(), reached + 1);
+  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
+  EXPECT_FALSE(ExportThere());
+  EXPECT_TRUE(host_.Unused().empty());
+}
+
+TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
+  MainForm& control = LoggedIn();
+  auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
+  hostfs::WriteFile(host->string(), "");
+  std::filesystem::last_write_time(
+      *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
+  Tick();
+  EXPECT_THAT(Status(), HasSubstr("TELMARO.EXP file (0 bytes)"));
+  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(ExportThere());
+  EXPECT_TRUE(Orders().empty());
+}
+
+TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
+  MainForm& control = LoggedIn();
+  Settings().PromptForProduct = true;
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+  Perform(UserEvent::Click("lblSetup"));
+  EXPECT_TRUE(host_.Unused().empty());
+  EXPECT_FALSE(Panel().btnSubmit.Visible());
+  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_EQ(host_.BrowserCloses(), 0);
+  // The order's file is still there: the next tick takes it up again.
+  Tick();
+  EXPECT_TRUE(Panel().btnSubmit.Visible());
+}
+
+TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
+  MainForm& control = LoggedIn();
+  host_.ExpectModal(
+      "Login", [this](Form& dialog) { host_.Perform(dialog, UserEvent::Click("CancelButton")); });
+  Perform(UserEvent::Click("lblSetup"));
+  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_GE(host_.BrowserCloses(), 1);
+}
+
+}  // namespace
+}  // namespace tarnwick
