@@ -161,6 +161,7 @@ constexpr Command kCommands[] = {
     {"test-open-file", true, &RunTestOpenFile},
     {"test-password", true, &RunTestPassword},
     {"test-close-browser", true, &RunTestCloseBrowser},
+    {"test-page-base", true, &RunTestPageBase},
 };
 
 CommandReply Refuse(int status, std::string message) {

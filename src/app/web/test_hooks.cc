@@ -3,7 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <future>
 #include <initializer_list>
+#include <memory>
 
 #include "ui/controls.h"
 
@@ -91,6 +94,17 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
     at.form.CloseBrowserWindow();
   });
   return Ok();
+}
+
+CommandReply RunTestPageBase(const CommandCall& call) {
+  auto base = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> answered = base->get_future();
+  PostOrGone(*call.instance,
+             [base](ControlInstance::Loop& at) { base->set_value(at.form.State().PageBaseUrl); });
+  if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    throw CommandError(504, "the control did not answer");
+  }
+  return {200, {{"pageBaseUrl", answered.get()}}};
 }
 
 }  // namespace tarnwick::web

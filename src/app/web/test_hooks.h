@@ -18,5 +18,7 @@ CommandReply RunTestOpenFile(const CommandCall& call);
 CommandReply RunTestPassword(const CommandCall& call);
 // The control records its browser window and closes it.
 CommandReply RunTestCloseBrowser(const CommandCall& call);
+// Answers {"pageBaseUrl": …}: the folder of the page that hosts the control.
+CommandReply RunTestPageBase(const CommandCall& call);
 
 }  // namespace tarnwick::web
