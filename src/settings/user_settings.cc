@@ -197,7 +197,8 @@ std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity&
     // The texts to try, the one that wins first: the user's own value (or the workstation
     // value of a workstation row), the workstation default, the built-in default.
     std::vector<std::string> texts = {LoadRowText(store, *row, user_key)};
-    if (row->section.empty()) texts.push_back(GetWorkstationDefault(store, row->name, row->builtin));
+    if (row->section.empty())
+      texts.push_back(GetWorkstationDefault(store, row->name, row->builtin));
     texts.emplace_back(row->builtin);
     for (std::string& text : texts) {
       try {

@@ -134,7 +134,7 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   EXPECT_EQ(Store().GetSetting("InstallDir", "DEMO1001officer"), "D:\\TRNWK\\");
   MainForm& next = MakeControl();
   next.UserControl_ReadProperties(Page("officer", "Pass1234"));
-  EXPECT_EQ(next.State().InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(next.State().session.InstallDir, "D:\\TRNWK\\");
 }
 
 TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
@@ -149,7 +149,7 @@ TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
 
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_FALSE(control.State().LoggedIn);
+  EXPECT_FALSE(control.State().session.LoggedIn);
   EXPECT_TRUE(sent_->urls.empty()) << "nor after it was cancelled: " << sent_->urls.front();
   EXPECT_GE(host_.BrowserCloses(), 1);
 }
@@ -162,8 +162,8 @@ TEST_F(StartupTest, AnUnreadableStoredSettingGivesWayToItsDefaultOnceAndIsRepair
 
   EXPECT_TRUE(control.State().ScanReady) << "scanning starts";
   EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_FALSE(control.State().Settings.AutoPrint);
-  EXPECT_EQ(control.State().Settings.MailboxTimeout, 45);
+  EXPECT_FALSE(control.State().session.Settings.AutoPrint);
+  EXPECT_EQ(control.State().session.Settings.MailboxTimeout, 45);
   auto& error = control.Get<Label>("lblError");
   EXPECT_TRUE(error.Visible());
   EXPECT_THAT(error.Caption(), HasSubstr("\"AutoPrint\", \"MailboxTimeout\""));

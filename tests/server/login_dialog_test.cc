@@ -210,8 +210,8 @@ TEST_F(LoginDialogTest, AnUnreadableStoredSettingDoesNotStopTheLogin) {
   host_.ShowModal(dialog);
   EXPECT_TRUE(host_.MessageBoxes().empty());
   EXPECT_TRUE(session_.LoggedIn);
-  EXPECT_TRUE(session_.settings.loaded);
-  EXPECT_TRUE(session_.settings.PromptForProduct);
+  EXPECT_TRUE(session_.Settings.loaded);
+  EXPECT_TRUE(session_.Settings.PromptForProduct);
   EXPECT_FALSE(dialog.Visible());
 }
 
