@@ -12,6 +12,7 @@
 #include "settings/setting_text.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
+#include "ui/event_loop.h"
 
 namespace tarnwick {
 
@@ -27,6 +28,16 @@ std::string PageBaseUrlOf(const std::string& document_url) {
   return slash == std::string::npos ? "" : url.substr(0, slash + 1);
 }
 
+// The folder of the server's base URL, where a page that did not say where it lives keeps
+// its files: the URL without query, cut after its last "/" ("" when it is no web address).
+std::string UrlFolderOf(const std::string& url) {
+  std::string base = url.substr(0, url.find_first_of("?#"));
+  const size_t scheme = base.find("://");
+  if (scheme == std::string::npos) return "";
+  if (base.find('/', scheme + 3) == std::string::npos) return base + "/";
+  return base.substr(0, base.rfind('/') + 1);
+}
+
 }  // namespace
 
 MainForm::MainForm(ControlServices services)
@@ -35,6 +46,8 @@ MainForm::MainForm(ControlServices services)
       services_(services),
       transport_(services.http),
       startup_(RunStartup) {
+  // A control whose page has gone sends nothing more: its loop is quitting.
+  transport_.RefuseWhen([this] { return Loop() != nullptr && Loop()->Quitting(); });
   BindHandlers();
 }
 
@@ -81,11 +94,14 @@ void MainForm::UserControl_InitProperties() {
 void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
   Session& session = state_.session;
   SessionIdentity& id = session.identity;
-  state_.PageBaseUrl = PageBaseUrlOf(services_.container.DocumentUrl());
   id.provider_id = bag.Read("ProviderID");
   id.subscriber_id = bag.Read("SubscriberID");
   id.user_id = bag.Read("UserID");
   id.url = bag.Read("URL");
+  // A hosting page whose folder cannot be told (no page address, or one that is no ".asp"
+  // page) keeps its files beside the server's base URL.
+  state_.PageBaseUrl = PageBaseUrlOf(services_.container.DocumentUrl());
+  if (state_.PageBaseUrl.empty()) state_.PageBaseUrl = UrlFolderOf(id.url);
 
   // Any DEBUG text, even "0", starts the control in debug mode.
   state_.DebugMode = false;

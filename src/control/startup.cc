@@ -8,12 +8,42 @@
 #include "server/login_dialog.h"
 #include "server/login_exchange.h"
 #include "server/product_file.h"
+#include "server/trusted_servers.h"
 #include "settings/install_dialog.h"
+#include "settings/setting_text.h"
+#include "support/control_error.h"
 #include "ui/event_loop.h"
 
 namespace tarnwick {
 
 namespace {
+
+// The folder chosen in the drive dialog, kept for the next start: without it a workstation
+// whose default drive is missing would ask again every time.
+void SaveInstallDirChoice(MainForm& control) {
+  const Session& session = control.State().session;
+  const std::string key = UserKey(session.identity);
+  try {
+    control.Services().settings.SaveSetting("UseCustomDir", key, BooleanText(true));
+    control.Services().settings.SaveSetting("InstallDir", key, session.Settings.InstallDir);
+  } catch (const ControlError& error) {
+    control.Services().host.MsgBox(FormatErrorReport(error, "InstallDir", "SaveInstallDir"),
+                                   kVbCritical, kErrorReportTitle);
+  }
+}
+
+// Names, once, the stored settings that could not be read and gave way to their defaults.
+void ReportUnreadableSettings(MainForm& control, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+  const std::string text = "The stored value of " + list +
+                           " could not be read; the default is used and will be saved. "
+                           "Check the setting in Setup.";
+  control.LogActivity(text);
+  control.Services().host.Note(text);
+  control.Face().ShowError(text);
+}
 
 // Install folder check: false when the folder cannot be made and start-up must stop.
 bool EnsureInstallDir(MainForm& control) {
@@ -30,6 +60,7 @@ bool EnsureInstallDir(MainForm& control) {
       if (control.Loop() != nullptr && control.Loop()->Quitting()) return false;
     } while (session.Settings.InstallDir.empty() || !hostfs::IsDirectory(session.InstallDir));
     session.Settings.UseCustomDir = true;
+    SaveInstallDirChoice(control);
     return true;
   }
   if (EnsureDirectory(session.InstallDir, true)) return true;
@@ -61,7 +92,8 @@ void PrepareLosAfterLogin(MainForm& control) {
                             session.identity.user_id, state.Point};
   PrepareLosHooks hooks;
   hooks.reload_user_settings = [&] {
-    LoadUserSettings(control.Services().settings, session.identity, session.Settings);
+    ReportUnreadableSettings(
+        control, LoadUserSettings(control.Services().settings, session.identity, session.Settings));
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
                            session.Settings.UseCommonExportDir};
   };
@@ -97,7 +129,10 @@ void RunStartup(MainForm& control) {
   control.SetBrowserHwnd();
   if (!EnsureInstallDir(control)) return;
 
-  if (ValidateLogin(session, control.Ports(), false)) {
+  // A server this workstation does not trust gets no login it did not see typed: the
+  // login dialog shows at once.
+  const bool trusted = IsTrustedServer(control.Services().settings, session.identity.url);
+  if (trusted && ValidateLogin(session, control.Ports(), false)) {
     RecordLastLogin(control);
     session.LoggedIn = true;
     PrepareLosAfterLogin(control);
@@ -107,7 +142,9 @@ void RunStartup(MainForm& control) {
     Login dialog(session, control.Ports(),
                  LoginDialogHooks{{}, [&control] { control.CloseBrowserWindow(); }});
     control.Services().host.ShowModal(dialog);
-    if (ValidateLogin(session, control.Ports(), true)) {
+    // A login typed into the dialog has made its server trusted; a cancelled one has not.
+    if (IsTrustedServer(control.Services().settings, session.identity.url) &&
+        ValidateLogin(session, control.Ports(), true)) {
       PrepareLosAfterLogin(control);
       RecordLastLogin(control);
     } else {

@@ -116,10 +116,10 @@ void Login::AcceptLogin(std::string& step) {
   SessionIdentity& identity = session_.identity;
   SettingsStore& store = ports_.store;
   step = "SavingLogin";
-  store.SaveSetting(kLoginSection, UserKey(identity), EncodeStoredPassword(identity.password));
+  // The person typed this password for this server: it may have it again without asking,
+  // and no other server may.
+  RememberPassword(store, identity);
   SaveLastLogin(store, identity);
-  // The person typed this password for this server: it may have it again without asking.
-  TrustServer(store, identity.url);
   session_.LoggedIn = true;
   step = "LoadingSettings";
   LoadUserSettings(store, identity, session_.Settings);

@@ -1,6 +1,7 @@
 // POST and GET shapes over the HTTP client port.
 #include "server/transport.h"
 
+#include "support/control_closing.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -22,7 +23,7 @@ void ServerTransport::PostForm(std::string_view base_url, std::string_view path,
 }
 
 void ServerTransport::Post(HttpClientRequest request, XmlDocument& answer) {
-  HttpClientResponse response = http_.Send(request);
+  HttpClientResponse response = Send(request);
   // The status is never read: a 500 with an XML body is an answer like any other.
   answer.LoadXmlBytes(response.body);
 }
@@ -34,14 +35,19 @@ void ServerTransport::Get(std::string_view base_url, std::string_view path,
 
 void ServerTransport::Load(const std::string& url, XmlDocument& target) {
   try {
-    target.LoadXmlBytes(http_.Send(HttpClientRequest::Get(url)).body);
+    target.LoadXmlBytes(Send(HttpClientRequest::Get(url)).body);
   } catch (const ControlError& error) {
     target.FailLoad(error.Number(), error.Description());
   }
 }
 
 HttpClientResponse ServerTransport::Fetch(const std::string& url, std::string_view source) {
-  return http_.Send(HttpClientRequest::Get(url).WithSource(std::string(source)));
+  return Send(HttpClientRequest::Get(url).WithSource(std::string(source)));
+}
+
+HttpClientResponse ServerTransport::Send(const HttpClientRequest& request) {
+  if (closing_ && closing_()) throw ControlClosing();
+  return http_.Send(request);
 }
 
 }  // namespace tarnwick

@@ -2,6 +2,7 @@
 // as an XML document, and a GET performed by a document loading a URL.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ inline constexpr const char* kChangePasswordPath = "Tarnwick/LOSChangePassword.a
 class ServerTransport {
  public:
   explicit ServerTransport(HttpClient& http) : http_(http) {}
+
+  // Once `closing` says so, every request is refused before it is sent: ControlClosing.
+  void RefuseWhen(std::function<bool()> closing) { closing_ = std::move(closing); }
 
   // POSTs an XML document (UTF-8, no Content-Type set) to base_url & path and loads the
   // answer into `answer`. An answer that is not well-formed XML, whatever its status, shows
@@ -46,8 +50,11 @@ class ServerTransport {
 
  private:
   void Post(HttpClientRequest request, XmlDocument& answer);
+  // Every request goes out here.
+  HttpClientResponse Send(const HttpClientRequest& request);
 
   HttpClient& http_;
+  std::function<bool()> closing_;
 };
 
 }  // namespace tarnwick

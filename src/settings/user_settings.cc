@@ -182,12 +182,30 @@ void SaveLastLogin(SettingsStore& store, const SessionIdentity& identity) {
   store.SaveSetting(kLastLoginSection, "User", identity.user_id);
 }
 
-void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSettings& settings) {
+std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity& identity,
+                                          UserSettings& settings) {
   if (identity.provider_id.empty()) identity.provider_id = "0";
   const std::string user_key = UserKey(identity);
 
-  for (const SettingRow* row : kLoadOrder)
-    Assign(*row, LoadRowText(store, *row, user_key), settings);
+  std::vector<std::string> unreadable;
+  for (const SettingRow* row : kLoadOrder) {
+    // The texts to try, the one that wins first: the user's own value (or the workstation
+    // value of a workstation row), the workstation default, the built-in default.
+    std::vector<std::string> texts = {LoadRowText(store, *row, user_key)};
+    if (row->section.empty())
+      texts.push_back(GetWorkstationDefault(store, row->name, row->builtin));
+    texts.emplace_back(row->builtin);
+    for (std::string& text : texts) {
+      try {
+        Assign(*row, std::move(text), settings);
+        break;
+      } catch (const ControlError&) {
+        // A hand-edited or imported value that is not of the setting's type.
+        if (unreadable.empty() || unreadable.back() != row->name)
+          unreadable.emplace_back(row->name);
+      }
+    }
+  }
   if (settings.MailboxTimeout < kMailboxTimeoutMin || settings.MailboxTimeout > kMailboxTimeoutMax)
     settings.MailboxTimeout = kMailboxTimeoutDefault;
 
@@ -195,6 +213,7 @@ void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSetti
   if (!store.GetSetting(kRetiredMaritalSection, user_key).empty())
     DeleteRetiredSection(store, kRetiredMaritalSection);
   settings.loaded = true;
+  return unreadable;
 }
 
 void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,

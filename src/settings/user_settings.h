@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/session_identity.h"
 #include "settings/setting_text.h"
@@ -75,10 +76,13 @@ void SaveLastLogin(SettingsStore& store, const SessionIdentity& identity);
 
 // Fills `settings` for the identity: each setting from the user's own value, else the
 // workstation default, else the built-in default; the locks and the LOS from their
-// workstation-wide sections. An empty provider identifier becomes "0" first. A stored
-// Boolean that does not read as one (error 13) or a MailboxTimeout beyond 16 bits (error 6)
-// stops the load at that setting, the earlier ones already filled.
-void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSettings& settings);
+// workstation-wide sections. An empty provider identifier becomes "0" first. A stored value
+// that does not read as its setting's type (a Boolean that is no Boolean, a MailboxTimeout
+// beyond 16 bits) gives way to the next default that does, so one bad value cannot stop
+// every load; the names of such settings are returned, for the person to be told, and the
+// next save writes good values over them.
+std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity& identity,
+                                          UserSettings& settings);
 
 // Writes `settings` as the identity's own values, with the locks and the LOS, in one
 // transaction. Writes nothing unless the provider, subscriber and user identifiers are all

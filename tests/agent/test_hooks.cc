@@ -3,7 +3,10 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <future>
 #include <initializer_list>
+#include <memory>
 
 #include "control/startup.h"
 #include "server/change_password_dialog.h"
@@ -108,6 +111,17 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
   return Ok();
 }
 
+CommandReply RunTestPageBase(const CommandCall& call) {
+  auto base = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> answered = base->get_future();
+  PostOrGone(*call.instance,
+             [base](ControlInstance::Loop& at) { base->set_value(at.form.State().PageBaseUrl); });
+  if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    throw CommandError(504, "the control did not answer");
+  }
+  return {200, {{"pageBaseUrl", answered.get()}}};
+}
+
 CommandReply RunTestStartup(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) { RunStartup(at.form); });
   return Ok();
@@ -122,6 +136,7 @@ std::span<const Command> TestCommands() {
       {"test-change-password", &RunTestChangePassword},
       {"test-close-browser", &RunTestCloseBrowser},
       {"test-startup", &RunTestStartup},
+      {"test-page-base", &RunTestPageBase},
   };
   return kTestCommands;
 }

@@ -29,5 +29,7 @@ CommandReply RunTestCloseBrowser(const CommandCall& call);
 // The start-up sequence the agent skips for tests (--no-startup) runs now: login (the login
 // dialog, without a remembered password), LOS preparation, then scanning.
 CommandReply RunTestStartup(const CommandCall& call);
+// Answers {"pageBaseUrl": …}: the folder of the page that hosts the control.
+CommandReply RunTestPageBase(const CommandCall& call);
 
 }  // namespace tarnwick::web

@@ -258,22 +258,25 @@ TEST_F(SandboxTest, PagesAnswerToTheirExactSpellingStaticFilesToAny) {
 }
 
 TEST_F(SandboxTest, HostPageEmbedsTheAgentsControlWithTheIdentity) {
-  const std::string page =
-      Send(HttpClientRequest::Get(
-               WithQuery(server_.BaseUrl() + kHostPagePath, {{"P", "DEMO"},
-                                                             {"S", "1001"},
-                                                             {"U", "o'neil & co"},
-                                                             {"agent", "http://127.0.0.1:8765"}})))
-          .body;
   const std::string control =
       WithQuery("http://127.0.0.1:8765/control", {{"ProviderID", "DEMO"},
                                                   {"SubscriberID", "1001"},
                                                   {"UserID", "o'neil & co"},
-                                                  {"URL", server_.BaseUrl()}});
+                                                  {"URL", server_.BaseUrl()},
+                                                  {"PageURL", server_.BaseUrl() + kHostPagePath}});
   std::string escaped;
   for (char c : control) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
-  EXPECT_NE(page.find("<iframe src=\"" + escaped + "\""), std::string::npos) << page;
-  EXPECT_NE(page.find("user o&#39;neil &amp; co."), std::string::npos) << page;
+  // The agent's address as printed (with its "/") or as typed without it.
+  for (const char* agent : {"http://127.0.0.1:8765", "http://127.0.0.1:8765/"}) {
+    SCOPED_TRACE(agent);
+    const std::string page =
+        Send(HttpClientRequest::Get(
+                 WithQuery(server_.BaseUrl() + kHostPagePath,
+                           {{"P", "DEMO"}, {"S", "1001"}, {"U", "o'neil & co"}, {"agent", agent}})))
+            .body;
+    EXPECT_NE(page.find("<iframe src=\"" + escaped + "\""), std::string::npos) << page;
+    EXPECT_NE(page.find("user o&#39;neil &amp; co."), std::string::npos) << page;
+  }
 }
 
 // A data folder: its accounts, products and files replace the built-in ones.

@@ -32,9 +32,21 @@ std::string Meta(const std::string& html, const std::string& name) {
   return html.substr(at, html.find('"', at) - at);
 }
 
+web::WebHostOptions RealStartup(web::WebHostOptions options) {
+  options.startup = {};
+  return options;
+}
+
 }  // namespace
 
 WebHostTest::WebHostTest() : host_(Options(sandbox_.Root() / "settings.db"), idle_clock_) {
+  host_.Start();
+  client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.Port());
+  client_->set_read_timeout(30, 0);
+}
+
+WebHostTest::WebHostTest(WithRealStartup)
+    : host_(RealStartup(Options(sandbox_.Root() / "settings.db")), idle_clock_) {
   host_.Start();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.Port());
   client_->set_read_timeout(30, 0);

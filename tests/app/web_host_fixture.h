@@ -28,6 +28,9 @@ inline constexpr const char* kUserKey = "DEMO1001officer";
 class WebHostTest : public SandboxTest {
  protected:
   WebHostTest();
+  // With the control's own start-up sequence in place of the fixture's.
+  struct WithRealStartup {};
+  explicit WebHostTest(WithRealStartup);
   ~WebHostTest() override;
 
   // A control made by a page load.

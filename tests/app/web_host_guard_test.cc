@@ -4,6 +4,7 @@
 
 #include "app/web/request_guard.h"
 #include "app/web_host_fixture.h"
+#include "platform/http_client_encoding.h"
 #include "support/ascii_text.h"
 
 namespace tarnwick::testing {
@@ -184,6 +185,41 @@ TEST_F(WebHostTest, OnlyAllowedOriginsEmbedTheControl) {
   EXPECT_EQ(again->get_header_value("Content-Security-Policy")
                 .substr(again->get_header_value("Content-Security-Policy").find("frame-ancestors")),
             std::string("frame-ancestors 'self' ") + kProviderOrigin);
+}
+
+// Browsers pass only the origin of a page that embeds across origins, so a page says where
+// it lives with PageURL; else a Referer that names the page counts; else the server's URL.
+TEST_F(WebHostTest, PageBaseUrlFromPageUrlElseRefererElseTheServersFolder) {
+  const std::string provider = kProviderOrigin;
+  struct Case {
+    const char* name;
+    std::string page_url;  // the PageURL parameter, "" for none
+    std::string referer;
+    std::string base;
+  };
+  const Case cases[] = {
+      {"PageURL, an origin-only Referer", provider + "/Tarnwick/Tarnwick.asp?P=1", provider + "/",
+       provider + "/tarnwick/"},
+      {"PageURL wins over the Referer", "https://P.example/Orders/Page.asp",
+       provider + "/Tarnwick/Tarnwick.asp", "https://p.example/orders/"},
+      {"PageURL that is no web page", "javascript:alert(1)//x.asp",
+       provider + "/Tarnwick/Tarnwick.asp", provider + "/tarnwick/"},
+      {"a Referer with the page's path", "", provider + "/A/B.asp?x=1", provider + "/a/"},
+      {"neither: the server's folder", "ftp://p.example/a/page.asp", provider + "/",
+       "http://127.0.0.1:9/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string query = kIdentityQuery;
+    if (!c.page_url.empty()) query += "&PageURL=" + PercentEncode(c.page_url);
+    Page page = OpenControl(
+        {{"Sec-Fetch-Dest", "iframe"}, {"Sec-Fetch-Site", "same-site"}, {"Referer", c.referer}},
+        query);
+    if (!page.control) continue;
+    EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
+              c.base);
+    host_.Instances().Close(page.instance);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,15 @@
 // saved when the page says goodbye or has been gone for the grace period.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/web/event_stream.h"
 #include "app/web_host_fixture.h"
+#include "platform/http_client_encoding.h"
+#include "platform/settings_backend.h"
+#include "server/trusted_servers.h"
+#include "settings/settings_store.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -207,6 +214,80 @@ TEST_F(WebHostTest, AControlTornDownUnderAMessageBoxClosesItAsEscapeWould) {
   EXPECT_TRUE(last->boxes.empty());
   EXPECT_EQ(Text(*last, "lblStatus"), "Answer: No");
   EXPECT_EQ(StoredSetting("AutoPrint", kUserKey), "True");
+}
+
+// A provider's server that answers every login with one document and counts what reaches it.
+class CountingServer {
+ public:
+  CountingServer() {
+    auto count = [this](const httplib::Request&, httplib::Response& response) {
+      ++requests;
+      response.set_content(login_answer, "text/xml");
+    };
+    server_.Post(".*", count);
+    server_.Get(".*", count);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~CountingServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  std::atomic<int> requests{0};
+  std::string login_answer;
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+class ClosingControlTest : public WebHostTest {
+ protected:
+  ClosingControlTest() : WebHostTest(WithRealStartup{}) {}
+};
+
+// A page that goes while its control waits on the person ends the wait as a close would, and
+// the control sends nothing more: not the login after the dialog, not the product file
+// request that carries the password.
+TEST_F(ClosingControlTest, AControlWhosePageGoesInADialogSendsNothingMore) {
+  struct Case {
+    const char* name;
+    const char* login_answer;
+    bool remembered;  // a password remembered for this trusted server
+    std::vector<std::string> modal;
+  };
+  const Case cases[] = {
+      {"the login dialog", "<root><result>Failure</result><code>0</code></root>", false, {"Login"}},
+      {"the password expiry question",
+       "<root><result>Success</result><code>2</code><message>Soon.</message></root>",
+       true,
+       {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingServer server;
+    server.login_answer = c.login_answer;
+    {
+      SettingsStore store(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
+      for (const auto& section : store.ListSections()) store.DeleteSetting(section);
+      if (c.remembered)
+        RememberPassword(store, {"DEMO", "1001", "officer", "Pass1234", server.BaseUrl()});
+    }
+    Page page = OpenControl({}, "ProviderID=DEMO&SubscriberID=1001&UserID=officer&URL=" +
+                                    PercentEncode(server.BaseUrl()));
+    ASSERT_TRUE(WaitFor(page, [&c](const web::PublishedState& state) {
+      return state.snapshot.modal_stack == c.modal;
+    }));
+    const int before = server.requests;
+
+    EXPECT_EQ(Command(page, {{"command", "close"}}), 200);
+    EXPECT_TRUE(page.control->Ended());
+    EXPECT_EQ(server.requests, before);
+  }
 }
 
 }  // namespace

@@ -406,6 +406,48 @@ test('an order Point exports comes up on the face, takes a typed card and reache
   check(!exportThere(), 'the export file is gone once the provider answered');
 });
 
+// The demo's page, as the demo prints it: the sandbox provider's page on its own origin,
+// embedding the demo's agent (tests/browser/run starts the demo and passes the address).
+const demoPage = process.env.TARNWICK_DEMO_PAGE || '';
+
+test('the page the demo prints embeds its control across origins, logged in', async (context) => {
+  check(demoPage, 'the demo printed its page');
+  const page = await context.newPage();
+  await page.goto(demoPage);
+  const frameElement = await page.waitForSelector('iframe', { timeout: WAIT_MS });
+  const frame = await frameElement.contentFrame();
+  const origin = new URL(demoPage).origin;
+  check(new URL(frame.url()).origin !== origin, `the control comes from another origin: ${frame.url()}`);
+  // The silent login from the remembered password ran its course: the setup link is set up.
+  try {
+    await frame.waitForFunction(
+      () => document.querySelector('#face [data-control="lblSetup"]')?.title === 'Click here for setup options',
+      null,
+      { timeout: WAIT_MS },
+    );
+  } catch (error) {
+    const body = await frame.locator('body').textContent().catch(() => '(none)');
+    throw new Error(`the control never finished its start-up; the frame shows "${body}"`);
+  }
+  check((await frame.locator('.window', { hasText: 'Login' }).count()) === 0, 'no login dialog');
+  // The browser told the agent only the page's origin; the page passed its address itself.
+  const reply = await frame.evaluate(async () => {
+    const meta = (name) => document.querySelector(`meta[name="${name}"]`).content;
+    const response = await fetch('/api/command', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({
+        instance: meta('tarnwick-instance'),
+        token: meta('tarnwick-token'),
+        command: 'test-page-base',
+      }),
+    });
+    return response.json();
+  });
+  check(reply.pageBaseUrl === `${origin}/tarnwick/`, `the page's folder, not ${JSON.stringify(reply)}`);
+  if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-demo.png') });
+});
+
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: [

@@ -132,14 +132,27 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
        "",
        "",
        false},
-      {"stored password read for a trusted server",
+      {"stored password read for the trusted server it was accepted by",
        bag("3", "4", "bob"),
        {{"Login/34bob", EncodeStoredPassword("s3cret")},
+        {"LoginServer/34bob",
+         "URL=https%3A%2F%2Fp.example%2F&ProviderID=3&SubscriberID=4&UserID=bob"},
         {"TrustedServers/https://p.example/", "True"}},
        "3",
        "4",
        "bob",
        "s3cret",
+       false},
+      {"stored password kept from a trusted server it was not accepted by",
+       bag("3", "4", "bob"),
+       {{"Login/34bob", EncodeStoredPassword("s3cret")},
+        {"LoginServer/34bob",
+         "URL=https%3A%2F%2Fq.example%2F&ProviderID=3&SubscriberID=4&UserID=bob"},
+        {"TrustedServers/https://p.example/", "True"}},
+       "3",
+       "4",
+       "bob",
+       "",
        false},
       {"stored password kept from an unknown server",
        bag("3", "4", "bob"),
@@ -191,19 +204,31 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
   }
 }
 
-TEST_F(MainFormTest, PageBaseUrlIsTheLowerCasedPageFolder) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"HTTP://Provider.example/A/B/Page.ASP?P=1&u=/x/", "http://provider.example/a/b/"},
-      {"http://p.example/a/page.asp", "http://p.example/a/"},
-      {"http://p.example/a/page.html", ""},
-      {"http://p.example/x.asp/y.asp", "http://p.example/x.asp/"},
+TEST_F(MainFormTest, PageBaseUrlIsTheLowerCasedPageFolderElseTheServersFolder) {
+  struct Case {
+    const char* page;
+    const char* url;  // the URL property
+    const char* base;
   };
-  for (const auto& [url, base] : cases) {
-    SCOPED_TRACE(url);
-    container_.document_url = url;
+  const Case cases[] = {
+      {"HTTP://Provider.example/A/B/Page.ASP?P=1&u=/x/", "", "http://provider.example/a/b/"},
+      {"http://p.example/a/page.asp", "https://s.example/", "http://p.example/a/"},
+      {"http://p.example/a/page.html", "", ""},
+      {"http://p.example/x.asp/y.asp", "", "http://p.example/x.asp/"},
+      // No page that tells its folder: the server's own.
+      {"http://p.example/a/page.html", "https://S.example/Reports/", "https://S.example/Reports/"},
+      {"", "https://s.example/r/x.asp?a=/b/", "https://s.example/r/"},
+      {"", "https://s.example", "https://s.example/"},
+      {"", "not an address", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " | " + c.url);
+    container_.document_url = c.page;
     MainForm& control = MakeControl();
-    control.UserControl_ReadProperties(PropertyBag());
-    EXPECT_EQ(control.State().PageBaseUrl, base);
+    PropertyBag bag;
+    bag.Write("URL", c.url);
+    control.UserControl_ReadProperties(bag);
+    EXPECT_EQ(control.State().PageBaseUrl, c.base);
   }
 }
 

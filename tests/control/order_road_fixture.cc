@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/host_fs.h"
-#include "settings/stored_password.h"
+#include "server/trusted_servers.h"
 
 namespace tarnwick::testing {
 
@@ -24,8 +24,8 @@ OrderRoadTest::~OrderRoadTest() {
 }
 
 MainForm& OrderRoadTest::LoggedIn() {
-  Store().SaveSetting("Login", "DEMO1001officer", EncodeStoredPassword("Pass1234"));
-  Store().SaveSetting("TrustedServers", server_.BaseUrl(), "True");
+  SessionIdentity officer{"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
+  RememberPassword(Store(), officer);
   MainForm& control = MakeControl(true);
   control.OnMailboxCheck([this](MainForm&) { ++mailbox_checks_; });
   PropertyBag page;

@@ -9,6 +9,7 @@
 #include "control/control_fixture.h"
 #include "los/point_fixture.h"
 #include "platform/host_fs.h"
+#include "server/trusted_servers.h"
 #include "settings/stored_password.h"
 #include "ui/user_event.h"
 
@@ -17,24 +18,43 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// The real client, with a note of every address it was asked for.
+class NotingClient : public HttpClient {
+ public:
+  explicit NotingClient(std::unique_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    urls.push_back(request.url);
+    return inner_->Send(request);
+  }
+  std::vector<std::string> urls;
+
+ private:
+  std::unique_ptr<HttpClient> inner_;
+};
+
 class StartupTest : public testing::ControlTest {
  protected:
+  StartupTest() {
+    auto noting = std::make_unique<NotingClient>(std::move(http_));
+    sent_ = noting.get();
+    http_ = std::move(noting);
+  }
   void SetUp() override { server_.Start(); }
   void TearDown() override { server_.Stop(); }
 
-  // The page's properties for a user, with the password remembered for a trusted server.
+  // The page's properties for a user, with the password remembered for this server.
   PropertyBag Page(const std::string& user, const std::string& stored_password) {
     PropertyBag page;
     page.Write("ProviderID", "DEMO");
     page.Write("SubscriberID", "1001");
     page.Write("UserID", user);
     page.Write("URL", server_.BaseUrl());
-    Store().SaveSetting("Login", "DEMO1001" + user, EncodeStoredPassword(stored_password));
-    Store().SaveSetting("TrustedServers", server_.BaseUrl(), "True");
+    RememberPassword(Store(), {"DEMO", "1001", user, stored_password, server_.BaseUrl()});
     return page;
   }
 
   sandbox::SandboxServer server_;
+  NotingClient* sent_ = nullptr;
 };
 
 TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
@@ -108,6 +128,48 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_FALSE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "You don't have rights to access setup");
+
+  // The choice is kept, also through teardown: the next start asks nothing.
+  control.UserControl_Terminate();
+  EXPECT_EQ(Store().GetSetting("InstallDir", "DEMO1001officer"), "D:\\TRNWK\\");
+  MainForm& next = MakeControl();
+  next.UserControl_ReadProperties(Page("officer", "Pass1234"));
+  EXPECT_EQ(next.State().session.InstallDir, "D:\\TRNWK\\");
+}
+
+TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
+  PropertyBag page = Page("officer", "Pass1234");
+  page.Write("URL", server_.BaseUrl() + "other/");
+  host_.ExpectModal("Login", [this](Form& dialog) {
+    EXPECT_TRUE(sent_->urls.empty()) << sent_->urls.front();
+    host_.Perform(dialog, UserEvent::Click("CancelButton"));
+  });
+  MainForm& control = MakeControl(true);
+  control.UserControl_ReadProperties(page);
+
+  EXPECT_TRUE(host_.Unused().empty());
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+  EXPECT_FALSE(control.State().session.LoggedIn);
+  EXPECT_TRUE(sent_->urls.empty()) << "nor after it was cancelled: " << sent_->urls.front();
+  EXPECT_GE(host_.BrowserCloses(), 1);
+}
+
+TEST_F(StartupTest, AnUnreadableStoredSettingGivesWayToItsDefaultOnceAndIsRepaired) {
+  Store().SaveSetting("AutoPrint", "DEMO1001officer", "maybe");
+  Store().SaveSetting("MailboxTimeout", "DEMO1001officer", "99999");
+  MainForm& control = MakeControl(true);
+  control.UserControl_ReadProperties(Page("officer", "Pass1234"));
+
+  EXPECT_TRUE(control.State().ScanReady) << "scanning starts";
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+  EXPECT_FALSE(control.State().session.Settings.AutoPrint);
+  EXPECT_EQ(control.State().session.Settings.MailboxTimeout, 45);
+  auto& error = control.Get<Label>("lblError");
+  EXPECT_TRUE(error.Visible());
+  EXPECT_THAT(error.Caption(), HasSubstr("\"AutoPrint\", \"MailboxTimeout\""));
+  control.UserControl_Terminate();
+  EXPECT_EQ(Store().GetSetting("AutoPrint", "DEMO1001officer"), "False");
+  EXPECT_EQ(Store().GetSetting("MailboxTimeout", "DEMO1001officer"), "45");
 }
 
 TEST_F(StartupTest, InstallFolderThatCannotBeMadeStopsStartUp) {

@@ -95,12 +95,37 @@ TEST_F(LoginDialogTest, ARefusalAsksAgainAndATypedLoginIsRemembered) {
   EXPECT_EQ(RememberedPassword(store_, session_.identity), "Pass1234");
 }
 
-TEST_F(LoginDialogTest, ARememberedPasswordStaysHomeForAServerNotTrusted) {
+TEST_F(LoginDialogTest, ARememberedPasswordGoesOnlyToTheTrustedServerItWasAcceptedBy) {
+  const std::string home = "https://home.example/";
+  const SessionIdentity accepted{"DEMO", "1001", "officer", "Pass1234", home};
+  struct Case {
+    const char* name;
+    SessionIdentity asking;
+    bool trust_home;
+    std::string password;
+  };
+  const Case cases[] = {
+      {"its own server", accepted, true, "Pass1234"},
+      {"another trusted server",
+       {"DEMO", "1001", "officer", "", "https://other.example/"},
+       true,
+       ""},
+      {"its server, no longer trusted", accepted, false, ""},
+      {"another identity with the same UserKey", {"DEMO1", "001", "officer", "", home}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& section : store_.ListSections()) store_.DeleteSetting(section);
+    RememberPassword(store_, accepted);
+    TrustServer(store_, "https://other.example/");
+    if (!c.trust_home) store_.DeleteSetting(kTrustedServersSection, home);
+    EXPECT_EQ(RememberedPassword(store_, c.asking), c.password);
+  }
+  // A password remembered before its server was kept beside it goes nowhere by itself.
+  for (const auto& section : store_.ListSections()) store_.DeleteSetting(section);
   store_.SaveSetting("Login", "DEMO1001officer", EncodeStoredPassword("Pass1234"));
-  EXPECT_EQ(RememberedPassword(store_, session_.identity), "");
-  session_.identity.url = "https://elsewhere.example/";
-  TrustServer(store_, "https://elsewhere.example/");
-  EXPECT_EQ(RememberedPassword(store_, session_.identity), "Pass1234");
+  TrustServer(store_, home);
+  EXPECT_EQ(RememberedPassword(store_, accepted), "");
   EXPECT_FALSE(IsTrustedServer(store_, ""));
 }
 
@@ -177,21 +202,17 @@ TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
   }
 }
 
-TEST_F(LoginDialogTest, AFailureAfterTheLoginIsReportedAndTheDialogStaysOpen) {
-  // A stored Boolean that does not read as one stops the settings load.
+TEST_F(LoginDialogTest, AnUnreadableStoredSettingDoesNotStopTheLogin) {
+  // Hand-edited: not a Boolean. The setting takes its default; the next save repairs it.
   store_.SaveSetting("PromptForProduct", "DEMO1001officer", "perhaps");
   Login dialog(session_, ports_);
-  host_.ExpectModal("Login", [this](Form& form) {
-    host_.ExpectMsgBox(kVbOk, "Error 13: Type mismatch in Tarnwick.OkButton_Click.LoadingSettings");
-    Type("DEMO", "1001", "officer", "Pass1234")(form);
-    EXPECT_TRUE(form.Visible());
-    // The login itself was recorded before the failure.
-    EXPECT_TRUE(session_.LoggedIn);
-    host_.Perform(form, UserEvent::Click("CancelButton"));
-  });
+  host_.ExpectModal("Login", Type("DEMO", "1001", "officer", "Pass1234"));
   host_.ShowModal(dialog);
-  EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbOkOnly);
-  EXPECT_EQ(host_.MessageBoxes()[0].title, "");
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+  EXPECT_TRUE(session_.LoggedIn);
+  EXPECT_TRUE(session_.Settings.loaded);
+  EXPECT_TRUE(session_.Settings.PromptForProduct);
+  EXPECT_FALSE(dialog.Visible());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/sandbox/sandbox_server.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "support/xml_helpers.h"
 #include "testing/recording_http_client.h"
@@ -42,6 +45,32 @@ TEST(TransportShapeTest, RequestsCarryTheFixedShapes) {
   EXPECT_EQ(
       client.sent[2].url,
       "https://p.example/folderTarnwick/GetProductListXML.asp?ProviderID=12&UserID=j%20smith");
+}
+
+TEST(TransportShapeTest, NothingIsSentOnceTheControlIsClosing) {
+  testing::RecordingHttpClient client;
+  ServerTransport transport(client);
+  bool closing = false;
+  transport.RefuseWhen([&closing] { return closing; });
+  XmlDocument answer;
+  transport.PostXml("https://p.example/", kLoginPath, "<login/>", answer);
+  ASSERT_EQ(client.sent.size(), 1u);
+
+  closing = true;
+  // Every shape, including the GETs whose failures otherwise only show in the document.
+  const std::function<void()> shapes[] = {
+      [&] { transport.PostXml("https://p.example/", kLoginPath, "<login/>", answer); },
+      [&] {
+        transport.PostForm("https://p.example/", kChangePasswordPath, {{"a", "b"}}, answer);
+      },
+      [&] {
+        transport.Get("https://p.example/", kProductListIniPath, {{"Password", "x"}}, answer);
+      },
+      [&] { transport.Load("https://p.example/LOSList.XML", answer); },
+      [&] { transport.Fetch("https://p.example/report.pdf", "Report"); },
+  };
+  for (const auto& shape : shapes) EXPECT_THROW(shape(), ControlClosing);
+  EXPECT_EQ(client.sent.size(), 1u);
 }
 
 class TransportSandboxTest : public ::testing::Test {

@@ -167,14 +167,15 @@ TEST_F(UserSettingsTest, MailboxTimeoutReadsLeadingNumberPositiveRoundedAndInRan
     store_.SaveSetting("MailboxTimeout", kUser, c.stored);
     EXPECT_EQ(Load().MailboxTimeout, c.expected);
   }
+  // Beyond 16 bits: no number of seconds at all, so the default.
   for (const char* stored : {"32767.5", "40000", "-40000", "1e400"}) {
     SCOPED_TRACE(stored);
     store_.SaveSetting("MailboxTimeout", kUser, stored);
-    testing::ExpectControlError(kErrOverflow, [&] { Load(); });
+    EXPECT_EQ(Load().MailboxTimeout, 45);
   }
 }
 
-TEST_F(UserSettingsTest, BadBooleanStopsTheLoadInReadingOrder) {
+TEST_F(UserSettingsTest, UnreadableBooleanTakesItsDefaultAndTheOthersLoad) {
   // Every setting in the order a load reads it, with a stored value unlike a new control's.
   struct Setting {
     const char* section;
@@ -221,12 +222,34 @@ TEST_F(UserSettingsTest, BadBooleanStopsTheLoadInReadingOrder) {
 
     SessionIdentity identity = Jsmith();
     UserSettings settings;
-    testing::ExpectControlError(kErrTypeMismatch,
-                                [&] { LoadUserSettings(store_, identity, settings); });
-    for (size_t i = 0; i < reading_order.size(); ++i)
-      EXPECT_EQ(reading_order[i].is_loaded(settings), i < bad) << reading_order[i].section;
-    EXPECT_FALSE(settings.loaded);
+    EXPECT_THAT(LoadUserSettings(store_, identity, settings), ElementsAre(bad_section));
+    EXPECT_TRUE(settings.loaded);
+    // Every other setting loads; the bad one loads as if nothing were stored for it.
+    store_.DeleteSetting(bad_section, reading_order[bad].key);
+    UserSettings without_it;
+    EXPECT_THAT(LoadUserSettings(store_, identity, without_it), IsEmpty());
+    EXPECT_EQ(settings, without_it);
+    for (size_t i = 0; i < reading_order.size(); ++i) {
+      if (i == bad) continue;
+      EXPECT_TRUE(reading_order[i].is_loaded(settings)) << reading_order[i].section;
+    }
   }
+}
+
+TEST_F(UserSettingsTest, UnreadableValueFallsToTheNextReadableDefaultAndSaveRepairsIt) {
+  store_.SaveSetting("AutoPrint", kUser, "maybe");
+  store_.SaveSetting("UserDefaults", "AutoPrint", "True");
+  store_.SaveSetting("UserDefaults", "AutoLogin", "often");  // no user value: built-in True
+  SessionIdentity identity = Jsmith();
+  UserSettings settings;
+  EXPECT_THAT(LoadUserSettings(store_, identity, settings), ElementsAre("AutoLogin", "AutoPrint"));
+  EXPECT_TRUE(settings.AutoPrint) << "the workstation default";
+  EXPECT_TRUE(settings.AutoLogin) << "the built-in default";
+
+  SaveUserSettings(store_, identity, settings);
+  EXPECT_EQ(store_.GetSetting("AutoPrint", kUser), "True");
+  UserSettings again;
+  EXPECT_THAT(LoadUserSettings(store_, identity, again), IsEmpty());
 }
 
 TEST_F(UserSettingsTest, EmptyProviderBecomesZeroBeforeTheUserKeyIsMade) {

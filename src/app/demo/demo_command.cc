@@ -8,7 +8,6 @@
 #include "platform/settings_backend.h"
 #include "server/trusted_servers.h"
 #include "settings/settings_store.h"
-#include "settings/stored_password.h"
 
 namespace tarnwick::demo {
 
@@ -22,10 +21,9 @@ constexpr const char* kPassword = "Pass1234";
 // The demo user logs in from a remembered password and uses the demo vendor's template.
 void PrepareDemoUser(const std::string& base_url) {
   SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
-  const std::string key = std::string(kProvider) + kSubscriber + kUser;
-  TrustServer(store, base_url);
-  store.SaveSetting("Login", key, EncodeStoredPassword(kPassword));
-  store.SaveSetting("InterfaceFile", key, kDemoVendorFile);
+  const SessionIdentity identity{kProvider, kSubscriber, kUser, kPassword, base_url};
+  RememberPassword(store, identity);
+  store.SaveSetting("InterfaceFile", UserKey(identity), kDemoVendorFile);
   store.SaveSetting("LastLogin", "Provider", kProvider);
   store.SaveSetting("LastLogin", "Subscriber", kSubscriber);
   store.SaveSetting("LastLogin", "User", kUser);
@@ -47,12 +45,14 @@ int RunDemo(DemoOptions options) {
     options.run.host.provider = kProvider;
     options.run.host.subscriber = kSubscriber;
     options.run.host.user = kUser;
-    std::cout << "Demo workstation: Point at " << program << " on drive C:; sandbox provider at "
-              << base_url << "\n"
-              << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
-              << "&S=" << kSubscriber << "&U=" << kUser
-              << "&agent=http://127.0.0.1:" << options.run.host.port << "/\n"
-              << "(user " << kUser << ", password " << kPassword << ")" << std::endl;
+    // The page's address names the agent's own, known once it listens (--port 0 too).
+    options.run.on_started = [program, base_url](const web::WebHost& agent) {
+      std::cout << "Demo workstation: Point at " << program << " on drive C:; sandbox provider at "
+                << base_url << "\n"
+                << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
+                << "&S=" << kSubscriber << "&U=" << kUser << "&agent=" << agent.BaseUrl() << "\n"
+                << "(user " << kUser << ", password " << kPassword << ")" << std::endl;
+    };
     return web::RunAgent(std::move(options.run));
   } catch (const std::exception& error) {
     std::cerr << "tarnwick demo: " << error.what() << "\n";

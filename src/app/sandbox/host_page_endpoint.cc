@@ -6,8 +6,21 @@
 #include "support/html_text.h"
 
 namespace tarnwick::sandbox {
+namespace {
+
+// The agent's address with the control page's path: "http://127.0.0.1:8470" and
+// "http://127.0.0.1:8470/" both give "http://127.0.0.1:8470/control".
+std::string ControlPageOf(std::string agent) {
+  while (agent.ends_with('/')) agent.pop_back();
+  return agent + "/control";
+}
+
+}  // namespace
+
 // Query: P, S, U (the identity, as the LOS settings' URL gives it) and, optionally, agent:
-// the address of the local agent whose control the page then embeds.
+// the address of the local agent whose control the page then embeds. The page embeds it as
+// a provider's page would: across origins, passing its own address as PageURL, since the
+// browser tells the agent only its origin.
 SandboxReply HandleHostPage(SandboxState&, const SandboxCall& call) {
   const std::string agent = call.Value("agent");
   std::string control;
@@ -16,13 +29,14 @@ SandboxReply HandleHostPage(SandboxState&, const SandboxCall& call) {
         "<p>Open this page with <code>&amp;agent=http://127.0.0.1:PORT</code> to embed the "
         "agent running on that port.</p>";
   } else {
-    const std::string source = WithQuery(agent + "/control", {{"ProviderID", call.Value("P")},
-                                                              {"SubscriberID", call.Value("S")},
-                                                              {"UserID", call.Value("U")},
-                                                              {"URL", call.base_url}});
+    const std::string source =
+        WithQuery(ControlPageOf(agent), {{"ProviderID", call.Value("P")},
+                                         {"SubscriberID", call.Value("S")},
+                                         {"UserID", call.Value("U")},
+                                         {"URL", call.base_url},
+                                         {"PageURL", call.base_url + kHostPagePath}});
     control = fmt::format(
-        "<iframe src=\"{}\" referrerpolicy=\"no-referrer-when-downgrade\" width=\"720\" "
-        "height=\"480\" title=\"Credit orders\"></iframe>",
+        "<iframe src=\"{}\" width=\"720\" height=\"480\" title=\"Credit orders\"></iframe>",
         EscapeHtml(source));
   }
   SandboxReply reply;

@@ -7,6 +7,7 @@
 #include "platform/http_client.h"
 #include "platform/settings_backend.h"
 #include "settings/settings_store.h"
+#include "support/control_closing.h"
 
 namespace tarnwick::web {
 namespace {
@@ -35,6 +36,8 @@ void ControlInstance::Body(EventLoop& loop) {
   auto guarded = [this](const char* doing, const std::function<void()>& step) {
     try {
       step();
+    } catch (const ControlClosing&) {
+      // The page has gone: what was under way ends here, quietly.
     } catch (const std::exception& error) {
       Note(fmt::format("The control failed while {}: {}", doing, error.what()));
     }
@@ -79,6 +82,7 @@ bool ControlInstance::Post(std::function<void(Loop&)> task) {
     if (!loop_) return;
     try {
       task(*loop_);
+    } catch (const ControlClosing&) {
     } catch (const std::exception& error) {
       Note(fmt::format("A request of the page failed: {}", error.what()));
     }

@@ -81,6 +81,7 @@ int RunAgent(RunCommandOptions options) {
       const std::string address = host.ControlAddress();
       std::cout << "Tarnwick agent at " << host.BaseUrl() << "; open " << address
                 << " (Ctrl+C stops it)." << std::endl;
+      if (options.on_started) options.on_started(host);
       pid_t opener = open ? OpenInBrowser(address) : -1;
       if (open && opener < 0) {
         std::cerr << "tarnwick run: xdg-open could not be started; open the address yourself."

@@ -2,6 +2,7 @@
 // SIGINT or SIGTERM.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct RunCommandOptions {
   bool open = false;
   // The controls stop after reading their properties (tests of the face alone).
   bool no_startup = false;
+  // Runs once the agent listens, after its own address is printed (the demo prints its page).
+  std::function<void(const WebHost&)> on_started;
 };
 
 // Adds the command's options: --port, --open, --url, --provider, --subscriber, --user,

@@ -49,6 +49,27 @@ void Refusal(httplib::Response& response, int status, const std::string& message
       "text/html; charset=utf-8");
 }
 
+// Whether a Referer names a page rather than only its origin (what browsers send across
+// origins by default).
+bool CarriesPath(std::string_view referer) {
+  const size_t scheme = referer.find("://");
+  if (scheme == std::string_view::npos) return false;
+  const size_t path = referer.find_first_of("/?#", scheme + 3);
+  return path != std::string_view::npos && referer.substr(path) != "/";
+}
+
+// The address of the page that hosts the control: the PageURL the page passes (http or
+// https only), else a Referer that names the page. "" when neither does: the control then
+// takes the folder of its server's URL.
+std::string HostingDocument(const httplib::Request& request, const PageRequest& page) {
+  if (request.has_param("PageURL")) {
+    std::string page_url = request.get_param_value("PageURL");
+    if (OriginOf(page_url)) return page_url;
+  }
+  if (CarriesPath(page.referer) && OriginOf(page.referer)) return page.referer;
+  return "";
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -208,11 +229,7 @@ void WebHost::ServeControlPage(const httplib::Request& request, httplib::Respons
   for (const auto& [name, value] : request.params) {
     if (!setup.bag.Has(name)) setup.bag.Write(name, value);
   }
-  // The hosting document: the provider's page when it embeds the control, else the
-  // control page's own address.
-  setup.document_url = IsEmbedded(page) && !page.referer.empty()
-                           ? page.referer
-                           : "http://" + request.get_header_value("Host") + request.target;
+  setup.document_url = HostingDocument(request, page);
   setup.settings_file =
       options_.settings_file.empty() ? ResolveSettingsPath("") : options_.settings_file;
   setup.startup = options_.startup;
