@@ -46,6 +46,7 @@ class ServerTransport {
 
  private:
   void Post(HttpClientRequest request, XmlDocument& answer);
+  void Load(const HttpClientRequest& request, XmlDocument& target);
 
   HttpClient& http_;
 };
