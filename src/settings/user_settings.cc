@@ -191,10 +191,16 @@ void LoadUserSettings(SettingsStore& store, SessionIdentity& identity, UserSetti
   if (identity.provider_id.empty()) identity.provider_id = "0";
   const std::string user_key = UserKey(identity);
 
+  settings.as_loaded = {};
   for (const SettingRow* row : kLoadOrder)
     Assign(*row, LoadRowText(store, *row, user_key), settings);
   if (settings.MailboxTimeout < kMailboxTimeoutMin || settings.MailboxTimeout > kMailboxTimeoutMax)
     settings.MailboxTimeout = kMailboxTimeoutDefault;
+  // Taken as the values read mean them: a save compares in the same form.
+  settings.as_loaded.user_key = user_key;
+  for (const SettingRow& row : kSettingTable) {
+    settings.as_loaded.texts.emplace(row.name, StoredText(row, settings));
+  }
 
   // The old value is not carried over; it only tells that the retired section is there.
   if (!store.GetSetting(kRetiredMaritalSection, user_key).empty())
@@ -209,10 +215,15 @@ void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
     return;
   const std::string user_key = UserKey(identity);
 
+  const bool same_user = settings.as_loaded.user_key == user_key;
   SettingsTransaction transaction(store.Backend());
   for (const SettingRow& row : kSettingTable) {
     std::string text = StoredText(row, settings);
     if (text.empty() && row.when_empty == WhenEmpty::kKeepStored) continue;
+    if (same_user) {
+      auto loaded = settings.as_loaded.texts.find(row.name);
+      if (loaded != settings.as_loaded.texts.end() && loaded->second == text) continue;
+    }
     if (row.section.empty())
       SaveRow(store, row, row.name, user_key, text);
     else
