@@ -109,8 +109,13 @@ bool GlobNoCase(std::string_view pattern, std::string_view name) {
 
 std::optional<fs::path> ToHost(std::string_view path) {
   if (path.empty()) return std::nullopt;
-  // A host path is used as it is, with "." and ".." folded.
-  if (path.front() == '/') return fs::path(path).lexically_normal();
+  // A host path is used without case lookups; "\" separates as "/" does (the system joins
+  // names to a folder with "\"), and "." and ".." are folded.
+  if (path.front() == '/') {
+    fs::path host = "/";
+    for (const auto& part : SplitComponents(path)) host /= part;
+    return host;
+  }
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
     return std::nullopt;
   auto folder = DriveMap::Current()->FolderOf(path[0]);

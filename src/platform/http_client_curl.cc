@@ -4,12 +4,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 
 #include "platform/http_client.h"
+#include "platform/redirect_policy.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -56,37 +56,6 @@ std::string HostOf(const std::string& url) {
     curl_free(text);
   }
   return host;
-}
-
-// Scheme, host and port of an address (the port filled in from the scheme when not named);
-// empty fields when the address cannot be taken apart.
-struct Origin {
-  std::string scheme;
-  std::string host;
-  std::string port;
-  bool operator==(const Origin&) const = default;
-};
-
-Origin OriginOf(const std::string& url) {
-  Origin origin;
-  std::unique_ptr<CURLU, UrlDeleter> parts(curl_url());
-  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return origin;
-  }
-  auto part = [&parts](CURLUPart which, unsigned flags) {
-    std::string text;
-    char* value = nullptr;
-    if (curl_url_get(parts.get(), which, &value, flags) == CURLUE_OK) {
-      text = value;
-      curl_free(value);
-    }
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  };
-  origin.scheme = part(CURLUPART_SCHEME, 0);
-  origin.host = part(CURLUPART_HOST, 0);
-  origin.port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  return origin;
 }
 
 bool IsRedirect(long status) {
@@ -216,19 +185,12 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
       throw ControlError(kErrHttpRedirect,
                          fmt::format("too many redirections from {}", HostOf(url)), source);
     }
-    const Origin from = OriginOf(url);
-    const Origin to = OriginOf(target);
-    const bool plain_scheme = to.scheme == "http" || to.scheme == "https";
-    const bool drops_tls = from.scheme == "https" && to.scheme != "https";
-    if (!plain_scheme || drops_tls || (carries_password && !(from == to))) {
-      throw ControlError(
-          kErrHttpRedirect,
-          fmt::format("{} sent the request on to {}, which is not followed: {}; check the "
-                      "server address with the provider",
-                      HostOf(url), WithoutQuery(target),
-                      drops_tls ? "an https exchange never continues unprotected"
-                                : "a password goes only to the server it was meant for"),
-          source);
+    if (auto refusal = RedirectRefusal(url, target, carries_password)) {
+      throw ControlError(kErrHttpRedirect,
+                         fmt::format("{} sent the request on to {}, which is not followed: {}; "
+                                     "check the server address with the provider",
+                                     HostOf(url), WithoutQuery(target), *refusal),
+                         source);
     }
     // As browsers do: 303 always, and 301/302 after a POST, continue as a GET; 307 and 308
     // send the same request again.

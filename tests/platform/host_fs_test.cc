@@ -67,7 +67,10 @@ TEST_F(HostFsTest, PathsResolveWithoutRegardToCase) {
     }
   }
   EXPECT_EQ(hostfs::ToHost("/usr/Bin"), std::filesystem::path("/usr/Bin"));
-  EXPECT_EQ(hostfs::ToHost("/srv/install/DEMO/../../../etc/x"), std::filesystem::path("/etc/x"));
+  // A folder the system joined names to with "\" folds as a Windows path does.
+  EXPECT_EQ(hostfs::ToHost("/srv/install/..\\..\\..\\etc\\x\\"), std::filesystem::path("/etc/x"));
+  EXPECT_EQ(hostfs::ToHost("/srv/install/DEMO\\officer\\TELMARO.EXP"),
+            std::filesystem::path("/srv/install/DEMO/officer/TELMARO.EXP"));
 }
 
 TEST(WildcardTest, FollowsWindowsMatching) {
