@@ -36,8 +36,8 @@ class CommandLine {
   int Run();
 
   const WorkstationOptions& Workstation() const { return workstation_; }
-  bool IsRun() const { return *run_cmd_; }
-  bool IsDemo() const { return *demo_cmd_; }
+  bool IsRun() const { return run_cmd_->parsed(); }
+  bool IsDemo() const { return demo_cmd_->parsed(); }
 
  private:
   CLI::App cli_;

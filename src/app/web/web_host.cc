@@ -83,7 +83,7 @@ int WebHost::Start() {
   server_->set_payload_max_length(kMaxRequestBytes);
   // The port is the agent's alone: no SO_REUSEPORT, which would let a second agent share it
   // and take half the requests. SO_REUSEADDR only lets a restart bind past TIME_WAIT.
-  server_->set_socket_options([](httplib::socket_t sock) {
+  server_->set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
