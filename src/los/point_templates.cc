@@ -14,8 +14,8 @@
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
-#include "support/safe_file_name.h"
 #include "support/file_primitives.h"
+#include "support/safe_file_name.h"
 
 namespace tarnwick {
 

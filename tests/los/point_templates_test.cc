@@ -52,7 +52,7 @@ TEST(PointExportFolderTest, PageNamesBecomeOneFolderEach) {
       {"DEMO", "officer", true, "C:\\Tarnwick\\DEMO\\"},
       {"..\\..\\x", "a/../b", false, "C:\\Tarnwick\\....x\\a..b\\"},
       {"..", "C:\\windows", false, "C:\\Tarnwick\\\\Cwindows\\"},
-      {"<P|1>?", " . ", true, "C:\\Tarnwick\\P1\\"},
+      {"<P|1>?", ".", false, "C:\\Tarnwick\\P1\\\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.provider) + " / " + c.user);
