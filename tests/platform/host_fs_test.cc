@@ -145,7 +145,7 @@ TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
   fs::create_symlink(outside, sandbox_.Root() / "drive_c" / "in" / "link.txt");
   // The old fixed temporary name, planted as a link to the victim.
   fs::create_symlink(outside, sandbox_.Root() / "drive_c" / "in" / "order.txt.tarnwick-tmp");
-  for (const char* path : {"C:\out\victim.txt", "C:\in\link.txt", "C:\OUT\new.txt"}) {
+  for (const char* path : {"C:\\out\\victim.txt", "C:\\in\\link.txt", "C:\\OUT\\new.txt"}) {
     SCOPED_TRACE(path);
     for (bool append : {false, true}) {
       try {
@@ -157,7 +157,7 @@ TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
       }
     }
   }
-  hostfs::WriteFile("C:\in\order.txt", "order");
+  hostfs::WriteFile("C:\\in\\order.txt", "order");
   EXPECT_EQ(sandbox_.Read("drive_c/in/order.txt"), "order");
   EXPECT_EQ(sandbox_.Read("elsewhere/victim.txt"), "kept");
   EXPECT_FALSE(fs::exists(sandbox_.Root() / "elsewhere" / "new.txt"));
