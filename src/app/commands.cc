@@ -4,11 +4,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
-#include "app/demo/demo_command.h"
 #include "app/sandbox/sandbox_command.h"
-#include "app/web/run_command.h"
 #include "control/activity_log.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
@@ -18,16 +17,9 @@
 
 namespace tarnwick::app {
 
-namespace {
+namespace fs = std::filesystem;
 
-// Options every command shares: where the workstation's drives, settings and templates are.
-struct WorkstationOptions {
-  std::string drives;
-  std::string wine_prefix;
-  std::string settings;
-  std::string resources;
-  std::vector<std::string> trust;
-};
+namespace {
 
 void AddWorkstationOptions(CLI::App& cli, WorkstationOptions& options) {
   cli.add_option("--drives", options.drives,
@@ -49,7 +41,19 @@ void AddWorkstationOptions(CLI::App& cli, WorkstationOptions& options) {
 
 // Applies the shared options; throws std::invalid_argument with a message for the user.
 void ApplyWorkstationOptions(const WorkstationOptions& options) {
-  if (!options.wine_prefix.empty()) {
+  if (!options.demo_dir.empty()) {
+    // The demo never touches the person's own drive C: or settings.
+    std::error_code ec;
+    fs::create_directories(options.demo_dir / "drive_c", ec);
+    if (ec) {
+      throw std::invalid_argument("cannot make the demo folder " + options.demo_dir.string() +
+                                  " (" + ec.message() + "): name another with --demo-dir");
+    }
+    DriveMap demo_drives;
+    demo_drives.Map('C', options.demo_dir / "drive_c");
+    DriveMap::SetCurrent(std::move(demo_drives));
+    setenv("TARNWICK_SETTINGS", (options.demo_dir / "settings.db").c_str(), 1);
+  } else if (!options.wine_prefix.empty()) {
     DriveMap::SetCurrent(DriveMap::FromWinePrefix(options.wine_prefix));
   } else if (!options.drives.empty()) {
     DriveMap::SetCurrent(DriveMap::FromSpec(options.drives));
@@ -57,7 +61,11 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
     DriveMap::SetCurrent(DriveMap::FromEnvironment());
   }
   // The settings store reads TARNWICK_SETTINGS when it opens its file.
-  if (!options.settings.empty()) setenv("TARNWICK_SETTINGS", options.settings.c_str(), 1);
+  if (options.demo_dir.empty() && !options.settings.empty()) {
+    setenv("TARNWICK_SETTINGS", options.settings.c_str(), 1);
+  }
+  // Said now rather than at the first save: without a home the settings have no place.
+  (void)ResolveSettingsPath("");
   if (!options.resources.empty()) SetResourceOverrideDir(options.resources);
   if (!options.trust.empty()) {
     SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
@@ -67,59 +75,81 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv, std::span<const web::Command> extra_commands) {
-  CLI::App cli{"Tarnwick: links a loan officer's workstation to a credit-report provider"};
-  cli.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_REVISION);
-  cli.require_subcommand(0, 1);
-  WorkstationOptions workstation;
-  AddWorkstationOptions(cli, workstation);
+CommandLine::CommandLine(std::span<const web::Command> extra_commands)
+    : cli_("Tarnwick: links a loan officer's workstation to a credit-report provider") {
+  cli_.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_REVISION);
+  cli_.require_subcommand(0, 1);
+  AddWorkstationOptions(cli_, workstation_);
 
-  int sandbox_port = 8480;
-  std::string sandbox_data;
-  CLI::App* sandbox_cmd =
-      cli.add_subcommand("sandbox-server", "Run the sandbox provider (a reference server)");
-  sandbox_cmd->add_option("--port", sandbox_port, "Port on 127.0.0.1 (0: any free port)")
+  sandbox_cmd_ =
+      cli_.add_subcommand("sandbox-server", "Run the sandbox provider (a reference server)");
+  sandbox_cmd_->add_option("--port", sandbox_port_, "Port on 127.0.0.1 (0: any free port)")
       ->check(CLI::Range(0, 65535));
-  sandbox_cmd->add_option("--data", sandbox_data, "Folder with sandbox.json, Product.ini …")
+  sandbox_cmd_->add_option("--data", sandbox_data_, "Folder with sandbox.json, Product.ini …")
       ->check(CLI::ExistingDirectory);
 
-  web::RunCommandOptions run_options;
-  CLI::App* run_cmd =
-      cli.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
-  web::AddRunOptions(*run_cmd, run_options);
-  run_options.host.extra_commands = extra_commands;
+  run_cmd_ =
+      cli_.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
+  web::AddRunOptions(*run_cmd_, run_options_);
+  run_options_.host.extra_commands = extra_commands;
 
-  demo::DemoOptions demo_options;
-  CLI::App* demo_cmd = cli.add_subcommand(
+  demo_cmd_ = cli_.add_subcommand(
       "demo", "Sandbox provider and agent with a sample Point workstation, on 127.0.0.1");
-  demo_cmd->add_option("--sandbox-port", demo_options.sandbox_port, "Port of the sandbox provider")
+  demo_cmd_
+      ->add_option("--sandbox-port", demo_options_.sandbox_port, "Port of the sandbox provider")
       ->check(CLI::Range(0, 65535));
-  web::AddRunOptions(*demo_cmd, demo_options.run);
-  demo_options.run.host.extra_commands = extra_commands;
+  demo_cmd_->add_option("--demo-dir", demo_dir_,
+                        "The demo's own drive C: and settings (default: "
+                        "$XDG_DATA_HOME/tarnwick/demo)");
+  web::AddRunOptions(*demo_cmd_, demo_options_.run);
+  demo_options_.run.host.extra_commands = extra_commands;
 
+  // The shared options may also follow the command ("tarnwick run --trust URL").
+  for (CLI::App* command : {sandbox_cmd_, run_cmd_, demo_cmd_}) command->fallthrough();
+}
+
+std::optional<int> CommandLine::Parse(int argc, const char* const* argv) {
   try {
-    cli.parse(argc, argv);
+    cli_.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    return cli_.exit(e);
   }
-  try {
-    ApplyWorkstationOptions(workstation);
-  } catch (const std::exception& e) {
-    std::cerr << "tarnwick: " << e.what() << "\n";
-    return 2;
+  return std::nullopt;
+}
+
+void CommandLine::Prepare() {
+  if (*demo_cmd_) {
+    workstation_.demo_dir =
+        demo_dir_.empty() ? DriveMap::DataFolder() / "demo" : fs::path(demo_dir_);
   }
-  if (*run_cmd || *demo_cmd) {
+  ApplyWorkstationOptions(workstation_);
+}
+
+int CommandLine::Run() {
+  if (*run_cmd_ || *demo_cmd_) {
     // Said once at start: on the console, and at the head of the activity log.
     if (auto note = SampleTemplatesNote()) {
       std::cerr << "tarnwick: " << *note << std::endl;
       ActivityLog::Process().SetOpeningNote(*note);
     }
   }
-  if (*sandbox_cmd) return sandbox::RunSandboxServer(sandbox_port, sandbox_data);
-  if (*run_cmd) return web::RunAgent(std::move(run_options));
-  if (*demo_cmd) return demo::RunDemo(std::move(demo_options));
-  std::cout << cli.help();
+  if (*sandbox_cmd_) return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_);
+  if (*run_cmd_) return web::RunAgent(std::move(run_options_));
+  if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
+  std::cout << cli_.help();
   return 0;
+}
+
+int RunCommandLine(int argc, char** argv, std::span<const web::Command> extra_commands) {
+  CommandLine command_line(extra_commands);
+  if (auto code = command_line.Parse(argc, argv)) return *code;
+  try {
+    command_line.Prepare();
+  } catch (const std::exception& e) {
+    std::cerr << "tarnwick: " << e.what() << "\n";
+    return 2;
+  }
+  return command_line.Run();
 }
 
 }  // namespace tarnwick::app

@@ -1,11 +1,58 @@
 // The command surface of the tarnwick executable.
 #pragma once
 
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "app/demo/demo_command.h"
 #include "app/web/command_surface.h"
+#include "app/web/run_command.h"
 
 namespace tarnwick::app {
+
+// Options every command shares: where the workstation's drives, settings and templates are.
+struct WorkstationOptions {
+  std::string drives;
+  std::string wine_prefix;
+  std::string settings;
+  std::string resources;
+  std::vector<std::string> trust;
+  // Set for the demo: its own drive C: and settings database live here.
+  std::filesystem::path demo_dir;
+};
+
+// The parsed command line: Parse, then Prepare (drives, settings, trusted servers), then Run.
+class CommandLine {
+ public:
+  explicit CommandLine(std::span<const web::Command> extra_commands = {});
+
+  // nullopt when a command is to run; else the exit code (help, version, a parse error).
+  std::optional<int> Parse(int argc, const char* const* argv);
+  // Sets up the workstation the options name; throws std::exception with a message for
+  // the person.
+  void Prepare();
+  int Run();
+
+  const WorkstationOptions& Workstation() const { return workstation_; }
+  bool IsRun() const { return run_cmd_->parsed(); }
+  bool IsDemo() const { return demo_cmd_->parsed(); }
+
+ private:
+  CLI::App cli_;
+  WorkstationOptions workstation_;
+  int sandbox_port_ = 8480;
+  std::string sandbox_data_;
+  std::string demo_dir_;
+  web::RunCommandOptions run_options_;
+  demo::DemoOptions demo_options_;
+  CLI::App* sandbox_cmd_ = nullptr;
+  CLI::App* run_cmd_ = nullptr;
+  CLI::App* demo_cmd_ = nullptr;
+};
 
 // Parses argv and runs the command it names; returns the process exit code. The agent's
 // page takes `extra_commands` besides its own (the test agent passes its hooks).

@@ -155,15 +155,37 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 }
 
 void MainForm::UserControl_Terminate() {
-  try {
-    SaveUserSettings(services_.settings, state_.session.identity, state_.session.Settings);
-  } catch (const std::exception& error) {
-    // Nobody is left to see a message box: the host's console gets the reason.
-    services_.host.Note(std::string("The settings could not be saved: ") + error.what());
-  }
+  SaveSettingsAtClose();
   state_.PendingOrders.clear();
   face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.
+}
+
+void MainForm::SaveSettingsAtClose() {
+  // Another control or agent may hold the database for a moment: each attempt waits the
+  // store's busy time, and a few attempts ride out a long save of theirs.
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      SaveUserSettings(services_.settings, state_.session.identity, state_.session.Settings);
+      return;
+    } catch (const ControlError& error) {
+      if (attempt < kAttempts) continue;
+      ReportUnsavedSettings(error.what());
+      return;
+    } catch (const std::exception& error) {
+      ReportUnsavedSettings(error.what());
+      return;
+    }
+  }
+}
+
+void MainForm::ReportUnsavedSettings(const std::string& why) {
+  const std::string text = "The settings could not be saved: " + why;
+  face_.ShowError(text);
+  LogActivity(text);
+  // The page may be gone already: the host's console has it too.
+  services_.host.Note(text);
 }
 
 void MainForm::ReportSettingsError(const std::exception& error) {

@@ -137,6 +137,10 @@ class MainForm : public Form {
                    const std::string& procedure);
   void ShowRevision();
   void ReportSettingsError(const std::exception& error);
+  // Saves the user's settings as the control closes; a failure, after a few attempts, is
+  // shown in lblError, written to the activity log and noted to the host.
+  void SaveSettingsAtClose();
+  void ReportUnsavedSettings(const std::string& why);
 
   MainFace face_;
   ControlServices services_;

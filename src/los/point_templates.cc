@@ -15,6 +15,7 @@
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
+#include "support/safe_file_name.h"
 
 namespace tarnwick {
 
@@ -70,8 +71,9 @@ void PatchTemplate(const std::string& path, const std::map<uint16_t, std::string
 
 std::string PointExportFolder(std::string_view install_dir, std::string_view provider_id,
                               std::string_view user_id, bool use_common_export_dir) {
-  std::string folder = std::string(install_dir) + std::string(provider_id) + "\\";
-  if (!use_common_export_dir) folder += std::string(user_id) + "\\";
+  // The provider and user come from the page: each is made one plain folder name.
+  std::string folder = std::string(install_dir) + SafeFileName(provider_id) + "\\";
+  if (!use_common_export_dir) folder += SafeFileName(user_id) + "\\";
   return folder;
 }
 

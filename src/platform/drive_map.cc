@@ -59,15 +59,21 @@ DriveMap DriveMap::FromWinePrefix(const fs::path& prefix) {
 }
 
 fs::path DriveMap::DefaultDriveC() {
+  return DataFolder() / "drive_c";
+}
+
+fs::path DriveMap::DataFolder() {
+  // A relative XDG_DATA_HOME is to be ignored. Without a home there is no folder of this
+  // user's own: a shared fallback such as /tmp could be made first by another user.
   const char* data_home = std::getenv("XDG_DATA_HOME");
-  fs::path base;
-  if (data_home != nullptr && *data_home != '\0') {
-    base = data_home;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = fs::path(home != nullptr && *home != '\0' ? home : "/tmp") / ".local" / "share";
+  if (data_home != nullptr && *data_home == '/') return fs::path(data_home) / "tarnwick";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') {
+    throw std::invalid_argument(
+        "HOME is not set, so drive C: has no folder of this user's own: set HOME (or "
+        "XDG_DATA_HOME), or map the drives with --drives");
   }
-  return base / "tarnwick" / "drive_c";
+  return fs::path(home) / ".local" / "share" / "tarnwick";
 }
 
 DriveMap DriveMap::FromEnvironment() {

@@ -20,7 +20,10 @@ class DriveMap {
   static DriveMap FromWinePrefix(const std::filesystem::path& prefix);
   // TARNWICK_DRIVES when set, else C: → $XDG_DATA_HOME/tarnwick/drive_c (created on first use).
   static DriveMap FromEnvironment();
+  // Throws std::invalid_argument saying why when neither XDG_DATA_HOME nor HOME is set.
   static std::filesystem::path DefaultDriveC();
+  // $XDG_DATA_HOME/tarnwick, else $HOME/.local/share/tarnwick; throws as DefaultDriveC does.
+  static std::filesystem::path DataFolder();
 
   void Map(char letter, std::filesystem::path folder);
   // The host folder of a drive letter (any case); nullopt for an unmapped drive.

@@ -2,9 +2,11 @@
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 namespace tarnwick {
@@ -50,9 +52,25 @@ void SyncFolder(const std::filesystem::path& folder) {
 }
 
 void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A new file of a random name, made only where no entry of that name exists: a name
+  // planted beforehand (a link elsewhere, say) is never written through.
+  std::filesystem::path temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      Fail(path, "no random name for the temporary file of");
+    }
+    std::string suffix = ".";
+    for (unsigned char byte : random) {
+      suffix += "0123456789abcdef"[byte >> 4];
+      suffix += "0123456789abcdef"[byte & 0xf];
+    }
+    temp = path;
+    temp += suffix + ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) Fail(temp, "cannot create");
+  }
   if (fd < 0) Fail(temp, "cannot create");
   try {
     WriteAllAndSync(fd, temp, bytes);

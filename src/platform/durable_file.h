@@ -7,7 +7,8 @@
 
 namespace tarnwick {
 
-// Writes `bytes` to `path` through "<path>.tmp": write, fsync, rename, fsync of the folder.
+// Writes `bytes` to `path` through a new temporary file of a random name beside it (made
+// exclusively, never through a link): write, fsync, rename, fsync of the folder.
 // A reader sees the old file or the whole new one, never part of it. Throws
 // std::system_error naming the file on failure.
 void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes);

@@ -2,6 +2,8 @@
 #include "platform/host_fs.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/random.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -105,7 +107,13 @@ bool GlobNoCase(std::string_view pattern, std::string_view name) {
 
 std::optional<fs::path> ToHost(std::string_view path) {
   if (path.empty()) return std::nullopt;
-  if (path.front() == '/') return fs::path(path);
+  // A host path is used without case lookups; "\" separates as "/" does (the system joins
+  // names to a folder with "\"), and "." and ".." are folded.
+  if (path.front() == '/') {
+    fs::path host = "/";
+    for (const auto& part : SplitComponents(path)) host /= part;
+    return host;
+  }
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
     return std::nullopt;
   auto folder = DriveMap::Current()->FolderOf(path[0]);
@@ -183,38 +191,82 @@ std::optional<std::string> ReadFile(std::string_view path) {
   return std::move(bytes).str();
 }
 
-void WriteFile(std::string_view path, std::string_view bytes) {
+namespace {
+
+// The host path to write `path` at. A path on a drive must stay in the drive's folder once
+// links are followed: a link planted inside a drive folder cannot lead a write elsewhere.
+fs::path WritableHost(std::string_view path) {
   auto host = ToHost(path);
   if (!host) ThrowAccess(path, "no such drive");
-  fs::path temp = *host;
-  temp += ".tarnwick-tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) ThrowAccess(path, std::strerror(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      ThrowAccess(path, "the disk may be full");
-    }
-  }
+  if (path.front() == '/') return *host;
   std::error_code ec;
-  fs::rename(temp, *host, ec);
-  if (ec) {
+  const fs::path root = fs::weakly_canonical(*DriveMap::Current()->FolderOf(path[0]), ec);
+  const fs::path real = fs::weakly_canonical(*host, ec);
+  if (ec) ThrowAccess(path, ec.message());
+  if (std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end()) {
+    ThrowAccess(path,
+                fmt::format("it leads out of drive {}: to {}",
+                            static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))),
+                            real.string()));
+  }
+  return *host;
+}
+
+// A new file beside `target` under a random name, created only if no entry of that name
+// exists (never through a link); its descriptor and name.
+std::pair<int, fs::path> CreateTempBeside(std::string_view path, const fs::path& target) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char random[8];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      ThrowAccess(path, "no random name for the temporary file");
+    }
+    std::string name = "." + target.filename().string() + ".";
+    for (unsigned char byte : random) name += fmt::format("{:02x}", byte);
+    fs::path temp = target.parent_path() / (name + ".tmp");
+    int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) return {fd, temp};
+    if (errno != EEXIST) ThrowAccess(path, std::strerror(errno));
+  }
+  ThrowAccess(path, "no free name for the temporary file");
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteFile(std::string_view path, std::string_view bytes) {
+  const fs::path host = WritableHost(path);
+  auto [fd, temp] = CreateTempBeside(path, host);
+  const bool written = WriteAll(fd, bytes);
+  const bool closed = close(fd) == 0;
+  std::error_code ec;
+  if (!written || !closed) {
     fs::remove(temp, ec);
+    ThrowAccess(path, "the disk may be full");
+  }
+  // The rename replaces a link at the target itself, never the file it points to.
+  fs::rename(temp, host, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
     ThrowAccess(path, ec.message());
   }
 }
 
 void AppendFile(std::string_view path, std::string_view bytes) {
-  auto host = ToHost(path);
-  if (!host) ThrowAccess(path, "no such drive");
-  std::ofstream out(*host, std::ios::binary | std::ios::app);
-  if (!out) ThrowAccess(path, std::strerror(errno));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) ThrowAccess(path, "the disk may be full");
+  const fs::path host = WritableHost(path);
+  int fd = open(host.c_str(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowAccess(path, std::strerror(errno));
+  const bool written = WriteAll(fd, bytes);
+  if (close(fd) != 0 || !written) ThrowAccess(path, "the disk may be full");
 }
 
 bool RemoveFile(std::string_view path) {
@@ -283,7 +335,7 @@ std::string MakeTempFileName(std::string_view folder, std::string_view prefix) {
     std::snprintf(hex, sizeof hex, "%X", number);
     std::string name = stem + hex + ".TMP";
     fs::path host = *host_folder / name;
-    int fd = open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    int fd = open(host.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
     if (fd >= 0) {
       close(fd);
       return base + name;

@@ -11,10 +11,10 @@
 namespace tarnwick::hostfs {
 
 // The host path of a Windows path ("C:\Point\BORROWER\x.brw") or of a host path ("/srv/x",
-// used as it is). Each existing component is found exactly, then without regard to case;
-// the first missing component and those after it keep the spelling given. "." and ".."
-// are folded and never climb above the drive's folder. nullopt for a relative path, a UNC
-// path or an unmapped drive: such a path does not exist.
+// used without case lookups, "\" read as "/"). Each existing component is found exactly, then
+// without regard to case; the first missing component and those after it keep the spelling given.
+// "." and ".." are folded and never climb above the drive's folder. nullopt for a relative path, a
+// UNC path or an unmapped drive: such a path does not exist.
 std::optional<std::filesystem::path> ToHost(std::string_view path);
 
 bool IsFile(std::string_view path);

@@ -41,6 +41,11 @@ struct HttpClientRequest {
     source = std::move(name);
     return *this;
   }
+  // Marks a GET whose address holds a password (a POST is always taken to hold one).
+  HttpClientRequest& WithPassword() {
+    carries_password = true;
+    return *this;
+  }
 
   HttpMethod method = HttpMethod::kGet;
   std::string url;
@@ -50,6 +55,9 @@ struct HttpClientRequest {
   std::string body;
   // Names the exchange in a failure's source ("Tarnwick/Login.asp"); "HttpClient" when empty.
   std::string source;
+  // A request that carries a password follows a redirect only to its own scheme, host and
+  // port. Every POST counts as one: its body is the envelope with the login in it.
+  bool carries_password = false;
 };
 
 struct HttpClientResponse {
@@ -79,8 +87,10 @@ struct HttpClientOptions {
   std::size_t max_answer_bytes = std::size_t{32} << 20;
 };
 
-// The libcurl client: TLS peers verified, http and https only (redirects too). Thread-safe:
-// every Send uses a handle of its own.
+// The libcurl client: TLS peers verified, http and https only (redirects too). A redirect
+// from https to http is never followed; one that would carry a password to another scheme,
+// host or port is refused with kErrHttpRedirect. Thread-safe: every Send uses a handle of its
+// own.
 std::unique_ptr<HttpClient> MakeCurlHttpClient(const HttpClientOptions& options = {});
 
 // The source of a failure when the request names none.
@@ -100,7 +110,8 @@ inline constexpr long kErrHttpDropped = -2146697208;
 inline constexpr long kErrHttpInvalidUrl = -2146697214;
 // 0x800C000E INET_E_SECURITY_PROBLEM: "the server <host> could not prove its identity".
 inline constexpr long kErrHttpSecurity = -2146697202;
-// 0x800C0014 INET_E_REDIRECT_FAILED: "too many redirections from <host>".
+// 0x800C0014 INET_E_REDIRECT_FAILED: "too many redirections from <host>", or a redirect
+// that is not followed ("<host> sent the request on to <other host>, which is not followed").
 inline constexpr long kErrHttpRedirect = -2146697196;
 // 0x8007000E E_OUTOFMEMORY: "the answer from <host> is too large".
 inline constexpr long kErrHttpTooLarge = -2147024882;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 
 #include "platform/http_client.h"
+#include "platform/redirect_policy.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -54,6 +56,10 @@ std::string HostOf(const std::string& url) {
     curl_free(text);
   }
   return host;
+}
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // Collects the body up to the cap; past it the transfer is stopped, not the process.
@@ -129,27 +135,16 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   if (!has_content_type) add_header("Content-Type:");
   if (!has_expect) add_header("Expect:");
 
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-  if (request.method == HttpMethod::kPost) {
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-  } else {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  }
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tarnwick/" TARNWICK_REVISION);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.max_redirects);
+  // Redirects are followed here, hop by hop, so that each target can be judged first.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(options_.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
   // An announced length over the cap is refused before any byte is read.
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(options_.max_answer_bytes));
@@ -157,10 +152,54 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
 
-  const CURLcode code = curl_easy_perform(curl);
-  if (code != CURLE_OK) Fail(curl, code, sink, request.url, source, detail);
+  const bool carries_password = request.carries_password || request.method == HttpMethod::kPost;
+  const auto deadline = std::chrono::steady_clock::now() + options_.total_timeout;
+  std::string url = request.url;
+  bool post = request.method == HttpMethod::kPost;
+  for (long hop = 0;; ++hop) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (post) {
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    // The time-out covers the whole exchange, every hop together.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
+    response.body.clear();
 
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    const CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK) Fail(curl, code, sink, url, source, detail);
+
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    char* target = nullptr;
+    if (!IsRedirect(response.status) ||
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target) {
+      break;
+    }
+    if (hop >= options_.max_redirects) {
+      throw ControlError(kErrHttpRedirect,
+                         fmt::format("too many redirections from {}", HostOf(url)), source);
+    }
+    if (auto refusal = RedirectRefusal(url, target, carries_password)) {
+      throw ControlError(kErrHttpRedirect,
+                         fmt::format("{} sent the request on to {}, which is not followed: {}; "
+                                     "check the server address with the provider",
+                                     HostOf(url), WithoutQuery(target), *refusal),
+                         source);
+    }
+    // As browsers do: 303 always, and 301/302 after a POST, continue as a GET; 307 and 308
+    // send the same request again.
+    if (response.status == 303 || ((response.status == 301 || response.status == 302) && post)) {
+      post = false;
+    }
+    url = target;
+  }
+
   char* content_type = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type) {
     response.content_type = content_type;

@@ -1,11 +1,8 @@
 // The transaction scope of the settings backend and the place of the settings file.
 #include "platform/settings_backend.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -30,18 +27,16 @@ std::string Variable(const EnvironmentLookup& environment, const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-// The home folder: $HOME, or the password database's entry for this user when HOME is unset
-// (as under some service managers).
+// The home folder: $HOME. Without it there is no place of this user's own to keep the
+// settings, and the agent does not start.
 std::filesystem::path HomeFolder(const EnvironmentLookup& environment) {
   std::string home = Variable(environment, "HOME");
-  if (!home.empty()) return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir)
-    return found->pw_dir;
-  return "/";
+  if (home.empty() || home.front() != '/') {
+    throw std::invalid_argument(
+        "HOME is not set, so the settings have no folder of this user's own: set HOME (or "
+        "XDG_CONFIG_HOME), or name the database with --settings");
+  }
+  return home;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // Where the settings file is: the explicit path (the --settings option) if given, else
 // TARNWICK_SETTINGS, else $XDG_CONFIG_HOME/tarnwick/settings.db, else
-// ~/.config/tarnwick/settings.db.
+// $HOME/.config/tarnwick/settings.db; with none of these std::invalid_argument says why.
 std::filesystem::path ResolveSettingsPath(std::string_view explicit_path,
                                           const EnvironmentLookup& environment);
 std::filesystem::path ResolveSettingsPath(std::string_view explicit_path);

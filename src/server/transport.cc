@@ -30,12 +30,19 @@ void ServerTransport::Post(HttpClientRequest request, XmlDocument& answer) {
 
 void ServerTransport::Get(std::string_view base_url, std::string_view path,
                           const std::vector<FormField>& query, XmlDocument& target) {
-  Load(WithQuery(std::string(base_url) + std::string(path), query), target);
+  // The query carries the login, password included.
+  Load(HttpClientRequest::Get(WithQuery(std::string(base_url) + std::string(path), query))
+           .WithPassword(),
+       target);
 }
 
 void ServerTransport::Load(const std::string& url, XmlDocument& target) {
+  Load(HttpClientRequest::Get(url), target);
+}
+
+void ServerTransport::Load(const HttpClientRequest& request, XmlDocument& target) {
   try {
-    target.LoadXmlBytes(Send(HttpClientRequest::Get(url)).body);
+    target.LoadXmlBytes(Send(request).body);
   } catch (const ControlError& error) {
     target.FailLoad(error.Number(), error.Description());
   }

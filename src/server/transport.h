@@ -52,6 +52,7 @@ class ServerTransport {
   void Post(HttpClientRequest request, XmlDocument& answer);
   // Every request goes out here.
   HttpClientResponse Send(const HttpClientRequest& request);
+  void Load(const HttpClientRequest& request, XmlDocument& target);
 
   HttpClient& http_;
   std::function<bool()> closing_;

@@ -1,6 +1,7 @@
 // The table of user settings and the loops that load and save it.
 #include "settings/user_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -187,6 +188,7 @@ std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity&
   if (identity.provider_id.empty()) identity.provider_id = "0";
   const std::string user_key = UserKey(identity);
 
+  settings.as_loaded = {};
   std::vector<std::string> unreadable;
   for (const SettingRow* row : kLoadOrder) {
     // The texts to try, the one that wins first: the user's own value (or the workstation
@@ -208,6 +210,13 @@ std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity&
   }
   if (settings.MailboxTimeout < kMailboxTimeoutMin || settings.MailboxTimeout > kMailboxTimeoutMax)
     settings.MailboxTimeout = kMailboxTimeoutDefault;
+  // Taken as the values read mean them: a save compares in the same form. An unreadable
+  // value is left out, so the next save writes a good one in its place.
+  settings.as_loaded.user_key = user_key;
+  for (const SettingRow& row : kSettingTable) {
+    if (std::find(unreadable.begin(), unreadable.end(), row.name) != unreadable.end()) continue;
+    settings.as_loaded.texts.emplace(row.name, StoredText(row, settings));
+  }
 
   // The old value is not carried over; it only tells that the retired section is there.
   if (!store.GetSetting(kRetiredMaritalSection, user_key).empty())
@@ -223,10 +232,15 @@ void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
     return;
   const std::string user_key = UserKey(identity);
 
+  const bool same_user = settings.as_loaded.user_key == user_key;
   SettingsTransaction transaction(store.Backend());
   for (const SettingRow& row : kSettingTable) {
     std::string text = StoredText(row, settings);
     if (text.empty() && row.when_empty == WhenEmpty::kKeepStored) continue;
+    if (same_user) {
+      auto loaded = settings.as_loaded.texts.find(row.name);
+      if (loaded != settings.as_loaded.texts.end() && loaded->second == text) continue;
+    }
     if (row.section.empty())
       SaveRow(store, row, row.name, user_key, text);
     else

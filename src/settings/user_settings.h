@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,16 @@ namespace tarnwick {
 inline constexpr std::string_view kUserDefaultsSection = "UserDefaults";  // key: setting name
 inline constexpr std::string_view kLastLoginSection = "LastLogin";  // Provider, Subscriber, User
 inline constexpr std::string_view kLoginSection = "Login";  // key: UserKey; the stored password
+
+// What the last load read, as stored text by setting name, and for which user. A save writes
+// only the settings whose value differs from it, so a value that another control or agent
+// saved meanwhile (a workstation lock, say) is not put back. It takes no part in comparing
+// settings.
+struct SettingsAsLoaded {
+  std::string user_key;
+  std::map<std::string, std::string, std::less<>> texts;
+  bool operator==(const SettingsAsLoaded&) const { return true; }
+};
 
 // The options of the current user, named as the settings are stored. The values before
 // the first LoadUserSettings are those of a newly created control (everything off or
@@ -51,6 +63,7 @@ struct UserSettings {
   // torn down before any load (a login that failed or was abandoned) would otherwise
   // overwrite the user's values and the workstation locks with the blanks above.
   bool loaded = false;
+  SettingsAsLoaded as_loaded;
 
   bool operator==(const UserSettings&) const = default;
 };
@@ -85,7 +98,8 @@ std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity&
                                           UserSettings& settings);
 
 // Writes `settings` as the identity's own values, with the locks and the LOS, in one
-// transaction. Writes nothing unless the provider, subscriber and user identifiers are all
+// transaction; a setting whose value is still the one the last load read for this identity
+// is left as stored. Writes nothing unless the provider, subscriber and user identifiers are all
 // set and the settings were loaded. An empty InstallDir removes the user's value; an empty
 // LOS or LOSDescription leaves the stored one.
 void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,

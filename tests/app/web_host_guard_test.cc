@@ -90,6 +90,8 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
       {"localhost:" + std::to_string(host_.Port() + 1), 421},
       {"[::1]:" + port, 421},
       {"", 421},
+      // The server decodes %00 to a NUL: the check reads the value past it.
+      {"127.0.0.1%00.evil.example", 421},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("Host: " + c.host);
@@ -104,13 +106,24 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
   EXPECT_EQ(host_.Instances().Count(), 4u);
 }
 
+// The agent's address shows a link to the control; only loading /control makes one.
+TEST_F(WebHostTest, TheStartPageMakesNoControl) {
+  httplib::Result start = Get("/");
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->status, 200);
+  EXPECT_NE(start->body.find("href=\"/control"), std::string::npos) << start->body;
+  EXPECT_EQ(host_.Instances().Count(), 0u);
+}
+
 TEST_F(WebHostTest, PostsFromOtherPagesAreRefused) {
   Page page = OpenControl();
   nlohmann::json toggle = {{"instance", page.instance}, {"token", page.token},
                            {"command", "event"},        {"type", "dblclick"},
                            {"form", "MainForm"},        {"control", "lblRevision"}};
-  const std::string foreign[] = {"http://evil.example", "null", kProviderOrigin,
-                                 "http://127.0.0.1:" + std::to_string(host_.Port() + 1)};
+  const std::string foreign[] = {
+      "http://evil.example", "null", kProviderOrigin,
+      "http://127.0.0.1:" + std::to_string(host_.Port() + 1),
+      "http://127.0.0.1:" + std::to_string(host_.Port()) + "%00.evil.example"};
   int seq = 0;
   for (const std::string& origin : foreign) {
     SCOPED_TRACE("Origin: " + origin);

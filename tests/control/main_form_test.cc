@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "control/control_fixture.h"
+#include "platform/host_fs.h"
+#include "settings/settings_fixture.h"
 #include "settings/stored_password.h"
 #include "ui/user_event.h"
 
@@ -325,6 +327,35 @@ TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettingsAndStopsScanning) {
   loaded.State().session.Settings.AutoPrint = false;
   loaded.UserControl_Terminate();
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "False");
+}
+
+// A database another program holds past every attempt: the loss is named where the person
+// and the support desk look, not only on the console.
+TEST_F(MainFormTest, TeardownThatCannotSaveSaysSo) {
+  store_ = std::make_unique<SettingsStore>(
+      OpenSettingsBackend(sandbox_.Root() / "settings.db", std::chrono::milliseconds(0)));
+  Store().SaveSetting("AutoPrint", "34bob", "True");
+  MainForm& control = MakeControl();
+  PropertyBag page;
+  page.Write("ProviderID", "3");
+  page.Write("SubscriberID", "4");
+  page.Write("UserID", "bob");
+  page.Write("DEBUG", "True");
+  control.UserControl_ReadProperties(page);
+  LoadUserSettings(Store(), control.State().session.identity, control.State().session.Settings);
+  control.State().session.Settings.AutoPrint = false;
+
+  SideConnection other(sandbox_.Root() / "settings.db");
+  other.Exec("BEGIN EXCLUSIVE");
+  control.UserControl_Terminate();
+  other.Exec("ROLLBACK");
+
+  const std::string shown = control.Face().lblError.Caption();
+  EXPECT_THAT(shown, ::testing::HasSubstr("The settings could not be saved"));
+  EXPECT_THAT(shown, ::testing::HasSubstr("locked"));
+  ASSERT_NE(log_.Path(), "");
+  EXPECT_THAT(hostfs::ReadFile(log_.Path()).value_or(""), ::testing::HasSubstr(shown));
+  EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "True");
 }
 
 }  // namespace

@@ -39,6 +39,27 @@ class PointTemplatesTest : public testing::SandboxTest {
   std::vector<Message> messages_;
 };
 
+// The provider and user name folders under the install folder: the page cannot climb out.
+TEST(PointExportFolderTest, PageNamesBecomeOneFolderEach) {
+  struct Case {
+    const char* provider;
+    const char* user;
+    bool common;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"DEMO", "officer", false, "C:\\Tarnwick\\DEMO\\officer\\"},
+      {"DEMO", "officer", true, "C:\\Tarnwick\\DEMO\\"},
+      {"..\\..\\x", "a/../b", false, "C:\\Tarnwick\\....x\\a..b\\"},
+      {"..", "C:\\windows", false, "C:\\Tarnwick\\\\Cwindows\\"},
+      {"<P|1>?", ".", false, "C:\\Tarnwick\\P1\\\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.provider) + " / " + c.user);
+    EXPECT_EQ(PointExportFolder("C:\\Tarnwick\\", c.provider, c.user, c.common), c.folder);
+  }
+}
+
 TEST_F(PointTemplatesTest, InstallKeepsATemplateWithin1024BytesOfTheResource) {
   const long resource = static_cast<long>(ResourceBytes("KAVRONET2.EXP")->size());
   struct Case {

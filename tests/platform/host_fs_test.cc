@@ -67,6 +67,10 @@ TEST_F(HostFsTest, PathsResolveWithoutRegardToCase) {
     }
   }
   EXPECT_EQ(hostfs::ToHost("/usr/Bin"), std::filesystem::path("/usr/Bin"));
+  // A folder the system joined names to with "\" folds as a Windows path does.
+  EXPECT_EQ(hostfs::ToHost("/srv/install/..\\..\\..\\etc\\x\\"), std::filesystem::path("/etc/x"));
+  EXPECT_EQ(hostfs::ToHost("/srv/install/DEMO\\officer\\TELMARO.EXP"),
+            std::filesystem::path("/srv/install/DEMO/officer/TELMARO.EXP"));
 }
 
 TEST(WildcardTest, FollowsWindowsMatching) {
@@ -129,6 +133,48 @@ TEST_F(HostFsTest, WritesReplaceWholeFilesAndReportFailures) {
   }
   EXPECT_TRUE(hostfs::RemoveFile("C:\\OUT.txt"));
   EXPECT_FALSE(hostfs::RemoveFile("C:\\OUT.txt"));
+}
+
+// Links planted in a drive folder lead no write out of it, and the temporary file of a
+// whole-file write is never one that somebody else made.
+TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
+  namespace fs = std::filesystem;
+  const fs::path outside = sandbox_.Write("elsewhere/victim.txt", "kept");
+  fs::create_directories(sandbox_.Root() / "drive_c" / "in");
+  fs::create_directory_symlink(outside.parent_path(), sandbox_.Root() / "drive_c" / "out");
+  fs::create_symlink(outside, sandbox_.Root() / "drive_c" / "in" / "link.txt");
+  // The old fixed temporary name, planted as a link to the victim.
+  fs::create_symlink(outside, sandbox_.Root() / "drive_c" / "in" / "order.txt.tarnwick-tmp");
+  for (const char* path : {"C:\\out\\victim.txt", "C:\\in\\link.txt", "C:\\OUT\\new.txt"}) {
+    SCOPED_TRACE(path);
+    for (bool append : {false, true}) {
+      try {
+        append ? hostfs::AppendFile(path, "written") : hostfs::WriteFile(path, "written");
+        ADD_FAILURE() << "a write out of drive C:";
+      } catch (const ControlError& error) {
+        EXPECT_EQ(error.Number(), 75);
+        EXPECT_THAT(error.Description(), ::testing::HasSubstr("leads out of drive C:"));
+      }
+    }
+  }
+  hostfs::WriteFile("C:\\in\\order.txt", "order");
+  EXPECT_EQ(sandbox_.Read("drive_c/in/order.txt"), "order");
+  EXPECT_EQ(sandbox_.Read("elsewhere/victim.txt"), "kept");
+  EXPECT_FALSE(fs::exists(sandbox_.Root() / "elsewhere" / "new.txt"));
+}
+
+TEST(DriveMapTest, NoHomeMeansNoDriveC) {
+  const char* home = std::getenv("HOME");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string saved_home = home ? home : "";
+  const std::string saved_data = data ? data : "";
+  unsetenv("HOME");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_THROW(DriveMap::DefaultDriveC(), std::invalid_argument);
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(DriveMap::DefaultDriveC(), std::filesystem::path("/srv/data/tarnwick/drive_c"));
+  if (home) setenv("HOME", saved_home.c_str(), 1);
+  data ? setenv("XDG_DATA_HOME", saved_data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(HostFsTest, TempFileNamesFollowTheWindowsForm) {

@@ -229,6 +229,66 @@ TEST_F(HttpClientTest, RedirectsAreFollowedAFewTimesOnly) {
                               [&] { client->Send(HttpClientRequest::Get(server_.Url("/loop"))); });
 }
 
+// A request that carries a password follows a redirect only on its own scheme, host and port;
+// one without follows to another server as before.
+TEST_F(HttpClientTest, RedirectsWithAPasswordStayOnTheirServer) {
+  LoopbackServer other;
+  std::vector<std::string> other_saw;
+  other->Post("/Tarnwick/Login.asp", [&](const httplib::Request& req, httplib::Response& res) {
+    other_saw.push_back("POST " + req.body);
+    res.set_content("<stolen/>", "text/xml");
+  });
+  other->Get("/Tarnwick/GetProductListINI.asp",
+             [&](const httplib::Request& req, httplib::Response& res) {
+               other_saw.push_back("GET " + req.target);
+               res.set_content("stolen", "text/plain");
+             });
+  other.Start();
+  const std::string away = other.Url("/Tarnwick");
+  std::vector<std::string> here_saw;
+  server_->Post("/away/Login.asp", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(away + "/Login.asp", 307);
+  });
+  server_->Get("/away/GetProductListINI.asp",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                 res.set_redirect(away + "/GetProductListINI.asp?" +
+                                  req.target.substr(req.target.find('?') + 1));
+               });
+  server_->Post("/near/Login.asp", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/Tarnwick/Login.asp", 308);
+  });
+  server_->Post("/Tarnwick/Login.asp", [&](const httplib::Request& req, httplib::Response& res) {
+    here_saw.push_back("POST " + req.body);
+    res.set_content("<root/>", "text/xml");
+  });
+  server_.Start();
+  auto client = MakeCurlHttpClient(options_);
+
+  const std::string login = "<password>Pass1234</password>";
+  for (const HttpClientRequest& request :
+       {HttpClientRequest::Post(server_.Url("/away/Login.asp"), login),
+        HttpClientRequest::Get(server_.Url("/away/GetProductListINI.asp?Password=Pass1234"))
+            .WithPassword()}) {
+    SCOPED_TRACE(request.url);
+    ControlError error =
+        testing::ExpectControlError(kErrHttpRedirect, [&] { client->Send(request); });
+    EXPECT_EQ(error.Number(), kErrHttpRedirect);
+    EXPECT_NE(error.Description().find("127.0.0.1:" + std::to_string(other.Port())),
+              std::string::npos)
+        << error.Description();
+    EXPECT_EQ(error.Description().find("Pass1234"), std::string::npos);
+  }
+  EXPECT_TRUE(other_saw.empty()) << other_saw.front();
+
+  // On the same server a 308 sends the body again; a GET without a password may go elsewhere.
+  EXPECT_EQ(client->Send(HttpClientRequest::Post(server_.Url("/near/Login.asp"), login)).body,
+            "<root/>");
+  EXPECT_EQ(here_saw, std::vector<std::string>{"POST " + login});
+  EXPECT_EQ(
+      client->Send(HttpClientRequest::Get(server_.Url("/away/GetProductListINI.asp?a=1"))).body,
+      "stolen");
+}
+
 TEST_F(HttpClientTest, AddressesThatLeadNowhere) {
   auto client = MakeCurlHttpClient(options_);
   struct Case {

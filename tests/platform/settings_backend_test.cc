@@ -241,6 +241,18 @@ TEST(SettingsPathTest, ExplicitPathThenVariableThenConfigFolder) {
     };
     EXPECT_EQ(ResolveSettingsPath(c.explicit_path, lookup), c.expected);
   }
+  // No home: no shared fallback folder, a refusal that says what to set.
+  for (const char* xdg : {static_cast<const char*>(nullptr), "relative"}) {
+    auto lookup = [&](const char* name) -> const char* {
+      return std::string_view(name) == "XDG_CONFIG_HOME" ? xdg : nullptr;
+    };
+    try {
+      ResolveSettingsPath("", lookup);
+      ADD_FAILURE() << "a settings path without HOME";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_THAT(error.what(), HasSubstr("set HOME"));
+    }
+  }
 }
 
 }  // namespace

@@ -282,6 +282,33 @@ TEST_F(UserSettingsTest, SavedSettingsLoadBackAndLieWhereOthersReadThem) {
   }
 }
 
+// Two controls of one workstation: the second saves a lock and a setting of its own while
+// the first is open; the first, closing, writes only what it changed itself.
+TEST_F(UserSettingsTest, SaveLeavesWhatOthersChangedSinceTheLoad) {
+  UserSettings first = Load();
+  UserSettings second = Load();
+  second.LS = true;
+  second.UseCommonExportDir = false;
+  second.AutoPrint = true;
+  SaveUserSettings(store_, Jsmith(), second);
+
+  first.UseNonIE = true;
+  first.AutoPrint = false;  // as loaded: the second control's value stands
+  SaveUserSettings(store_, Jsmith(), first);
+  const UserSettings now = Load();
+  EXPECT_TRUE(now.LS);
+  EXPECT_FALSE(now.UseCommonExportDir);
+  EXPECT_TRUE(now.AutoPrint);
+  EXPECT_TRUE(now.UseNonIE);
+
+  // Settings loaded for another user are no guide for this one: all of them are written.
+  UserSettings other = Load({"12", "0", "other", "", ""});
+  other.LS = false;
+  SaveUserSettings(store_, Jsmith(), other);
+  EXPECT_FALSE(Load().LS);
+  EXPECT_FALSE(Load().UseNonIE);
+}
+
 TEST_F(UserSettingsTest, SaveWritesInItsOwnOrder) {
   SaveUserSettings(store_, Jsmith(), Customised());  // create the schema, then watch writes
   SideConnection side(sandbox_.SettingsFile());

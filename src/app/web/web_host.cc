@@ -6,6 +6,7 @@
 
 #include "app/web/event_stream.h"
 #include "app/web/instance_token.h"
+#include "app/web/port_holder.h"
 #include "app/web/request_guard.h"
 #include "app/web/web_assets.h"
 #include "platform/http_client_encoding.h"
@@ -36,6 +37,13 @@ const WallClock& SystemClock() {
 void Plain(httplib::Response& response, int status, const std::string& message) {
   response.status = status;
   response.set_content(message + "\n", "text/plain; charset=utf-8");
+}
+
+// A header's value whole, as it arrived: get_header_value gives it as a C string, and a NUL
+// inside would cut it short before the checks read it.
+std::string HeaderValue(const httplib::Request& request, const char* name) {
+  auto found = request.headers.find(name);
+  return found == request.headers.end() ? std::string() : found->second;
 }
 
 // A small page that says why there is no control.
@@ -94,13 +102,25 @@ int WebHost::Start() {
   server_ = std::make_unique<httplib::Server>();
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server_->set_payload_max_length(kMaxRequestBytes);
+  // The port is the agent's alone: no SO_REUSEPORT, which would let a second agent share it
+  // and take half the requests. SO_REUSEADDR only lets a restart bind past TIME_WAIT.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const int wanted = options_.port;
   port_ = wanted == 0 ? server_->bind_to_any_port(kLoopback)
                       : (server_->bind_to_port(kLoopback, wanted) ? wanted : -1);
   if (port_ <= 0) {
     port_ = 0;
+    const std::string holder = wanted == 0 ? "" : PortHolder(wanted);
     throw std::runtime_error(
-        fmt::format("cannot listen on {}:{} (is another agent running there?)", kLoopback, wanted));
+        holder.empty()
+            ? fmt::format("cannot listen on {}:{}: choose another port with --port", kLoopback,
+                          wanted)
+            : fmt::format("cannot listen on {}:{}: {} holds the port; stop it or choose another "
+                          "port with --port",
+                          kLoopback, wanted, holder));
   }
   Routes();
   listener_ = std::thread([this] {
@@ -159,20 +179,20 @@ void WebHost::Note(const std::string& line) const {
 
 void WebHost::Routes() {
   using httplib::Server;
-  server_->set_pre_routing_handler([this](const httplib::Request& request,
-                                          httplib::Response& response) {
-    // Against DNS rebinding: a page of another name that resolves here is not served.
-    if (!IsLocalHostHeader(request.get_header_value("Host"), port_)) {
-      Plain(response, 421, "This agent answers only to 127.0.0.1 and localhost.");
-      return Server::HandlerResponse::Handled;
-    }
-    // Against cross-site requests: only the face's own scripts post.
-    if (request.method == "POST" && !PostOriginAllowed(request.get_header_value("Origin"), port_)) {
-      Plain(response, 403, "Requests from other pages are refused.");
-      return Server::HandlerResponse::Handled;
-    }
-    return Server::HandlerResponse::Unhandled;
-  });
+  server_->set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        // Against DNS rebinding: a page of another name that resolves here is not served.
+        if (!IsLocalHostHeader(HeaderValue(request, "Host"), port_)) {
+          Plain(response, 421, "This agent answers only to 127.0.0.1 and localhost.");
+          return Server::HandlerResponse::Handled;
+        }
+        // Against cross-site requests: only the face's own scripts post.
+        if (request.method == "POST" && !PostOriginAllowed(HeaderValue(request, "Origin"), port_)) {
+          Plain(response, 403, "Requests from other pages are refused.");
+          return Server::HandlerResponse::Handled;
+        }
+        return Server::HandlerResponse::Unhandled;
+      });
   server_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
                                 {"Referrer-Policy", "no-referrer"},
                                 {"Cache-Control", "no-store"}});
@@ -194,9 +214,17 @@ void WebHost::Routes() {
     }
   });
 
+  // The start page only links to the control: a control is made by loading /control, never
+  // as a side effect of a look at the agent's address.
   server_->Get("/", [this](const httplib::Request&, httplib::Response& response) {
     std::string address = ControlAddress();
-    response.set_redirect(address.substr(BaseUrl().size() - 1));
+    response.set_header("Content-Security-Policy", "default-src 'none'");
+    response.set_content(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwick</title></head>"
+        "<body><p>The Tarnwick agent. <a href=\"" +
+            EscapeHtml(address.substr(BaseUrl().size() - 1)) +
+            "\">Open the control</a>.</p></body></html>\n",
+        "text/html; charset=utf-8");
   });
   server_->Get("/control", [this](const httplib::Request& request, httplib::Response& response) {
     ServeControlPage(request, response);
@@ -215,8 +243,8 @@ void WebHost::Routes() {
 }
 
 void WebHost::ServeControlPage(const httplib::Request& request, httplib::Response& response) {
-  PageRequest page{request.get_header_value("Sec-Fetch-Dest"),
-                   request.get_header_value("Sec-Fetch-Site"), request.get_header_value("Referer")};
+  PageRequest page{HeaderValue(request, "Sec-Fetch-Dest"), HeaderValue(request, "Sec-Fetch-Site"),
+                   HeaderValue(request, "Referer")};
   if (auto refusal = ControlPageRefusal(page, options_.allowed_origins, port_)) {
     Note("A control page was refused: " + *refusal);
     return Refusal(response, 403, *refusal);

@@ -1,0 +1,45 @@
+// The command line: shared options after the command, and the demo's own workstation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/commands.h"
+#include "platform/drive_map.h"
+#include "platform/settings_backend.h"
+#include "server/trusted_servers.h"
+#include "settings/settings_store.h"
+#include "testing/sandbox.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+class CommandLineTest : public testing::SandboxTest {};
+
+TEST_F(CommandLineTest, SharedOptionsMayFollowTheCommand) {
+  app::CommandLine line;
+  const char* argv[] = {"tarnwick", "run", "--trust", "https://reports.example/", "--port", "0"};
+  ASSERT_EQ(line.Parse(6, argv), std::nullopt);
+  EXPECT_TRUE(line.IsRun());
+  EXPECT_THAT(line.Workstation().trust, ElementsAre("https://reports.example/"));
+  line.Prepare();
+  SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+  EXPECT_TRUE(IsTrustedServer(store, "https://reports.example/"));
+}
+
+// The demo's settings and drive C: are its own, whatever the person's are.
+TEST_F(CommandLineTest, DemoKeepsItsOwnWorkstation) {
+  const std::filesystem::path demo = sandbox_.Root() / "demo";
+  const std::string demo_arg = demo.string();
+  const char* argv[] = {"tarnwick",     "--drives", "C=/srv/real", "--settings",
+                        "/srv/real.db", "demo",     "--demo-dir",  demo_arg.c_str()};
+  app::CommandLine line;
+  ASSERT_EQ(line.Parse(8, argv), std::nullopt);
+  line.Prepare();
+  EXPECT_EQ(DriveMap::Current()->FolderOf('C'), demo / "drive_c");
+  EXPECT_THAT(DriveMap::Current()->Letters(), ElementsAre('C'));
+  EXPECT_EQ(ResolveSettingsPath(""), demo / "settings.db");
+  EXPECT_TRUE(std::filesystem::is_directory(demo / "drive_c"));
+}
+
+}  // namespace
+}  // namespace tarnwick
