@@ -102,6 +102,9 @@ int RunCommandLine(int argc, char** argv, std::span<const web::Command> extra_co
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
+  // Point's programs under Wine run in the prefix the drives come from.
+  run_options.host.wine.prefix = workstation.wine_prefix;
+  demo_options.run.host.wine.prefix = workstation.wine_prefix;
   try {
     ApplyWorkstationOptions(workstation);
   } catch (const std::exception& e) {

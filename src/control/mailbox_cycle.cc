@@ -6,6 +6,7 @@
 
 #include "control/main_form.h"
 #include "control/report_spool.h"
+#include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "server/transport.h"
 #include "support/control_error.h"
@@ -56,6 +57,14 @@ void MailboxCycle::Log(const std::string& line) {
   form_.LogActivity(line);
 }
 
+void MailboxCycle::CheckMailbox() {
+  if (form_.State().session.Settings.LOS == kPoint36) {
+    CheckPointMailbox();
+  } else if (x12_steps_) {
+    CheckX12Mailbox(*x12_steps_);
+  }
+}
+
 void MailboxCycle::CheckPointMailbox() {
   Variant point;
   point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
@@ -99,7 +108,9 @@ void MailboxCycle::Check(const Variant& variant) {
     // Reports of an answer that a crash cut short come first, each once.
     step = "ProcessReport";
     ReportSpool spool(session.InstallDir + kSpoolFolderName);
-    if (!spool.Entries().empty()) {
+    const bool leftovers = !leftovers_done_;
+    leftovers_done_ = true;
+    if (leftovers && !spool.Entries().empty()) {
       state.ScanReady = false;
       FinishSpool(spool,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {

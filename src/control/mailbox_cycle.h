@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/pdf_renderer.h"
@@ -48,6 +49,12 @@ class MailboxCycle {
   MailboxCycle(MainForm& form, ReportServices services);
   ~MailboxCycle();
 
+  // The download a scan tick asks for: the Point one when the LOS setting is "point36",
+  // else the X12 one once its LOS steps are given (until then an X12 LOS downloads nothing,
+  // so no report leaves the server before it can be written).
+  void CheckMailbox();
+  void SetX12Steps(X12MailboxSteps steps) { x12_steps_ = std::move(steps); }
+
   // The download for a Point user (LOS "point36").
   void CheckPointMailbox();
   // The download for an X12 LOS, with that LOS's report and postlink steps.
@@ -67,6 +74,11 @@ class MailboxCycle {
   MainForm& form_;
   ReportServices services_;
   std::unique_ptr<frmPrint> print_window_;
+  std::optional<X12MailboxSteps> x12_steps_;
+  // The reports a crash left in the spool are handed on by the first download of the
+  // control's life (after its login); one that fails then waits for the next start instead
+  // of holding up every download.
+  bool leftovers_done_ = false;
 };
 
 }  // namespace tarnwick
