@@ -108,9 +108,19 @@ void MailboxCycle::Check(const Variant& variant) {
     // Reports of an answer that a crash cut short come first, each once.
     step = "ProcessReport";
     ReportSpool spool(session.InstallDir + kSpoolFolderName);
-    const bool leftovers = !leftovers_done_;
-    leftovers_done_ = true;
-    if (leftovers && !spool.Entries().empty()) {
+    // A spool that cannot be kept does not hold up the download: the reports then go on
+    // from memory and the person is told what to mend.
+    std::optional<ControlError> spool_failure;
+    std::vector<SpoolEntry> leftovers;
+    if (!leftovers_done_) {
+      leftovers_done_ = true;
+      try {
+        leftovers = spool.Entries();
+      } catch (const ControlError& error) {
+        spool_failure = error;
+      }
+    }
+    if (!leftovers.empty()) {
       state.ScanReady = false;
       FinishSpool(spool,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
@@ -152,7 +162,7 @@ void MailboxCycle::Check(const Variant& variant) {
       state.MailboxPending = true;
       face.ShowStatus(kReportFoundText);
       state.ScanReady = false;
-      HandOnReports(variant, answer.xml, step);
+      if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
       state.ScanReady = true;
     }
 
@@ -168,23 +178,44 @@ void MailboxCycle::Check(const Variant& variant) {
       face.lblError.SetVisible(true);
     }
     AutoClose();
+    if (spool_failure) {
+      step = "DownloadComplete";
+      throw *spool_failure;
+    }
   } catch (const std::exception& error) {
     form_.Services().host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
                                  kVbCritical, kErrorReportTitle);
   }
 }
 
-void MailboxCycle::HandOnReports(const Variant& variant, std::string_view answer,
-                                 std::string& step) {
+std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
+                                                        const MailboxAnswer& answer,
+                                                        std::string& step) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
   ReportSpool spool(form_.State().session.InstallDir + kSpoolFolderName);
-  SpoolEntry entry = spool.Put(answer);
-  HandOnSpooled(spool, entry,
-                [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-                  step = "ProcessReport";
-                  variant.hand_on(report, mark_done, step);
-                });
+  std::optional<SpoolEntry> entry;
+  std::optional<ControlError> failure;
+  try {
+    entry = spool.Put(answer.xml);
+  } catch (const ControlError& error) {
+    failure = error;
+  }
+  if (entry) {
+    HandOnSpooled(spool, *entry,
+                  [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+                    step = "ProcessReport";
+                    variant.hand_on(report, mark_done, step);
+                  });
+  } else {
+    // The server keeps no copy: handing the reports on now is their only chance.
+    for (const MailboxImport& report : answer.imports) {
+      step = "ProcessReport";
+      variant.hand_on(
+          report, [] {}, step);
+    }
+  }
   if (variant.after_reports) variant.after_reports(step);
+  return failure;
 }
 
 void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,

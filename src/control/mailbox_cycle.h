@@ -15,6 +15,7 @@
 #include "output/printer.h"
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
+#include "support/control_error.h"
 
 namespace tarnwick {
 
@@ -66,7 +67,10 @@ class MailboxCycle {
  private:
   struct Variant;
   void Check(const Variant& variant);
-  void HandOnReports(const Variant& variant, std::string_view answer, std::string& step);
+  // Spools the answer and hands its reports on; the spool's failure, when it could not keep
+  // the answer (the reports then went on from memory).
+  std::optional<ControlError> HandOnReports(const Variant& variant, const MailboxAnswer& answer,
+                                            std::string& step);
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, std::string& step);
   void AutoClose();
   void Log(const std::string& line);

@@ -272,6 +272,16 @@ TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
   EXPECT_EQ(host_.MessageBoxes()[0].title, kErrorReportTitle);
 }
 
+TEST_F(MailboxCycleTest, ASpoolThatCannotBeKeptStillLetsTheReportsThroughAndSaysSo) {
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
+  control_->State().session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:
+  host_.ExpectMsgBox(kVbOk, "Q:\\Tarnwick\\spool\\");
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_THAT(host_.MessageBoxes()[0].text, HasSubstr(" in DownloadComplete.CheckMailox:"));
+}
+
 TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDownload) {
   // A crash after the first of two reports was handed on: the spool holds the answer with
   // report 0 marked done.
