@@ -263,6 +263,16 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
   EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
 }
 
+TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
+  control_->OnMailboxCheck([this](MainForm&) { cycle_->CheckMailbox(); });
+  control_->State().TickCount = 3;
+  control_->ScanTimer_Timer();
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  control_->ScanTimer_Timer();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+}
+
 TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
   control_->State().session.identity.url = "http://127.0.0.1:1/";
   host_.ExpectMsgBox(kVbOk, "connection refused");

@@ -55,6 +55,7 @@ void ControlInstance::Body(EventLoop& loop) {
     ChromiumPdfRenderer renderer(programs);
     CupsPrinter printer;
     MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
+    form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
     Loop context{loop, form, host, *this};
     loop_ = &context;
     loop.OnChanged([this, &loop, &host](uint64_t) { Publish(loop, host); });
