@@ -122,6 +122,9 @@ void CommandLine::Prepare() {
     workstation_.demo_dir =
         demo_dir_.empty() ? DriveMap::DataFolder() / "demo" : fs::path(demo_dir_);
   }
+  // Point's programs under Wine run in the prefix the drives come from.
+  run_options_.host.wine.prefix = workstation_.wine_prefix;
+  demo_options_.run.host.wine.prefix = workstation_.wine_prefix;
   ApplyWorkstationOptions(workstation_);
 }
 

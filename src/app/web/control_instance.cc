@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 
 #include "control/activity_log.h"
+#include "control/mailbox_cycle.h"
+#include "output/cups_printer.h"
+#include "output/pdf_renderer.h"
 #include "platform/http_client.h"
 #include "platform/settings_backend.h"
 #include "settings/settings_store.h"
@@ -47,6 +50,12 @@ void ControlInstance::Body(EventLoop& loop) {
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
     MainForm form(
         ControlServices{host, container, wall_clock_, store, *http, ActivityLog::Process()});
+    // The report road: Point's import.exe, report pages to PDF and on to CUPS.
+    PosixProgramStarter programs(setup_.wine);
+    ChromiumPdfRenderer renderer(programs);
+    CupsPrinter printer;
+    MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
+    form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
     Loop context{loop, form, host, *this};
     loop_ = &context;
     loop.OnChanged([this, &loop, &host](uint64_t) { Publish(loop, host); });

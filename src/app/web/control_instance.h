@@ -22,6 +22,7 @@
 #include "control/container.h"
 #include "control/main_form.h"
 #include "control/property_bag.h"
+#include "platform/process_start.h"
 #include "platform/wall_clock.h"
 #include "ui/form_snapshot.h"
 #include "ui/loop_clock.h"
@@ -44,6 +45,8 @@ struct InstanceSetup {
   std::function<void(MainForm&)> startup;
   // Lines for the agent's console.
   std::function<void(const std::string&)> note;
+  // Where the LOS's Windows programs run.
+  WineSetup wine;
 };
 
 // The page's view of the instance.

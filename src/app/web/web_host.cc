@@ -262,6 +262,7 @@ void WebHost::ServeControlPage(const httplib::Request& request, httplib::Respons
       options_.settings_file.empty() ? ResolveSettingsPath("") : options_.settings_file;
   setup.startup = options_.startup;
   setup.note = options_.note;
+  setup.wine = options_.wine;
   std::shared_ptr<ControlInstance> instance = instances_.Create(std::move(setup));
   if (!instance) {
     return Refusal(response, 503,

@@ -28,6 +28,7 @@
 
 #include "app/web/command_surface.h"
 #include "app/web/instance_registry.h"
+#include "platform/process_start.h"
 
 namespace httplib {
 class Server;
@@ -57,6 +58,8 @@ struct WebHostOptions {
   size_t instance_limit = 16;
   // Lines for the agent's console; none when empty.
   std::function<void(const std::string&)> note;
+  // Where the LOS's Windows programs run (Point's import.exe under Wine).
+  WineSetup wine;
 };
 
 class WebHost {

@@ -1,0 +1,259 @@
+// The mailbox download: request, spool, hand-on of each report, report pages, the server's
+// error and the auto-close, with the failure report under "CheckMailox".
+#include "control/mailbox_cycle.h"
+
+#include <filesystem>
+
+#include "control/main_form.h"
+#include "control/report_spool.h"
+#include "los/point_export.h"
+#include "los/point_report_import.h"
+#include "server/transport.h"
+#include "support/control_error.h"
+#include "ui/colors.h"
+#include "ui/msg_box.h"
+
+namespace tarnwick {
+namespace {
+
+// What a failure that is not one of the control's own errors reports as.
+ControlError AsControlError(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const ControlError*>(&error)) return *own;
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error) != nullptr) {
+    return ControlError(kErrPathFileAccess, error.what(), "Tarnwick");
+  }
+  return ControlError(kErrInvalidProcedureCall, error.what(), "Tarnwick");
+}
+
+}  // namespace
+
+// How the two kinds of LOS differ.
+struct MailboxCycle::Variant {
+  bool x12 = false;
+  // Hands one report to the LOS; `mark_done` once it is safe there.
+  std::function<void(const MailboxImport& report, const std::function<void()>& mark_done,
+                     std::string& step)>
+      hand_on;
+  // After the last report of an answer.
+  std::function<void(std::string& step)> after_reports;
+};
+
+MailboxCycle::MailboxCycle(MainForm& form, ReportServices services)
+    : form_(form), services_(services) {}
+
+MailboxCycle::~MailboxCycle() = default;
+
+frmPrint& MailboxCycle::PrintWindow() {
+  if (!print_window_) {
+    ControlServices& control = form_.Services();
+    print_window_ = std::make_unique<frmPrint>(
+        PrintPorts{control.host, control.http, services_.renderer, services_.printer,
+                   control.settings, [this](const std::string& line) { Log(line); }});
+  }
+  return *print_window_;
+}
+
+void MailboxCycle::Log(const std::string& line) {
+  form_.LogActivity(line);
+}
+
+void MailboxCycle::CheckMailbox() {
+  if (form_.State().session.Settings.LOS == kPoint36) {
+    CheckPointMailbox();
+  } else if (x12_steps_) {
+    CheckX12Mailbox(*x12_steps_);
+  }
+}
+
+void MailboxCycle::CheckPointMailbox() {
+  Variant point;
+  point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
+                         std::string& step) {
+    ControlState& state = form_.State();
+    const UserSettings& settings = state.session.Settings;
+    PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
+                                  state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
+                                  state.Point.PointBorrowerDir, state.PendingOrders};
+    PointImportPorts ports{form_.Services().host, services_.programs,
+                           [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
+                           mark_done};
+    ImportPointReport(report.data, import_state, ports);
+  };
+  Check(point);
+}
+
+void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
+  Variant x12;
+  x12.x12 = true;
+  x12.hand_on = [this, &steps](const MailboxImport& report, const std::function<void()>& mark_done,
+                               std::string& step) {
+    ControlState& state = form_.State();
+    if (!state.PendingOrders.empty()) state.PendingOrders.erase(state.PendingOrders.begin());
+    step = "Postlinking";
+    form_.Face().ShowStatus("Postlinking ");
+    form_.Services().host.Wait(300);
+    steps.save_report(report, step);
+    mark_done();
+  };
+  x12.after_reports = [&steps](std::string& step) { steps.run_postlink(step); };
+  Check(x12);
+}
+
+void MailboxCycle::Check(const Variant& variant) {
+  ControlState& state = form_.State();
+  Session& session = state.session;
+  MainFace& face = form_.Face();
+  std::string step;
+  try {
+    // Reports of an answer that a crash cut short come first, each once.
+    step = "ProcessReport";
+    ReportSpool spool(session.InstallDir + kSpoolFolderName);
+    // A spool that cannot be kept does not hold up the download: the reports then go on
+    // from memory and the person is told what to mend.
+    std::optional<ControlError> spool_failure;
+    std::vector<SpoolEntry> leftovers;
+    if (!leftovers_done_) {
+      leftovers_done_ = true;
+      try {
+        leftovers = spool.Entries();
+      } catch (const ControlError& error) {
+        spool_failure = error;
+      }
+    }
+    if (!leftovers.empty()) {
+      state.ScanReady = false;
+      FinishSpool(spool,
+                  [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+                    variant.hand_on(report, mark_done, step);
+                  });
+      if (variant.after_reports) variant.after_reports(step);
+      state.ScanReady = true;
+    }
+
+    step = "DownloadMailbox";
+    const std::string request =
+        BuildMailboxXml(session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
+    form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
+                              session.ExchangeDocument);
+    const MailboxAnswer answer = ReadMailboxAnswer(session.ExchangeDocument);
+
+    if (!answer.Valid()) {
+      if (variant.x12) {
+        const XmlParseError& error = answer.parse_error;
+        Log(std::to_string(error.error_code) + ": " + error.reason + " - Line " +
+            std::to_string(error.line) + ":" + std::to_string(error.linepos));
+      }
+      face.ShowStatus(kInvalidMailboxText);
+      face.btnContinue.SetVisible(true);
+      state.ScanReady = false;
+      // An answer that is not a document holds nothing for a Point user; for an X12 LOS it
+      // is read as the empty document it became.
+      if (!variant.x12) {
+        AutoClose();
+        return;
+      }
+    }
+
+    Log(answer.xml);
+    if (answer.imports.empty()) {
+      state.MailboxPending = false;
+    } else {
+      step = "DownloadComplete";
+      state.MailboxPending = true;
+      face.ShowStatus(kReportFoundText);
+      state.ScanReady = false;
+      if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
+      state.ScanReady = true;
+    }
+
+    ShowLinks(variant, answer, step);
+
+    if (answer.error) {
+      face.ShowStatus(kServerErrorText);
+      face.lblStatus.SetForeColor(kColorRed);
+      face.btnContinue.SetVisible(true);
+      state.ScanReady = false;
+      state.MailboxPending = true;
+      face.lblError.SetCaption(*answer.error);
+      face.lblError.SetVisible(true);
+    }
+    AutoClose();
+    if (spool_failure) {
+      step = "DownloadComplete";
+      throw *spool_failure;
+    }
+  } catch (const std::exception& error) {
+    form_.Services().host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
+                                 kVbCritical, kErrorReportTitle);
+  }
+}
+
+std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
+                                                        const MailboxAnswer& answer,
+                                                        std::string& step) {
+  // The answer is the only copy of its reports: it is on disk before the first is handed on.
+  ReportSpool spool(form_.State().session.InstallDir + kSpoolFolderName);
+  std::optional<SpoolEntry> entry;
+  std::optional<ControlError> failure;
+  try {
+    entry = spool.Put(answer.xml);
+  } catch (const ControlError& error) {
+    failure = error;
+  }
+  if (entry) {
+    HandOnSpooled(spool, *entry,
+                  [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+                    step = "ProcessReport";
+                    variant.hand_on(report, mark_done, step);
+                  });
+  } else {
+    // The server keeps no copy: handing the reports on now is their only chance.
+    for (const MailboxImport& report : answer.imports) {
+      step = "ProcessReport";
+      variant.hand_on(
+          report, [] {}, step);
+    }
+  }
+  if (variant.after_reports) variant.after_reports(step);
+  return failure;
+}
+
+void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,
+                             std::string& step) {
+  const Session& session = form_.State().session;
+  const UserSettings& settings = session.Settings;
+  MainFace& face = form_.Face();
+  if (settings.AutoPrint) {
+    step = "AutoPrintReport";
+    if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to print");
+    for (const std::string& link : answer.links) {
+      if (!IsReportLink(link)) continue;
+      face.ShowStatus(kPrintingReportText);
+      if (variant.x12) Log("printing " + session.identity.url + link);
+      // Returns once the job has ended; the scan timer's ticks that fall due meanwhile are
+      // dropped, so no second download starts inside this one.
+      PrintWindow().PrintURL(ReportPageAddress(session.identity, link), "");
+    }
+  }
+  if (settings.AutoviewReports) {
+    step = "AutoViewReport";
+    if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to view");
+    for (const std::string& link : answer.links) {
+      if (!IsReportLink(link)) continue;
+      if (variant.x12) Log("Viewing " + session.identity.url + link);
+      face.ShowStatus(kViewingReportText);
+      form_.Services().host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
+    }
+  }
+}
+
+void MailboxCycle::AutoClose() {
+  ControlState& state = form_.State();
+  const bool waited_enough = state.TickCount >= state.session.Settings.MailboxTimeout;
+  if ((state.PendingOrders.empty() || waited_enough) && !state.MailboxPending) {
+    form_.Face().ShowStatus(kClosingText);
+    form_.CloseBrowserWindow();
+  }
+}
+
+}  // namespace tarnwick

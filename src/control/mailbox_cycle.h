@@ -1,0 +1,88 @@
+// The mailbox download of the scan cycle: asks the server for the finished reports, keeps
+// the answer in the report spool, hands each report to the LOS, prints or opens the report
+// pages the answer lists, shows the server's error and closes the browser window once
+// nothing more is expected. One shape for both kinds of LOS; Point and X12 differ only in
+// the LOS id, the per-report step and what they log.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "output/pdf_renderer.h"
+#include "output/print_window.h"
+#include "output/printer.h"
+#include "platform/process_start.h"
+#include "server/mailbox_answer.h"
+#include "support/control_error.h"
+
+namespace tarnwick {
+
+class MainForm;
+
+// Texts of the download.
+inline constexpr const char* kInvalidMailboxText = "Error: Invalid XML from Server";
+inline constexpr const char* kReportFoundText = "Report found in Mailbox";
+inline constexpr const char* kPrintingReportText = "Printing Downloaded File";
+inline constexpr const char* kViewingReportText = "Viewing Downloaded File";
+inline constexpr const char* kServerErrorText = "Credit Card Validation Error!";
+inline constexpr const char* kClosingText = "Closing...";
+// The procedure name every failure of the download is reported under.
+inline constexpr const char* kMailboxProcedure = "CheckMailox";
+
+// What the report road needs beyond the control's own services.
+struct ReportServices {
+  ProgramStarter& programs;  // Point's import.exe, the LOS's programs, chromium
+  PdfRenderer& renderer;     // report pages to PDF
+  Printer& printer;          // PDFs to paper
+};
+
+// The X12 LOS's own steps: writing one report's files and running the postlink program
+// after the last report. `step` is the caller's step name, for its error report.
+struct X12MailboxSteps {
+  std::function<void(const MailboxImport& report, std::string& step)> save_report;
+  std::function<void(std::string& step)> run_postlink;
+};
+
+class MailboxCycle {
+ public:
+  MailboxCycle(MainForm& form, ReportServices services);
+  ~MailboxCycle();
+
+  // The download a scan tick asks for: the Point one when the LOS setting is "point36",
+  // else the X12 one once its LOS steps are given (until then an X12 LOS downloads nothing,
+  // so no report leaves the server before it can be written).
+  void CheckMailbox();
+  void SetX12Steps(X12MailboxSteps steps) { x12_steps_ = std::move(steps); }
+
+  // The download for a Point user (LOS "point36").
+  void CheckPointMailbox();
+  // The download for an X12 LOS, with that LOS's report and postlink steps.
+  void CheckX12Mailbox(const X12MailboxSteps& steps);
+
+  // The print window, made on first use and kept.
+  frmPrint& PrintWindow();
+
+ private:
+  struct Variant;
+  void Check(const Variant& variant);
+  // Spools the answer and hands its reports on; the spool's failure, when it could not keep
+  // the answer (the reports then went on from memory).
+  std::optional<ControlError> HandOnReports(const Variant& variant, const MailboxAnswer& answer,
+                                            std::string& step);
+  void ShowLinks(const Variant& variant, const MailboxAnswer& answer, std::string& step);
+  void AutoClose();
+  void Log(const std::string& line);
+
+  MainForm& form_;
+  ReportServices services_;
+  std::unique_ptr<frmPrint> print_window_;
+  std::optional<X12MailboxSteps> x12_steps_;
+  // The reports a crash left in the spool are handed on by the first download of the
+  // control's life (after its login); one that fails then waits for the next start instead
+  // of holding up every download.
+  bool leftovers_done_ = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,322 @@
+// The mailbox download of a whole control against the sandbox provider: what the face
+// shows, which reports reach Point, which pages are printed and opened, and when the
+// browser window closes; a report cut short by a crash is handed on once.
+#include "control/mailbox_cycle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/sandbox/sandbox_server.h"
+#include "control/control_fixture.h"
+#include "control/report_spool.h"
+#include "los/point_fixture.h"
+#include "los/recording_program_starter.h"
+#include "output/recording_printer.h"
+#include "platform/settings_backend.h"
+
+namespace tarnwick {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class FakeRenderer : public PdfRenderer {
+ public:
+  std::optional<std::string> HtmlToPdf(const std::string& html, const std::string&, std::stop_token,
+                                       std::string&) override {
+    return "%PDF " + html;
+  }
+};
+
+// Records, for each print job, how many imports had started and how many windows had
+// opened by then.
+class OrderedPrinter : public testing::RecordingPrinter {
+ public:
+  OrderedPrinter(const testing::RecordingProgramStarter& programs, const TestHost& host)
+      : programs_(programs), host_(host) {}
+  PrintOutcome PrintPdf(const std::string& printer, const std::string& title,
+                        const std::string& pdf, std::chrono::milliseconds timeout,
+                        std::stop_token stop) override {
+    seen.push_back({programs_.Starts().size(), host_.OpenedWindows().size()});
+    return RecordingPrinter::PrintPdf(printer, title, pdf, timeout, stop);
+  }
+  std::vector<std::pair<size_t, size_t>> seen;
+
+ private:
+  const testing::RecordingProgramStarter& programs_;
+  const TestHost& host_;
+};
+
+sandbox::SandboxMailboxSwitches AllAtOnce() {
+  sandbox::SandboxMailboxSwitches switches;
+  switches.reports_per_answer = 0;
+  return switches;
+}
+sandbox::SandboxMailboxSwitches WithError(const std::string& error) {
+  sandbox::SandboxMailboxSwitches switches;
+  switches.error = error;
+  return switches;
+}
+sandbox::SandboxMailboxSwitches NotADocument() {
+  sandbox::SandboxMailboxSwitches switches;
+  switches.invalid_document = true;
+  return switches;
+}
+
+constexpr const char* kImportExe = "C:\\POINT\\import.exe";
+
+// A control without an event loop: the print window then waits for each job itself, as no
+// manual clock can stand for a job running on another thread.
+class MailboxCycleTest : public testing::SandboxTest {
+ protected:
+  MailboxCycleTest() {
+    server_.Start();
+    control_ = std::make_unique<MainForm>(
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+    control_->OnStartup({});
+    control_->UserControl_Initialize();
+    MainForm& form = *control_;
+    cycle_ = std::make_unique<MailboxCycle>(form, ReportServices{programs_, renderer_, printer_});
+    ControlState& state = form.State();
+    state.session.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
+    state.session.LoggedIn = true;
+    state.session.Settings.LOS = "point36";
+    state.session.Settings.MailboxTimeout = 45;
+    state.ScanReady = true;
+    state.Point.PointInstalled = true;
+    state.Point.PointIs43 = true;
+    state.Point.PointImportExe = kImportExe;
+    state.Point.PointBorrowerDir = point_.BorrowerDir();
+    state.Los.link.ExportFolder = point_.CreditDir();
+    form.SetBrowserHwnd();
+    Put(point_.CreditDir() + "KAVRO.IMP", "template");
+  }
+
+  void Put(const std::string& windows_path, std::string_view bytes) {
+    sandbox_.Write(point_.Host(windows_path).lexically_relative(sandbox_.Root()), bytes);
+  }
+  // A report for the borrower file NAME.BRW, which exists.
+  sandbox::SandboxReport Report(const std::string& name) {
+    const std::string brw = point_.BorrowerDir() + name + ".BRW";
+    Put(brw, "borrower");
+    std::vector<std::string> fields(81, "");
+    fields[0] = brw;
+    fields[80] = name;
+    std::string record;
+    for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
+    return {"DEMO", "1001", "officer", "point43", brw, "CREDIT", record};
+  }
+  std::string ImportCall(const std::string& name) const {
+    return std::string(kImportExe) + " " + point_.BorrowerDir() + name + ".txt " +
+           point_.CreditDir() + "KAVRO.IMP /L /E";
+  }
+
+  ManualWallClock wall_clock_{LocalTimePoint(2026, 12, 12, 9, 30, 0)};
+  TestHost host_;
+  testing::FakeContainer container_;
+  std::unique_ptr<SettingsStore> store_ =
+      std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
+  std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
+  ActivityLog log_{wall_clock_};
+  std::unique_ptr<MainForm> control_;
+  testing::PointInstallation point_{sandbox_};
+  sandbox::SandboxServer server_;
+  testing::RecordingProgramStarter programs_;
+  FakeRenderer renderer_;
+  OrderedPrinter printer_{programs_, host_};
+  std::unique_ptr<MailboxCycle> cycle_;
+};
+
+TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reports;  // borrower names queued at the sandbox
+    sandbox::SandboxMailboxSwitches switches;
+    std::vector<std::string> pending;
+    bool auto_print = false;
+    bool auto_view = false;
+    // Expected:
+    std::string status;
+    bool closes = false;
+    bool mailbox_pending = false;
+    bool scan_ready = true;
+    size_t prints = 0;
+    size_t views = 0;
+    std::string error = "";
+  };
+  const Case cases[] = {
+      {"empty answer, nothing pending", {}, {}, {}, false, false, kClosingText, true},
+      {"empty answer, an order pending", {}, {}, {"C:\\ELSE.BRW"}, false, false, "Before"},
+      {"two imports, then their pages printed",
+       {"SMITH", "JONES"},
+       AllAtOnce(),
+       {},
+       true,
+       false,
+       kPrintingReportText,
+       false,
+       true,
+       true,
+       2},
+      {"pages printed, all of them, then opened",
+       {"SMITH", "JONES"},
+       AllAtOnce(),
+       {},
+       true,
+       true,
+       kViewingReportText,
+       false,
+       true,
+       true,
+       2,
+       2},
+      {"error with an import",
+       {"SMITH"},
+       WithError("Card declined"),
+       {},
+       false,
+       false,
+       kServerErrorText,
+       false,
+       true,
+       false,
+       0,
+       0,
+       "Card declined"},
+      {"not a document: no page printed, the window still closes",
+       {"SMITH"},
+       NotADocument(),
+       {},
+       true,
+       true,
+       kClosingText,
+       true,
+       false,
+       false},
+      {"not a document, an order pending",
+       {},
+       NotADocument(),
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       kInvalidMailboxText,
+       false,
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<sandbox::SandboxReport> queued;
+    for (const std::string& name : c.reports) queued.push_back(Report(name));
+    server_.State().Change([&](sandbox::SandboxData& data) {
+      data.mailbox = queued;
+      data.mailbox_switches = c.switches;
+    });
+    ControlState& state = control_->State();
+    state.PendingOrders = c.pending;
+    state.ScanReady = true;
+    state.MailboxPending = false;
+    state.TickCount = 5;
+    state.session.Settings.AutoPrint = c.auto_print;
+    state.session.Settings.AutoviewReports = c.auto_view;
+    control_->Face().ShowStatus("Before");
+    control_->Face().ResumeScanning();
+    const size_t starts = programs_.Starts().size();
+    const size_t jobs = printer_.Jobs().size();
+    const size_t windows = host_.OpenedWindows().size();
+    const int closes = host_.BrowserCloses();
+
+    cycle_->CheckPointMailbox();
+
+    EXPECT_EQ(control_->Face().lblStatus.Caption(), c.status);
+    EXPECT_EQ(host_.BrowserCloses() - closes, c.closes ? 1 : 0);
+    EXPECT_EQ(state.MailboxPending, c.mailbox_pending);
+    EXPECT_EQ(state.ScanReady, c.scan_ready);
+    EXPECT_EQ(control_->Face().btnContinue.Visible(), !c.scan_ready);
+    EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+    const bool imported = !c.switches.invalid_document;
+    std::vector<std::string> calls;
+    if (imported) {
+      for (const std::string& name : c.reports) calls.push_back(ImportCall(name));
+    }
+    EXPECT_THAT(
+        std::vector<std::string>(programs_.Starts().begin() + starts, programs_.Starts().end()),
+        ElementsAreArray(calls));
+    ASSERT_EQ(printer_.Jobs().size() - jobs, c.prints);
+    for (size_t i = jobs; i < printer_.Jobs().size(); ++i) {
+      // Every import of the answer went to Point before the first page was printed, and
+      // no page was opened before the last was printed.
+      EXPECT_EQ(printer_.seen[i].first, starts + calls.size());
+      EXPECT_EQ(printer_.seen[i].second, windows);
+    }
+    ASSERT_EQ(host_.OpenedWindows().size() - windows, c.views);
+    for (size_t i = windows; i < host_.OpenedWindows().size(); ++i) {
+      EXPECT_THAT(host_.OpenedWindows()[i].path, HasSubstr("&PID=DEMO&SID=1001&UID=officer"));
+    }
+    EXPECT_EQ(control_->Face().lblError.Visible(), !c.error.empty());
+    if (!c.error.empty()) {
+      EXPECT_EQ(control_->Face().lblError.Caption(), c.error);
+    }
+  }
+  EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
+  control_->OnMailboxCheck([this](MainForm&) { cycle_->CheckMailbox(); });
+  control_->State().TickCount = 3;
+  control_->ScanTimer_Timer();
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  control_->ScanTimer_Timer();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+}
+
+TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
+  control_->State().session.identity.url = "http://127.0.0.1:1/";
+  host_.ExpectMsgBox(kVbOk, "connection refused");
+  cycle_->CheckPointMailbox();
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_THAT(host_.MessageBoxes()[0].text, HasSubstr(" in DownloadMailbox.CheckMailox:"));
+  EXPECT_EQ(host_.MessageBoxes()[0].title, kErrorReportTitle);
+}
+
+TEST_F(MailboxCycleTest, ASpoolThatCannotBeKeptStillLetsTheReportsThroughAndSaysSo) {
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
+  control_->State().session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:
+  host_.ExpectMsgBox(kVbOk, "Q:\\Tarnwick\\spool\\");
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_THAT(host_.MessageBoxes()[0].text, HasSubstr(" in DownloadComplete.CheckMailox:"));
+}
+
+TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDownload) {
+  // A crash after the first of two reports was handed on: the spool holds the answer with
+  // report 0 marked done.
+  server_.State().Change([&](sandbox::SandboxData& data) {
+    data.mailbox = {Report("SMITH"), Report("JONES")};
+    data.mailbox_switches.reports_per_answer = 0;
+  });
+  const std::string answer =
+      http_
+          ->Send(HttpClientRequest::Post(
+              server_.BaseUrl() + kMailboxPath,
+              BuildMailboxXml(control_->State().session.identity, "point43")))
+          .body;
+  ReportSpool spool("C:\\Program Files\\Tarnwick\\spool\\");
+  SpoolEntry entry = spool.Put(answer);
+  spool.MarkDone(entry, 0);
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
+
+  cycle_->CheckPointMailbox();
+  cycle_->CheckPointMailbox();
+
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("JONES"), ImportCall("BROWN")));
+  EXPECT_THAT(spool.Entries(), IsEmpty());
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace tarnwick
