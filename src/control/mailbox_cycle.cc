@@ -2,8 +2,6 @@
 // error and the auto-close, with the failure report under "CheckMailox".
 #include "control/mailbox_cycle.h"
 
-#include <filesystem>
-
 #include "control/main_form.h"
 #include "control/report_spool.h"
 #include "los/point_export.h"
@@ -14,18 +12,6 @@
 #include "ui/msg_box.h"
 
 namespace tarnwick {
-namespace {
-
-// What a failure that is not one of the control's own errors reports as.
-ControlError AsControlError(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const ControlError*>(&error)) return *own;
-  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error) != nullptr) {
-    return ControlError(kErrPathFileAccess, error.what(), "Tarnwick");
-  }
-  return ControlError(kErrInvalidProcedureCall, error.what(), "Tarnwick");
-}
-
-}  // namespace
 
 // How the two kinds of LOS differ.
 struct MailboxCycle::Variant {

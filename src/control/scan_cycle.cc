@@ -1,6 +1,5 @@
 // The scan cycle: each tick of ScanTimer looks for an order the LOS exported and, while no
 // order is on screen, polls the mailbox every fifth tick.
-#include <filesystem>
 #include <string>
 
 #include "control/main_form.h"
@@ -13,15 +12,6 @@ namespace {
 
 constexpr const char* kScanningText = "Scanning for Exports and Mailbox Reports ";
 constexpr const char* kFoundText = "Found Export File";
-
-// What a run-time failure that is not one of the control's own errors reports as.
-ControlError AsControlError(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const ControlError*>(&error)) return *own;
-  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error) != nullptr) {
-    return ControlError(kErrPathFileAccess, error.what(), "Tarnwick");
-  }
-  return ControlError(kErrInvalidProcedureCall, error.what(), "Tarnwick");
-}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 namespace tarnwick {
 
 std::string FormatErrorReport(long number, const std::string& description, const std::string& step,
@@ -13,6 +15,14 @@ std::string FormatErrorReport(long number, const std::string& description, const
 std::string FormatErrorReport(const ControlError& error, const std::string& step,
                               const std::string& procedure) {
   return FormatErrorReport(error.Number(), error.Description(), step, procedure, error.Source());
+}
+
+ControlError AsControlError(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const ControlError*>(&error)) return *own;
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&error) != nullptr) {
+    return ControlError(kErrPathFileAccess, error.what(), "Tarnwick");
+  }
+  return ControlError(kErrInvalidProcedureCall, error.what(), "Tarnwick");
 }
 
 }  // namespace tarnwick

@@ -55,4 +55,8 @@ inline constexpr long kErrInvalidFileFormat = 321;     // "Invalid file format"
 inline constexpr long kErrInvalidPropertyValue = 380;  // "Invalid property value"
 inline constexpr long kErrInvalidArrayIndex = 381;     // "Invalid property array index"
 
+// A failure that is not one of the control's own errors, as the error reports show it: a
+// file-system failure as the file-access error, anything else as an invalid call.
+ControlError AsControlError(const std::exception& error);
+
 }  // namespace tarnwick
