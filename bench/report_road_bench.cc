@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_host.h"
 #include "control/report_spool.h"
 #include "los/point_report_import.h"
 #include "platform/drive_map.h"
@@ -26,19 +27,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kReports = 1000;
-
-// Nobody answers: the road of a report whose borrower file exists asks nothing.
-class QuietHost : public Host {
- public:
-  void ShowModal(Form&) override {}
-  MsgBoxResult MsgBox(const std::string&, int, const std::string&) override { return kVbOk; }
-  std::string OpenFileDialog(const FileDialogOptions&) override { return ""; }
-  std::string SaveFileDialog(const FileDialogOptions&) override { return ""; }
-  void RaiseOpenNewWindow(const std::string&, const std::string&, const std::string&) override {}
-  void CloseBrowserWindow() override {}
-  bool ShellOpen(const std::string&) override { return false; }
-  void Wait(int) override {}
-};
 
 // Records each command line and starts nothing.
 class RecordingImport : public ProgramStarter {
@@ -125,7 +113,7 @@ class ReportRoad {
   std::string answer_;
   std::vector<std::string> records_;
   std::vector<std::string> names_;
-  QuietHost host_;
+  bench::QuietHost host_;
   RecordingImport import_;
 };
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/quiet_host.h"
 #include "control/main_form.h"
 #include "platform/drive_map.h"
 #include "platform/settings_backend.h"
@@ -37,19 +38,6 @@ class ExportDrive {
   fs::path root_;
 };
 
-// Nobody is asked anything while the tick is idle.
-class IdleHost : public Host {
- public:
-  void ShowModal(Form&) override {}
-  MsgBoxResult ShowMsgBox(const std::string&, int, const std::string&) override { return kVbOk; }
-  std::string OpenFileDialog(const FileDialogOptions&) override { return ""; }
-  std::string SaveFileDialog(const FileDialogOptions&) override { return ""; }
-  void RaiseOpenNewWindow(const std::string&, const std::string&, const std::string&) override {}
-  void CloseBrowserWindow() override {}
-  bool ShellOpen(const std::string&) override { return false; }
-  void Wait(int) override {}
-};
-
 class PageContainer : public Container {
  public:
   std::string DocumentUrl() const override { return "http://127.0.0.1/control"; }
@@ -72,7 +60,7 @@ void BM_IdleScanTick(benchmark::State& state) {
   ExportDrive drive;
   SteadyLoopClock loop_clock;
   EventLoop loop(loop_clock);
-  IdleHost host;
+  bench::QuietHost host;
   PageContainer container;
   SystemWallClock clock;
   SettingsStore store(OpenSettingsBackend(drive.Root() / "settings.db"));
