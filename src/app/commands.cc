@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/sandbox/sandbox_command.h"
+#include "app/settings_command.h"
 #include "control/activity_log.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
@@ -104,8 +105,24 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
   web::AddRunOptions(*demo_cmd_, demo_options_.run);
   demo_options_.run.host.extra_commands = extra_commands;
 
+  CLI::App* settings_cmd = cli_.add_subcommand(
+      "settings", "Carry this workstation's settings to another as a registry file (.reg)");
+  settings_cmd->require_subcommand(1);
+  settings_export_cmd_ = settings_cmd->add_subcommand(
+      "export",
+      "Write the settings to FILE, replacing it (passwords and trusted servers are left out)");
+  settings_export_cmd_->add_option("FILE", settings_file_, "The .reg file to write")->required();
+  settings_import_cmd_ = settings_cmd->add_subcommand(
+      "import", "Read FILE (an export, or the registry editor's) into the settings, all or none");
+  settings_import_cmd_->add_option("FILE", settings_file_, "The .reg file to read")
+      ->required()
+      ->check(CLI::ExistingFile);
+
   // The shared options may also follow the command ("tarnwick run --trust URL").
-  for (CLI::App* command : {sandbox_cmd_, run_cmd_, demo_cmd_}) command->fallthrough();
+  for (CLI::App* command : {sandbox_cmd_, run_cmd_, demo_cmd_, settings_cmd, settings_export_cmd_,
+                            settings_import_cmd_}) {
+    command->fallthrough();
+  }
 }
 
 std::optional<int> CommandLine::Parse(int argc, const char* const* argv) {
@@ -139,6 +156,8 @@ int CommandLine::Run() {
   if (*sandbox_cmd_) return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_);
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
+  if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
+  if (*settings_import_cmd_) return ImportSettingsFile(settings_file_, std::cout, std::cerr);
   std::cout << cli_.help();
   return 0;
 }

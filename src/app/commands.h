@@ -52,6 +52,9 @@ class CommandLine {
   CLI::App* sandbox_cmd_ = nullptr;
   CLI::App* run_cmd_ = nullptr;
   CLI::App* demo_cmd_ = nullptr;
+  CLI::App* settings_export_cmd_ = nullptr;
+  CLI::App* settings_import_cmd_ = nullptr;
+  std::string settings_file_;
 };
 
 // Parses argv and runs the command it names; returns the process exit code. The agent's

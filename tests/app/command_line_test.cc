@@ -41,5 +41,26 @@ TEST_F(CommandLineTest, DemoKeepsItsOwnWorkstation) {
   EXPECT_TRUE(std::filesystem::is_directory(demo / "drive_c"));
 }
 
+// `settings export` on one workstation, `settings import` on another; a refused file
+// changes nothing and fails the command.
+TEST_F(CommandLineTest, SettingsTravelThroughARegistryFile) {
+  const std::string first = (sandbox_.Root() / "first.db").string();
+  const std::string second = (sandbox_.Root() / "second.db").string();
+  const std::string file = (sandbox_.Root() / "carried.reg").string();
+  SettingsStore(OpenSettingsBackend(first)).SaveSetting("AutoPrint", "120jsmith", "True");
+  auto run = [](std::vector<const char*> argv) {
+    return app::RunCommandLine(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+  };
+  EXPECT_EQ(run({"tarnwick", "--settings", first.c_str(), "settings", "export", file.c_str()}), 0);
+  EXPECT_EQ(run({"tarnwick", "settings", "import", file.c_str(), "--settings", second.c_str()}), 0);
+  SettingsStore target(OpenSettingsBackend(second));
+  EXPECT_EQ(target.GetSetting("AutoPrint", "120jsmith"), "True");
+
+  sandbox_.Write("carried.reg", "REGEDIT4\r\n");
+  target.SaveSetting("AutoPrint", "120jsmith", "False");
+  EXPECT_EQ(run({"tarnwick", "--settings", second.c_str(), "settings", "import", file.c_str()}), 1);
+  EXPECT_EQ(target.GetSetting("AutoPrint", "120jsmith"), "False");
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -1,0 +1,17 @@
+// `tarnwick settings export|import FILE`: the workstation's settings carried as a
+// registry-editor file.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace tarnwick::app {
+
+// Writes the settings to the file (replacing it); 0 on success, else 1 with the reason on
+// `err`.
+int ExportSettingsFile(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+// Reads the file into the settings, all or nothing; notes on what it left aside go to
+// `out`. 0 on success, else 1 with the reason (and line) on `err`, the settings unchanged.
+int ImportSettingsFile(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+
+}  // namespace tarnwick::app

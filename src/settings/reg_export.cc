@@ -1,0 +1,118 @@
+// Settings export: the registry-editor text of the store and the save through the dialog.
+#include "settings/reg_export.h"
+
+#include "platform/file_primitives.h"
+#include "platform/host_fs.h"
+#include "settings/reg_file.h"
+#include "support/control_error.h"
+#include "support/utf16_text.h"
+#include "support/windows_1252.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+// The registry editor writes hex data in lower case.
+constexpr char kLowerHex[] = "0123456789abcdef";
+
+void AppendLines(std::string& buffer, std::string_view text, int count) {
+  buffer += text;
+  for (int i = 0; i < count; ++i) buffer += kLineEnd;
+}
+
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != text.npos;
+}
+
+// A name or text between double quotes, its backslashes and double quotes escaped.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+// A text value as the registry's REG_SZ bytes: UTF-16LE with its terminating NUL.
+std::string HexText(std::string_view text) {
+  const std::string bytes = Utf8ToUtf16Le(text) + std::string(2, '\0');
+  std::string out = "hex(1):";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) out += ',';
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    out += kLowerHex[byte >> 4];
+    out += kLowerHex[byte & 0xF];
+  }
+  return out;
+}
+
+}  // namespace
+
+RegFileText WriteRegFile(SettingsStore& store) {
+  RegFileText file;
+  AppendLines(file.text, kRegFileHeader, 2);
+  AppendLines(file.text, "[" + std::string(kRegBranchKey) + "]", 2);
+  for (const std::string& section : store.ListSections()) {
+    // A section name is one key below the branch: it can hold neither "\" nor a line break.
+    if (IsWorkstationOnlySection(section) || HasLineBreak(section) ||
+        section.find('\\') != section.npos) {
+      continue;
+    }
+    std::string lines;
+    for (const SettingValue& value : store.GetAllSettings(section)) {
+      // No form of the file can carry a value name across a line break.
+      if (HasLineBreak(value.key)) continue;
+      const std::string data =
+          HasLineBreak(value.value) ? HexText(value.value) : Quoted(value.value);
+      AppendLines(lines, Quoted(value.key) + "=" + data, 1);
+      ++file.value_count;
+    }
+    if (lines.empty()) continue;
+    AppendLines(file.text, "[" + std::string(kRegBranchKey) + "\\" + section + "]", 1);
+    file.text += lines;
+    AppendLines(file.text, "", 1);
+  }
+  AppendLines(file.text, "", 1);
+  return file;
+}
+
+std::string EncodeRegFile(const std::string& text) {
+  std::string ansi = Utf8ToWindows1252(text);
+  if (Windows1252ToUtf8(ansi) == text) return ansi;
+  return "\xFF\xFE" + Utf8ToUtf16Le(text);
+}
+
+void ExportSettings(Host& host, SettingsStore& store) {
+  const RegFileText file = WriteRegFile(store);
+  if (file.value_count == 0) {
+    host.MsgBox(kNoSettingsToExportText, kVbCritical, "Error Exporting");
+    return;
+  }
+  FileDialogOptions options;
+  options.default_ext = "reg";
+  options.file_name = "Tarnwick.reg";
+  options.filter = "Registry Files (*.reg)|*.reg";
+  options.initial_dir = "C:\\";
+  std::string path;
+  for (;;) {
+    path = host.SaveFileDialog(options);
+    if (path.empty()) return;
+    if (!FileExists(path)) break;
+    const MsgBoxResult answer =
+        host.MsgBox("That file already exists.  Would you like to overwrite it?",
+                    kVbYesNo | kVbExclamation | kVbDefaultButton2, "File Exists");
+    if (answer == kVbYes) break;
+  }
+  try {
+    hostfs::WriteFile(path, EncodeRegFile(file.text));
+  } catch (const ControlError& e) {
+    host.MsgBox("The settings were not exported. " + e.Description() + ".", kVbCritical,
+                "Error Exporting");
+    return;
+  }
+  host.MsgBox("Settings saved: " + path, kVbInformation, "Success");
+}
+
+}  // namespace tarnwick
