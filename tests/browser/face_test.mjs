@@ -410,8 +410,8 @@ test('an order Point exports comes up on the face, takes a typed card, reaches t
   }
   check(!exportThere(), 'the export file is gone once the provider answered');
 
-  // The next mailbox download brings the report: its record is saved beside the export
-  // folder's templates, Point's import program is started on it, and the report page opens
+  // The next mailbox download brings the report: its record is saved beside the borrower
+  // file, Point's import program is started on it, and the report page opens
   // in a window of its own (or, where the browser holds the window back, behind a link).
   const importLog = join(driveC, 'POINT', 'import.log');
   for (const deadline = Date.now() + WAIT_MS; !existsSync(importLog) && Date.now() < deadline; ) {
@@ -420,14 +420,16 @@ test('an order Point exports comes up on the face, takes a typed card, reaches t
   check(existsSync(importLog), 'the import program was started');
   const importLines = readFileSync(importLog, 'latin1').trim().split('\n');
   check(importLines.length === 1, `the import program ran once: ${JSON.stringify(importLines)}`);
-  const saved = readdirSync(exportFolder).find((name) => name.toUpperCase() === 'SMITH.TXT');
-  check(saved, `the report record is saved in the export folder: ${readdirSync(exportFolder)}`);
-  const record = readFileSync(join(exportFolder, saved), 'latin1');
+  const borrowerFolder = join(driveC, 'POINT', 'BORROWER');
+  const saved = readdirSync(borrowerFolder).find((name) => name.toUpperCase() === 'SMITH.TXT');
+  check(saved, `the report record is saved beside the borrower file: ${readdirSync(borrowerFolder)}`);
+  const record = readFileSync(join(borrowerFolder, saved), 'latin1');
   check(record.includes('C:\\POINT\\BORROWER\\SMITH.BRW\t'), `the record names the borrower file: ${record.slice(0, 80)}`);
   check(record.endsWith('\r\n'), 'the record ends its line as Windows does');
+  // import.exe RECORD TEMPLATE /L /E: the record into the borrower file it names.
   check(
-    importLines[0].includes(saved) && importLines[0].includes('C:\\POINT\\BORROWER\\SMITH.BRW'),
-    `the import takes the record and the borrower file: ${importLines[0]}`,
+    importLines[0] === `C:\\POINT\\BORROWER\\${saved} C:\\Program Files\\Tarnwick\\DEMO\\KAVRO.IMP /L /E`,
+    `the import takes the record and the export folder's template: ${importLines[0]}`,
   );
   const report = await Promise.race([
     reportWindow,
