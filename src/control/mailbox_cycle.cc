@@ -33,7 +33,7 @@ frmPrint& MailboxCycle::PrintWindow() {
   if (!print_window_) {
     ControlServices& control = form_.Services();
     print_window_ = std::make_unique<frmPrint>(
-        PrintPorts{control.host, control.http, services_.renderer, services_.printer,
+        PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
                    control.settings, [this](const std::string& line) { Log(line); }});
   }
   return *print_window_;

@@ -25,10 +25,11 @@ namespace fs = std::filesystem;
                      "ReportSpool");
 }
 
+// The spool folder's host path; a folder whose real path leaves its drive or install
+// folder through a link is refused.
 fs::path HostFolder(const std::string& folder) {
-  std::optional<fs::path> host = hostfs::ToHost(folder);
-  if (!host) ThrowSpool(folder, "no such drive");
-  return *host;
+  if (!hostfs::ToHost(folder)) ThrowSpool(folder, "no such drive");
+  return hostfs::WritableHostPath(folder);
 }
 
 std::optional<std::string> ReadAll(const fs::path& path) {

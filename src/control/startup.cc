@@ -128,6 +128,8 @@ void RunStartup(MainForm& control) {
   Session& session = state.session;
   control.SetBrowserHwnd();
   if (!EnsureInstallDir(control)) return;
+  // What the control writes in its install folder stays there, whatever links it holds.
+  hostfs::ConfineWritesTo(session.InstallDir);
 
   // A server this workstation does not trust gets no login it did not see typed: the
   // login dialog shows at once.

@@ -232,7 +232,8 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   }
 
   ports.step = "SaveImportFile";
-  hostfs::WriteFile(result.import_file, Utf8ToWindows1252(data + "\r\n"));
+  // The report is marked done in the spool once saved: it must survive a power cut from then.
+  hostfs::WriteFileDurably(result.import_file, Utf8ToWindows1252(data + "\r\n"));
   if (ports.saved) ports.saved();
 
   ports.step = "GetImportPath";

@@ -7,6 +7,15 @@
 #include <mutex>
 
 namespace tarnwick {
+
+std::string CupsDefaultPrinter() {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (dest == nullptr) return "";
+  std::string name = dest->name != nullptr ? dest->name : "";
+  cupsFreeDests(1, dest);
+  return name;
+}
+
 namespace {
 
 PrintOutcome Failed(std::string error) {

@@ -6,6 +6,9 @@
 
 namespace tarnwick {
 
+// The name of the CUPS default printer; "" when CUPS has none (or no scheduler answers).
+std::string CupsDefaultPrinter();
+
 class CupsPrinter : public Printer {
  public:
   // How often the job's state is asked for.

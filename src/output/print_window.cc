@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/ascii_text.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "ui/event_loop.h"
 
@@ -30,6 +31,7 @@ bool IsPdf(const std::string& address, const HttpClientResponse& page) {
 struct frmPrint::JobResult {
   std::vector<std::string> log;
   std::string step;
+  bool called_off = false;  // the control closed before the page was fetched
   long error_number = 0;
   std::string error;
   std::string source;
@@ -41,7 +43,10 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
   job.step = "Navigate.PrintPage:";
   HttpClientResponse page;
   try {
-    page = ports_.http.Send(HttpClientRequest::Get(address).WithSource("frmPrint"));
+    page = ports_.transport.Fetch(address, "frmPrint");
+  } catch (const ControlClosing&) {
+    job.called_off = true;
+    return job;
   } catch (const ControlError& error) {
     job.error_number = error.Number();
     job.error = error.Description();
@@ -160,7 +165,7 @@ long frmPrint::PagePrint(const std::string& address, const std::string& printer)
   }
   worker.join();
   // Nobody is left to read about a job the closing control called off.
-  if (called_off) return 0;
+  if (called_off || result->called_off) return 0;
 
   for (const std::string& line : result->log) Log(line);
   if (!PrinterName.empty() && PrinterName != SavedPrinter) {

@@ -10,7 +10,7 @@
 
 #include "output/pdf_renderer.h"
 #include "output/printer.h"
-#include "platform/http_client.h"
+#include "server/transport.h"
 #include "settings/settings_store.h"
 #include "ui/host.h"
 
@@ -24,8 +24,8 @@ inline constexpr long kErrPrinter = 482;
 
 // What the print window works through.
 struct PrintPorts {
-  Host& host;  // failure message boxes
-  HttpClient& http;
+  Host& host;                  // failure message boxes
+  ServerTransport& transport;  // the control's: refuses once the control is closing
   PdfRenderer& renderer;
   Printer& printer;
   SettingsStore& store;                         // the page-setup printer

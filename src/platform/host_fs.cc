@@ -13,9 +13,12 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <system_error>
 
 #include "platform/drive_map.h"
+#include "platform/durable_file.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
 
@@ -193,21 +196,58 @@ std::optional<std::string> ReadFile(std::string_view path) {
 
 namespace {
 
+// True when `path` is `folder` or lies inside it (both without links, "." or "..").
+bool Inside(const fs::path& folder, const fs::path& path) {
+  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first ==
+         folder.end();
+}
+
+// The folders ConfineWritesTo named, as given (mapped at each write: the drive map may
+// change).
+std::mutex confined_mutex;
+std::vector<std::string>& ConfinedFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+// Refuses a write at `host` (the mapped `path`) whose real path leaves `root` (a real
+// path), naming `what` the write may not leave.
+void HoldInside(std::string_view path, const fs::path& host, const fs::path& root,
+                const std::string& what) {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(host, ec);
+  if (ec) ThrowAccess(path, ec.message());
+  if (!Inside(root, real)) {
+    ThrowAccess(path, fmt::format("it leads out of {} to {}", what, real.string()));
+  }
+}
+
 // The host path to write `path` at. A path on a drive must stay in the drive's folder once
 // links are followed: a link planted inside a drive folder cannot lead a write elsewhere.
+// A path inside a confined folder must stay inside that folder the same way.
 fs::path WritableHost(std::string_view path) {
   auto host = ToHost(path);
   if (!host) ThrowAccess(path, "no such drive");
-  if (path.front() == '/') return *host;
   std::error_code ec;
-  const fs::path root = fs::weakly_canonical(*DriveMap::Current()->FolderOf(path[0]), ec);
-  const fs::path real = fs::weakly_canonical(*host, ec);
-  if (ec) ThrowAccess(path, ec.message());
-  if (std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end()) {
-    ThrowAccess(path,
-                fmt::format("it leads out of drive {}: to {}",
-                            static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))),
-                            real.string()));
+  if (path.front() != '/') {
+    const fs::path root = fs::weakly_canonical(*DriveMap::Current()->FolderOf(path[0]), ec);
+    if (ec) ThrowAccess(path, ec.message());
+    HoldInside(path, *host, root,
+               fmt::format("drive {}",
+                           static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) +
+                   ":");
+  }
+  std::vector<std::string> folders;
+  {
+    std::lock_guard lock(confined_mutex);
+    folders = ConfinedFolders();
+  }
+  for (const std::string& folder : folders) {
+    const std::optional<fs::path> lexical = ToHost(folder);
+    if (!lexical || !Inside(*lexical, *host)) continue;
+    const fs::path root = fs::weakly_canonical(*lexical, ec);
+    if (ec) continue;
+    HoldInside(path, *host, root, "the folder " + folder);
   }
   return *host;
 }
@@ -242,10 +282,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void WriteFile(std::string_view path, std::string_view bytes) {
+namespace {
+
+// Replaces the file's content through a new temporary file beside it; with `durable`, the
+// bytes reach the disk before the rename and the folder's entry after it.
+void ReplaceFile(std::string_view path, std::string_view bytes, bool durable) {
   const fs::path host = WritableHost(path);
   auto [fd, temp] = CreateTempBeside(path, host);
-  const bool written = WriteAll(fd, bytes);
+  const bool written = WriteAll(fd, bytes) && (!durable || fsync(fd) == 0);
   const bool closed = close(fd) == 0;
   std::error_code ec;
   if (!written || !closed) {
@@ -259,6 +303,35 @@ void WriteFile(std::string_view path, std::string_view bytes) {
     fs::remove(temp, ignored);
     ThrowAccess(path, ec.message());
   }
+  if (!durable) return;
+  try {
+    SyncFolder(host.parent_path());
+  } catch (const std::system_error& error) {
+    ThrowAccess(path, error.what());
+  }
+}
+
+}  // namespace
+
+fs::path WritableHostPath(std::string_view path) {
+  return WritableHost(path);
+}
+
+void ConfineWritesTo(std::string_view folder) {
+  if (folder.empty()) return;
+  std::lock_guard lock(confined_mutex);
+  std::vector<std::string>& folders = ConfinedFolders();
+  if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+    folders.emplace_back(folder);
+  }
+}
+
+void WriteFile(std::string_view path, std::string_view bytes) {
+  ReplaceFile(path, bytes, false);
+}
+
+void WriteFileDurably(std::string_view path, std::string_view bytes) {
+  ReplaceFile(path, bytes, true);
 }
 
 void AppendFile(std::string_view path, std::string_view bytes) {

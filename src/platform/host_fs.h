@@ -34,8 +34,21 @@ std::vector<std::string> List(std::string_view pattern, EntryKind kind = EntryKi
 // Writes replace the whole content through a temporary file and a rename, so a reader
 // never sees half a file; they throw ControlError (75, "Path/File access error") naming
 // the file when it cannot be written.
+// Confines every later write inside `folder` (a Windows or host path: the install folder):
+// once links are followed its real path must stay inside the folder's, or the write is
+// refused with the file-access error. Links inside a drive folder are held to the drive
+// already; this holds a host-path folder, which has no drive, and a folder inside a drive.
+void ConfineWritesTo(std::string_view folder);
+// The host path that a write of `path` goes to, once its drive's and the confined folders'
+// rules allow it; throws the file-access ControlError otherwise (for writers of their own).
+std::filesystem::path WritableHostPath(std::string_view path);
+
 std::optional<std::string> ReadFile(std::string_view path);
 void WriteFile(std::string_view path, std::string_view bytes);
+// WriteFile for files that must survive a power cut once written (a report handed to the
+// LOS is gone from the spool after): the bytes are flushed before the rename, the folder's
+// entry after it.
+void WriteFileDurably(std::string_view path, std::string_view bytes);
 void AppendFile(std::string_view path, std::string_view bytes);
 bool RemoveFile(std::string_view path);
 bool MakeDirectory(std::string_view path);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/demo/demo_reports.h"
 #include "los/point_environment.h"
+#include "los/point_export.h"
+#include "platform/host_fs.h"
 #include "testing/sandbox.h"
 
 namespace tarnwick {
@@ -22,6 +25,24 @@ TEST_F(PointWorkspaceTest, ControlFindsTheDemoPoint) {
   // Laying it out twice replaces the files without harm.
   demo::LayOutPointWorkspace();
   EXPECT_TRUE(DiscoverPointEnvironment().PointInstalled);
+}
+
+// The demo's sample order is one its Point would export: the order panel reads it and its
+// report comes back to a borrower file that is there.
+TEST_F(PointWorkspaceTest, TheSampleOrderReadsAsAPointOrderOfTheDemoPoint) {
+  demo::LayOutPointWorkspace();
+  const std::string borrower_file = demo::PlaceSampleOrder({"DEMO", "1001", "officer", "", ""});
+  EXPECT_TRUE(hostfs::IsFile(borrower_file));
+  const std::string export_file = "C:\\Program Files\\Tarnwick\\DEMO\\TELMARO.EXP";
+  std::optional<std::string> text = hostfs::ReadFile(export_file);
+  ASSERT_TRUE(text);
+  auto read = ReadPointExport(*text, export_file, DiscoverPointEnvironment().PointIs43);
+  ASSERT_TRUE(std::holds_alternative<PointOrder>(read))
+      << std::get<PointExportProblem>(read).message;
+  const PointOrder& order = std::get<PointOrder>(read);
+  EXPECT_EQ(order.key, borrower_file);
+  EXPECT_EQ(order.description, "File: Pat Sample DEMO-1");
+  EXPECT_FALSE(order.last_names_differ);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the face is drawn, double-clicks and message boxes go through the agent and come back, and
 // calls without the control's token are refused.
 // Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
-import { readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -348,7 +348,7 @@ function pointRecord() {
   return `${fields.join('\t')}\r\n`;
 }
 
-test('an order Point exports comes up on the face, takes a typed card and reaches the provider', async (context) => {
+test('an order Point exports comes up on the face, takes a typed card, reaches the provider and its report comes back into Point and a window', async (context) => {
   const sandbox = process.env.TARNWICK_TEST_SANDBOX;
   const driveC = process.env.TARNWICK_TEST_DRIVE_C;
   check(sandbox && driveC, 'the run script names the sandbox provider and drive C:');
@@ -395,6 +395,11 @@ test('an order Point exports comes up on the face, takes a typed card and reache
   await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
   await settled(page);
   if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-point-order.png') });
+  const reportWindow = context.waitForEvent('page', {
+    timeout: 3 * WAIT_MS,
+    predicate: (opened) => opened.url().includes('Report.asp'),
+  });
+  reportWindow.catch(() => {});
   await page.locator('#face [data-control="btnSubmit"]').click();
   await waitForText(page, 'lblStatus', /^File successfully sent to the server$/, 'the provider accepting the order');
   check(!(await page.locator('#face [data-control="btnSubmit"]').isVisible()), 'the order panel is gone');
@@ -404,6 +409,46 @@ test('an order Point exports comes up on the face, takes a typed card and reache
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   check(!exportThere(), 'the export file is gone once the provider answered');
+
+  // The next mailbox download brings the report: its record is saved beside the borrower
+  // file, Point's import program is started on it, and the report page opens
+  // in a window of its own (or, where the browser holds the window back, behind a link).
+  const importLog = join(driveC, 'POINT', 'import.log');
+  for (const deadline = Date.now() + WAIT_MS; !existsSync(importLog) && Date.now() < deadline; ) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  check(existsSync(importLog), 'the import program was started');
+  const importLines = readFileSync(importLog, 'latin1').trim().split('\n');
+  check(importLines.length === 1, `the import program ran once: ${JSON.stringify(importLines)}`);
+  const borrowerFolder = join(driveC, 'POINT', 'BORROWER');
+  const saved = readdirSync(borrowerFolder).find((name) => name.toUpperCase() === 'SMITH.TXT');
+  check(saved, `the report record is saved beside the borrower file: ${readdirSync(borrowerFolder)}`);
+  const record = readFileSync(join(borrowerFolder, saved), 'latin1');
+  check(record.includes('C:\\POINT\\BORROWER\\SMITH.BRW\t'), `the record names the borrower file: ${record.slice(0, 80)}`);
+  check(record.endsWith('\r\n'), 'the record ends its line as Windows does');
+  // import.exe RECORD TEMPLATE /L /E: the record into the borrower file it names.
+  check(
+    importLines[0] === `C:\\POINT\\BORROWER\\${saved} C:\\Program Files\\Tarnwick\\DEMO\\KAVRO.IMP /L /E`,
+    `the import takes the record and the export folder's template: ${importLines[0]}`,
+  );
+  const report = await Promise.race([
+    reportWindow,
+    page
+      .locator('#notice a', { hasText: 'Open it' })
+      .waitFor({ timeout: WAIT_MS })
+      .then(async () => {
+        const [opened] = await Promise.all([
+          context.waitForEvent('page', { timeout: WAIT_MS }),
+          page.locator('#notice a', { hasText: 'Open it' }).click(),
+        ]);
+        return opened;
+      }),
+  ]);
+  await report.waitForLoadState();
+  check(/\/Report\.asp\?ID=\d+/.test(report.url()), `the report page opened, not ${report.url()}`);
+  const shown = await report.locator('body').textContent();
+  check(/Credit report/.test(shown) && /Product: /.test(shown), `the report page shows the report: "${shown}"`);
+  await screenshot(report, 'report');
 });
 
 // The demo's page, as the demo prints it: the sandbox provider's page on its own origin,

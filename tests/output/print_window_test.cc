@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "output/cups_printer.h"
+#include "output/folder_printer.h"
 #include "output/recording_printer.h"
 #include "support/control_error.h"
 #include "testing/sandbox.h"
@@ -55,12 +56,13 @@ class FakeRenderer : public PdfRenderer {
 class PrintWindowTest : public testing::SandboxTest {
  protected:
   frmPrint Window() {
-    return frmPrint(PrintPorts{*host_, http_, renderer_, printer_, store_,
+    return frmPrint(PrintPorts{*host_, transport_, renderer_, printer_, store_,
                                [this](const std::string& line) { log_.push_back(line); }});
   }
 
   std::unique_ptr<TestHost> host_ = std::make_unique<TestHost>();
   PageClient http_;
+  ServerTransport transport_{http_};
   FakeRenderer renderer_;
   testing::RecordingPrinter printer_;
   SettingsStore store_{OpenSettingsBackend(sandbox_.Root() / "settings.db")};
@@ -167,6 +169,25 @@ TEST_F(PrintWindowTest, AnEmptyAddressPrintsNothingAndPagePrintSaysWhy) {
             std::string("Error 5: ") + kNoAddressText + " in Navigate.PrintPage:frmPrint");
 }
 
+TEST_F(PrintWindowTest, AControlThatStartedClosingFetchesAndPrintsNothing) {
+  http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>"};
+  bool closing = false;
+  transport_.RefuseWhen([&] { return closing; });
+  frmPrint window = Window();
+  window.PrintURL(kHtmlPage, "");
+  ASSERT_EQ(http_.fetched.size(), 1u);
+
+  closing = true;
+  log_.clear();
+  EXPECT_EQ(window.PagePrint(kHtmlPage, ""), 0);
+  EXPECT_EQ(http_.fetched.size(), 1u);
+  EXPECT_EQ(printer_.Jobs().size(), 1u);
+  EXPECT_THAT(host_->MessageBoxes(), IsEmpty());
+  EXPECT_EQ(window.LastPrintError, "");
+  EXPECT_THAT(log_, ElementsAre(std::string("PagePrint method: ") + kHtmlPage,
+                                std::string("Called PagePrint method: ") + kHtmlPage));
+}
+
 TEST_F(PrintWindowTest, AWantedPrinterServesItsJobAndThePageSetupOneComesBack) {
   http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4"};
   store_.SavePageSetupPrinter("office");
@@ -176,6 +197,21 @@ TEST_F(PrintWindowTest, AWantedPrinterServesItsJobAndThePageSetupOneComesBack) {
   EXPECT_EQ(printer_.Jobs().at(0).printer, "label");
   EXPECT_EQ(store_.GetPageSetupPrinter(), "office");
   EXPECT_EQ(window.SavedPrinter, "office");
+}
+
+// Jobs of the folder printer are numbered files whose names carry no path of the title's.
+TEST_F(PrintWindowTest, TheFolderPrinterKeepsEachJobAsANumberedPdf) {
+  FolderPrinter printer(sandbox_.Root() / "printed");
+  for (const char* title : {"http://h/Report.asp?ID=1", "../../escape"}) {
+    PrintOutcome outcome =
+        printer.PrintPdf("", title, std::string("%PDF ") + title, std::chrono::seconds(45), {});
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::kPrinted) << outcome.error;
+  }
+  EXPECT_EQ(sandbox_.Read("printed/0001 httphReport.aspID=1.pdf"), "%PDF http://h/Report.asp?ID=1");
+  EXPECT_EQ(sandbox_.Read("printed/0002 ....escape.pdf"), "%PDF ../../escape");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sandbox_.Root() / "printed"),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 // The real CUPS path: a private scheduler with a file-backed printer (scripts/test-printer).

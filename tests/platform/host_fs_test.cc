@@ -123,13 +123,19 @@ TEST_F(HostFsTest, WritesReplaceWholeFilesAndReportFailures) {
   EXPECT_EQ(sandbox_.Read("drive_c/out.txt"), "second");
   hostfs::AppendFile("c:\\out.txt", "+more");
   EXPECT_EQ(hostfs::ReadFile("C:\\Out.txt"), "second+more");
+  hostfs::WriteFileDurably("C:\\Out.txt", "durable");
+  EXPECT_EQ(sandbox_.Read("drive_c/out.txt"), "durable");
+  // No temporary file is left beside it.
+  EXPECT_THAT(hostfs::List("C:\\*.*"), ElementsAre("out.txt"));
   EXPECT_FALSE(hostfs::ReadFile("C:\\missing.txt"));
-  try {
-    hostfs::WriteFile("C:\\no\\such\\folder\\x.txt", "x");
-    FAIL() << "a write into a missing folder must fail";
-  } catch (const ControlError& error) {
-    EXPECT_EQ(error.Number(), 75);
-    EXPECT_THAT(error.Description(), ::testing::HasSubstr("C:\\no\\such\\folder\\x.txt"));
+  for (auto write : {hostfs::WriteFile, hostfs::WriteFileDurably}) {
+    try {
+      write("C:\\no\\such\\folder\\x.txt", "x");
+      ADD_FAILURE() << "a write into a missing folder must fail";
+    } catch (const ControlError& error) {
+      EXPECT_EQ(error.Number(), 75);
+      EXPECT_THAT(error.Description(), ::testing::HasSubstr("C:\\no\\such\\folder\\x.txt"));
+    }
   }
   EXPECT_TRUE(hostfs::RemoveFile("C:\\OUT.txt"));
   EXPECT_FALSE(hostfs::RemoveFile("C:\\OUT.txt"));
@@ -147,9 +153,9 @@ TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
   fs::create_symlink(outside, sandbox_.Root() / "drive_c" / "in" / "order.txt.tarnwick-tmp");
   for (const char* path : {"C:\\out\\victim.txt", "C:\\in\\link.txt", "C:\\OUT\\new.txt"}) {
     SCOPED_TRACE(path);
-    for (bool append : {false, true}) {
+    for (auto write : {hostfs::WriteFile, hostfs::WriteFileDurably, hostfs::AppendFile}) {
       try {
-        append ? hostfs::AppendFile(path, "written") : hostfs::WriteFile(path, "written");
+        write(path, "written");
         ADD_FAILURE() << "a write out of drive C:";
       } catch (const ControlError& error) {
         EXPECT_EQ(error.Number(), 75);
@@ -161,6 +167,59 @@ TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
   EXPECT_EQ(sandbox_.Read("drive_c/in/order.txt"), "order");
   EXPECT_EQ(sandbox_.Read("elsewhere/victim.txt"), "kept");
   EXPECT_FALSE(fs::exists(sandbox_.Root() / "elsewhere" / "new.txt"));
+}
+
+// An install folder holds its writes, on a drive or as a host path: links inside it lead no
+// write out of it, while a folder reached through a link of its own is still itself.
+TEST_F(HostFsTest, WritesStayInTheirInstallFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = sandbox_.Root();
+  sandbox_.Write("elsewhere/victim.txt", "kept");
+  sandbox_.Write("drive_c/other/kept.txt", "kept");
+  fs::create_directories(root / "inst" / "P");
+  fs::create_directories(root / "drive_c" / "Tarnwick");
+  fs::create_directory_symlink(root / "elsewhere", root / "inst" / "out");
+  fs::create_symlink(root / "elsewhere" / "victim.txt", root / "inst" / "P" / "file.lnk");
+  fs::create_directory_symlink(root / "inst", root / "inst-link");
+  fs::create_directory_symlink(root / "drive_c" / "other", root / "drive_c" / "Tarnwick" / "logs");
+  const std::string inst = (root / "inst").string();
+  hostfs::ConfineWritesTo(inst + "/");
+  hostfs::ConfineWritesTo((root / "inst-link").string());
+  hostfs::ConfineWritesTo("C:\\Tarnwick\\");
+  struct Case {
+    std::string path;
+    std::string refusal;  // "" when the write lands
+    const char* lands_at;
+  };
+  const Case cases[] = {
+      {inst + "/P/x.txt", "", "inst/P/x.txt"},
+      {inst + "\\P\\..\\Q.txt", "", "inst/Q.txt"},
+      {(root / "inst-link" / "P" / "y.txt").string(), "", "inst/P/y.txt"},
+      {inst + "/out/victim.txt", "leads out of the folder " + inst, nullptr},
+      {inst + "/P/file.lnk", "leads out of the folder " + inst, nullptr},
+      {inst + "/P/../out/new.txt", "leads out of the folder " + inst, nullptr},
+      {"C:\\Tarnwick\\logs\\kept.txt", "leads out of the folder C:\\Tarnwick\\", nullptr},
+      {"C:\\Tarnwick\\log.txt", "", "drive_c/Tarnwick/log.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (auto write : {hostfs::WriteFile, hostfs::WriteFileDurably, hostfs::AppendFile}) {
+      try {
+        write(c.path, "w");
+        EXPECT_EQ(c.refusal, "") << "the write landed";
+      } catch (const ControlError& error) {
+        EXPECT_EQ(error.Number(), 75);
+        EXPECT_THAT(error.Description(), ::testing::HasSubstr(c.refusal));
+        EXPECT_NE(c.refusal, "") << error.Description();
+      }
+    }
+    if (c.lands_at != nullptr) {
+      EXPECT_EQ(sandbox_.Read(c.lands_at), "ww");
+    }
+  }
+  EXPECT_EQ(sandbox_.Read("elsewhere/victim.txt"), "kept");
+  EXPECT_EQ(sandbox_.Read("drive_c/other/kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(root / "elsewhere" / "new.txt"));
 }
 
 TEST(DriveMapTest, NoHomeMeansNoDriveC) {

@@ -3,6 +3,7 @@
 
 #include <iostream>
 
+#include "app/demo/demo_reports.h"
 #include "app/demo/point_workspace.h"
 #include "app/sandbox/sandbox_server.h"
 #include "platform/settings_backend.h"
@@ -29,6 +30,20 @@ void PrepareDemoUser(const std::string& base_url) {
   store.SaveSetting("LastLogin", "User", kUser);
 }
 
+// The report road of the demo: a sample order waits for the person to send it; its report
+// comes back into Point and is printed. Returns what to tell the person.
+std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions& host) {
+  SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+  const SessionIdentity identity{kProvider, kSubscriber, kUser, "", base_url};
+  const std::string borrower_file = PlaceSampleOrder(identity);
+  const std::string printing = ChooseDemoPrinter(
+      store, identity, ResolveSettingsPath("").parent_path() / "printed", host.print_folder);
+  return "A sample order for " + borrower_file +
+         " waits on the page: choose a product and press Submit. Its report comes back into "
+         "Point (C:\\POINT\\import.log records the import) and is printed.\n" +
+         printing;
+}
+
 }  // namespace
 
 int RunDemo(DemoOptions options) {
@@ -38,6 +53,7 @@ int RunDemo(DemoOptions options) {
     sandbox.Start(options.sandbox_port);
     const std::string base_url = sandbox.BaseUrl();
     PrepareDemoUser(base_url);
+    const std::string reports = PrepareDemoReports(base_url, options.run.host);
 
     std::string sandbox_origin = base_url.substr(0, base_url.size() - 1);
     options.run.allow_origins.push_back(sandbox_origin);
@@ -46,12 +62,13 @@ int RunDemo(DemoOptions options) {
     options.run.host.subscriber = kSubscriber;
     options.run.host.user = kUser;
     // The page's address names the agent's own, known once it listens (--port 0 too).
-    options.run.on_started = [program, base_url](const web::WebHost& agent) {
+    options.run.on_started = [program, base_url, reports](const web::WebHost& agent) {
       std::cout << "Demo workstation: Point at " << program << " on drive C:; sandbox provider at "
                 << base_url << "\n"
                 << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
                 << "&S=" << kSubscriber << "&U=" << kUser << "&agent=" << agent.BaseUrl() << "\n"
-                << "(user " << kUser << ", password " << kPassword << ")" << std::endl;
+                << "(user " << kUser << ", password " << kPassword << ")\n"
+                << reports << std::endl;
     };
     return web::RunAgent(std::move(options.run));
   } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "control/activity_log.h"
 #include "control/mailbox_cycle.h"
 #include "output/cups_printer.h"
+#include "output/folder_printer.h"
 #include "output/pdf_renderer.h"
 #include "platform/http_client.h"
 #include "platform/settings_backend.h"
@@ -53,7 +54,9 @@ void ControlInstance::Body(EventLoop& loop) {
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.
     PosixProgramStarter programs(setup_.wine);
     ChromiumPdfRenderer renderer(programs);
-    CupsPrinter printer;
+    CupsPrinter cups;
+    FolderPrinter folder(setup_.print_folder);
+    Printer& printer = setup_.print_folder.empty() ? static_cast<Printer&>(cups) : folder;
     MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
     form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
     Loop context{loop, form, host, *this};

@@ -47,6 +47,8 @@ struct InstanceSetup {
   std::function<void(const std::string&)> note;
   // Where the LOS's Windows programs run.
   WineSetup wine;
+  // Where printed pages are kept as PDF files; empty: they go to CUPS.
+  std::filesystem::path print_folder;
 };
 
 // The page's view of the instance.

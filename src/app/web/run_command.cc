@@ -49,6 +49,9 @@ void AddRunOptions(CLI::App& command, RunCommandOptions& options) {
   command.add_option("--allow-origin", options.allow_origins,
                      "An origin whose pages may embed or open the control, e.g. "
                      "https://reports.provider.example (repeatable)");
+  command.add_option("--print-to", options.host.print_folder,
+                     "Keep printed report pages as PDF files in this folder instead of "
+                     "sending them to CUPS");
   // For the browser tests of the face alone: no login, no LOS preparation.
   command.add_flag("--no-startup", options.no_startup, "")->group("");
 }

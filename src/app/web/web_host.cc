@@ -263,6 +263,7 @@ void WebHost::ServeControlPage(const httplib::Request& request, httplib::Respons
   setup.startup = options_.startup;
   setup.note = options_.note;
   setup.wine = options_.wine;
+  setup.print_folder = options_.print_folder;
   std::shared_ptr<ControlInstance> instance = instances_.Create(std::move(setup));
   if (!instance) {
     return Refusal(response, 503,

@@ -60,6 +60,8 @@ struct WebHostOptions {
   std::function<void(const std::string&)> note;
   // Where the LOS's Windows programs run (Point's import.exe under Wine).
   WineSetup wine;
+  // Report pages are kept as PDF files in this folder instead of going to CUPS; empty: CUPS.
+  std::filesystem::path print_folder;
 };
 
 class WebHost {
