@@ -8,10 +8,11 @@ out="$2"
 PATH="$(dirname "$tarnwick"):$PATH"
 {
   echo "[COMMANDS]"
-  for command in run doctor demo sandbox-server; do
+  for command in run doctor demo sandbox-server "settings export" "settings import"; do
     echo ".SS \"tarnwick $command\""
     echo ".nf"
-    tarnwick "$command" --help | sed -e 's/\\/\\e/g' -e 's/^\./\\\&./'
+    # shellcheck disable=SC2086 # "settings export" is a command and its subcommand
+    tarnwick $command --help | sed -e 's/\\/\\e/g' -e 's/^\./\\\&./'
     echo ".fi"
   done
   cat <<'ROFF'
