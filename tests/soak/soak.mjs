@@ -261,7 +261,7 @@ if (restarting) await restarting.catch(() => {});
 // The drain: one page stays open until every report the provider holds has reached Point.
 say('draining the mailbox');
 const drainPage = await context.newPage();
-await drainPage.goto(controlUrl, { timeout: WAIT_MS }).catch(() => {});
+await drainPage.goto(controlUrl, { timeout: WAIT_MS }).catch((error) => say(`the drain page did not load: ${error.message}`));
 let stableSince = Date.now();
 let lastCount = -1;
 for (const end = Date.now() + 180000; Date.now() < end; ) {
@@ -273,6 +273,8 @@ for (const end = Date.now() + 180000; Date.now() < end; ) {
   if (count >= ordersSent && Date.now() - stableSince > 20000) break;
   await sleep(2000);
 }
+const drainStatus = await drainPage.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
+say(`drain over; the face says "${drainStatus}"`);
 await drainPage.close({ runBeforeUnload: true }).catch(() => {});
 sample();
 clearInterval(sampler);
