@@ -2,11 +2,16 @@
 // workstation (drives, settings file, resources) and one subcommand.
 #include "app/commands.h"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "app/agent_config.h"
+#include "app/doctor/doctor.h"
 #include "app/sandbox/sandbox_command.h"
 #include "app/settings_command.h"
 #include "control/activity_log.h"
@@ -38,6 +43,24 @@ void AddWorkstationOptions(CLI::App& cli, WorkstationOptions& options) {
   cli.add_option("--trust", options.trust,
                  "A server base URL this workstation trusts with remembered passwords "
                  "(repeatable)");
+  cli.add_option("--config", options.config,
+                 "Options file of run and doctor: key = value lines named as the long options "
+                 "(default: $XDG_CONFIG_HOME/tarnwick/agent.conf)");
+}
+
+// The option a key of agent.conf names: one of the command's own or a shared one. Hidden
+// options, help, version and the file's own name are not settings.
+CLI::Option* ConfigOption(CLI::App& command, CLI::App& shared, const std::string& key) {
+  if (key == "help" || key == "version" || key == "config") return nullptr;
+  CLI::Option* option = command.get_option_no_throw("--" + key);
+  if (option == nullptr) option = shared.get_option_no_throw("--" + key);
+  if (option == nullptr || option->get_group().empty()) return nullptr;
+  return option;
+}
+
+// The command-line form of a setting: a flag without a value stands alone.
+std::string ConfigArgument(const AgentConfigEntry& entry) {
+  return entry.value.empty() ? "--" + entry.key : "--" + entry.key + "=" + entry.value;
 }
 
 // Applies the shared options; throws std::invalid_argument with a message for the user.
@@ -77,7 +100,8 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
 }  // namespace
 
 CommandLine::CommandLine(std::span<const web::Command> extra_commands)
-    : cli_("Tarnwick: links a loan officer's workstation to a credit-report provider") {
+    : cli_("Tarnwick: links a loan officer's workstation to a credit-report provider"),
+      extra_commands_(extra_commands) {
   cli_.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_REVISION);
   cli_.require_subcommand(0, 1);
   AddWorkstationOptions(cli_, workstation_);
@@ -118,9 +142,15 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
       ->required()
       ->check(CLI::ExistingFile);
 
+  doctor_cmd_ = cli_.add_subcommand(
+      "doctor",
+      "Check this workstation (drives, Point, settings, provider, printer, chromium) "
+      "with the options run would take; one line each with what to do");
+  web::AddRunOptions(*doctor_cmd_, doctor_options_);
+
   // The shared options may also follow the command ("tarnwick run --trust URL").
   for (CLI::App* command : {sandbox_cmd_, run_cmd_, demo_cmd_, settings_cmd, settings_export_cmd_,
-                            settings_import_cmd_}) {
+                            settings_import_cmd_, doctor_cmd_}) {
     command->fallthrough();
   }
 }
@@ -128,10 +158,61 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
 std::optional<int> CommandLine::Parse(int argc, const char* const* argv) {
   try {
     cli_.parse(argc, argv);
+    if (*run_cmd_ || *doctor_cmd_) ApplyConfigFile(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli_.exit(e);
+  } catch (const AgentConfigError& e) {
+    std::cerr << "tarnwick: " << e.what() << "\n";
+    return 2;
   }
   return std::nullopt;
+}
+
+void CommandLine::ApplyConfigFile(int argc, const char* const* argv) {
+  std::optional<fs::path> file;
+  if (!workstation_.config.empty()) {
+    file = workstation_.config;
+  } else {
+    file = DefaultAgentConfigPath();
+    std::error_code ec;
+    // The file is optional where it is looked for by default.
+    if (!file || !fs::exists(*file, ec)) return;
+  }
+  CLI::App& command = *run_cmd_ ? *run_cmd_ : *doctor_cmd_;
+  std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> seen;
+  for (const AgentConfigEntry& entry : ReadAgentConfig(*file)) {
+    const std::string where = fmt::format("{} line {}", file->string(), entry.line);
+    CLI::Option* option = ConfigOption(command, cli_, entry.key);
+    if (option == nullptr) {
+      throw AgentConfigError(fmt::format(
+          "{}: \"{}\" is not an option of tarnwick {}; see tarnwick {} --help for the names", where,
+          entry.key, command.get_name(), command.get_name()));
+    }
+    const std::string name = option->get_name();
+    const bool repeatable = option->get_expected_max() > 1;
+    if (!repeatable && std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      throw AgentConfigError(
+          fmt::format("{}: {} is set a second time; it takes one value, so keep one of the lines",
+                      where, entry.key));
+    }
+    seen.push_back(name);
+    // Each value is judged on its own, so a bad one is refused with its line.
+    CommandLine trial(extra_commands_);
+    const std::string argument = ConfigArgument(entry);
+    const char* trial_argv[] = {"tarnwick", command.get_name().c_str(), argument.c_str()};
+    try {
+      trial.cli_.parse(3, trial_argv);
+    } catch (const CLI::ParseError& e) {
+      throw AgentConfigError(fmt::format("{}: {}", where, e.what()));
+    }
+    // The command line wins: the file fills only options it left unset.
+    if (option->count() == 0) args.push_back(argument);
+  }
+  if (args.size() == static_cast<std::size_t>(argc)) return;
+  std::vector<const char*> all;
+  for (const auto& arg : args) all.push_back(arg.c_str());
+  cli_.parse(static_cast<int>(all.size()), all.data());
 }
 
 void CommandLine::Prepare() {
@@ -142,6 +223,15 @@ void CommandLine::Prepare() {
   // Point's programs under Wine run in the prefix the drives come from.
   run_options_.host.wine.prefix = workstation_.wine_prefix;
   demo_options_.run.host.wine.prefix = workstation_.wine_prefix;
+  if (*doctor_cmd_) {
+    // The doctor says what is wrong with the workstation rather than refusing to look.
+    try {
+      ApplyWorkstationOptions(workstation_);
+    } catch (const std::exception& error) {
+      setup_error_ = error.what();
+    }
+    return;
+  }
   ApplyWorkstationOptions(workstation_);
 }
 
@@ -158,6 +248,10 @@ int CommandLine::Run() {
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
   if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
   if (*settings_import_cmd_) return ImportSettingsFile(settings_file_, std::cout, std::cerr);
+  if (*doctor_cmd_) {
+    return doctor::RunDoctor({workstation_.wine_prefix, setup_error_, doctor_options_.host.url,
+                              doctor_options_.host.port});
+  }
   std::cout << cli_.help();
   return 0;
 }

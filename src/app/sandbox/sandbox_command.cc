@@ -31,6 +31,15 @@ int RunSandboxServer(int port, const std::string& data_folder) {
       std::cout << "Sandbox provider at " << server.BaseUrl() << " (host page " << server.BaseUrl()
                 << kHostPagePath << "). Ctrl+C stops it." << std::endl;
       stop_signals.Wait();
+      // What the provider took in this run, for a run that checks nothing was lost.
+      server.State().Read([](const SandboxData& state) {
+        for (const SandboxOrder& order : state.orders) {
+          std::cout << "Accepted order: " << order.order_key << "\n";
+        }
+        std::cout << "Orders accepted: " << state.orders.size()
+                  << "; reports still in the mailbox: " << state.mailbox.size() << std::endl;
+        return 0;
+      });
     } catch (const std::exception& error) {
       std::cerr << "sandbox-server: " << error.what() << "\n";
       code = 1;

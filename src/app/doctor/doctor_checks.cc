@@ -1,0 +1,276 @@
+// The doctor's checks: drive map and Wine prefix, Point, the settings database, the
+// provider's server, the printer, chromium and the agent's port.
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <ostream>
+
+#include "app/doctor/doctor.h"
+#include "los/point_environment.h"
+#include "platform/drive_map.h"
+#include "platform/file_primitives.h"
+#include "platform/host_fs.h"
+#include "platform/settings_backend.h"
+#include "server/trusted_servers.h"
+#include "settings/settings_store.h"
+
+namespace tarnwick::doctor {
+namespace fs = std::filesystem;
+
+namespace {
+
+Finding Ok(std::string topic, std::string text) {
+  return {Verdict::kOk, std::move(topic), std::move(text)};
+}
+Finding Note(std::string topic, std::string text) {
+  return {Verdict::kNote, std::move(topic), std::move(text)};
+}
+Finding Fail(std::string topic, std::string text) {
+  return {Verdict::kFail, std::move(topic), std::move(text)};
+}
+
+constexpr const char* kDrivesHint =
+    "map the drives with drives = C=/FOLDER in agent.conf (or --drives), or name Point's Wine "
+    "prefix with wine-prefix = FOLDER";
+
+// Each mapped drive must be a folder the agent may write in; the default drive C: is made at
+// the agent's first use of it.
+void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Finding>& out) {
+  if (!inputs.setup_error.empty()) {
+    out.push_back(Fail("Drive map", inputs.setup_error));
+    return;
+  }
+  const auto map = DriveMap::Current();
+  std::vector<std::string> drives;
+  bool all_there = true;
+  for (char letter : map->Letters()) {
+    const fs::path folder = *map->FolderOf(letter);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+      std::optional<fs::path> fallback;
+      try {
+        fallback = DriveMap::DefaultDriveC();
+      } catch (const std::exception&) {
+      }
+      if (letter == 'C' && fallback && *fallback == folder) {
+        drives.push_back(
+            fmt::format("{}: {} (made when the agent first runs)", letter, folder.string()));
+        continue;
+      }
+      out.push_back(Fail("Drive map", fmt::format("drive {}: is mapped to {}, which is not a "
+                                                  "folder: create it, or {}",
+                                                  letter, folder.string(), kDrivesHint)));
+      all_there = false;
+      continue;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+      out.push_back(
+          Fail("Drive map", fmt::format("drive {}: ({}) is not writable by you: give yourself "
+                                        "write access to it, or {}",
+                                        letter, folder.string(), kDrivesHint)));
+      all_there = false;
+      continue;
+    }
+    drives.push_back(fmt::format("{}: {}", letter, folder.string()));
+  }
+  if (drives.empty() && all_there) {
+    out.push_back(Fail("Drive map", fmt::format("no drive is mapped: {}", kDrivesHint)));
+  } else if (all_there) {
+    std::string text;
+    for (const auto& drive : drives) text += (text.empty() ? "" : ", ") + drive;
+    out.push_back(Ok("Drive map", text));
+  }
+
+  if (inputs.wine_prefix.empty()) {
+    out.push_back(Ok("Wine prefix",
+                     "none named; Point's programs run only if they are native (name Point's "
+                     "Wine prefix with wine-prefix = FOLDER in agent.conf)"));
+  } else if (probes.find_program("wine").empty()) {
+    out.push_back(Fail("Wine prefix",
+                       fmt::format("{} is named but wine is not on PATH: install Debian's wine "
+                                   "package (apt install wine)",
+                                   inputs.wine_prefix)));
+  } else {
+    out.push_back(Ok("Wine prefix",
+                     fmt::format("{}; Point's programs run through wine", inputs.wine_prefix)));
+  }
+}
+
+// Point is there when winpoint.ini names its program folder and its credit interface folder
+// holds the templates; each missing piece is said by name.
+void CheckPoint(std::vector<Finding>& out) {
+  const std::string ini = std::string(hostfs::kWindowsDirectory) + "\\winpoint.ini";
+  if (!FileExists(ini)) {
+    out.push_back(Note("Point", fmt::format("not found ({} is missing); if Point is installed "
+                                            "under Wine, name its prefix with wine-prefix = "
+                                            "FOLDER in agent.conf",
+                                            ini)));
+    return;
+  }
+  const PointEnvironment point = DiscoverPointEnvironment();
+  if (point.PointInstalled) {
+    out.push_back(Ok("Point", fmt::format("found; orders are read from {}", point.PointCreditDir)));
+    return;
+  }
+  const std::string application = GetIniValue(ini, "Directories", "Application", "");
+  if (!FileExists(application + "\\WINPOINT.EXE")) {
+    out.push_back(Fail("Point", fmt::format("{} names the program folder \"{}\", which holds no "
+                                            "WINPOINT.EXE: repair the Point installation or its "
+                                            "[Directories] Application entry",
+                                            ini, application)));
+    return;
+  }
+  out.push_back(Fail("Point", fmt::format("{} is there but Point's credit interface folder {} is "
+                                          "empty or missing: start the agent once so it lays "
+                                          "out the templates, or reinstall Point's interface",
+                                          ini, point.PointCreditDir)));
+}
+
+// The settings database opens and answers a read; a database not made yet is no fault.
+void CheckSettings(std::vector<Finding>& out) {
+  try {
+    const fs::path file = ResolveSettingsPath("");
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+      out.push_back(Ok(
+          "Settings",
+          fmt::format("{} is not made yet; the agent makes it at its first save", file.string())));
+      return;
+    }
+    SettingsStore store(OpenSettingsBackend(file));
+    (void)store.ListSections();
+    out.push_back(Ok("Settings", fmt::format("{} is readable", file.string())));
+  } catch (const std::exception& error) {
+    out.push_back(Fail("Settings",
+                       fmt::format("{}: check the file's owner and mode (0600, yours), or move it "
+                                   "away so the agent starts afresh",
+                                   error.what())));
+  }
+}
+
+// The provider's server answers (TLS verified by the client), and is one this workstation
+// trusts with remembered passwords.
+void CheckProvider(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Finding>& out) {
+  if (inputs.url.empty()) {
+    out.push_back(Note("Provider",
+                       "none named; the provider's page names its server. To check "
+                       "one, add url = https://… to agent.conf (or --url)"));
+    return;
+  }
+  try {
+    const HttpClientResponse answer = probes.http.Send(HttpClientRequest::Get(inputs.url));
+    out.push_back(
+        Ok("Provider", fmt::format("{} answers (HTTP status {})", inputs.url, answer.status)));
+  } catch (const std::exception& error) {
+    out.push_back(Fail("Provider", fmt::format("{} cannot be reached: {}; check the address, the "
+                                               "network and any proxy",
+                                               inputs.url, error.what())));
+    return;
+  }
+  bool trusted = false;
+  try {
+    SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+    trusted = IsTrustedServer(store, inputs.url);
+  } catch (const std::exception&) {
+    // The settings check has said what is wrong with the database.
+  }
+  out.push_back(
+      trusted ? Ok("Trust", fmt::format("{} is trusted with remembered passwords", inputs.url))
+              : Note("Trust", fmt::format("{} is not trusted yet: the login dialog asks "
+                                          "for the password until someone logs in to it "
+                                          "by typing it, or add trust = {} to agent.conf",
+                                          inputs.url, inputs.url)));
+}
+
+// The printer the print window uses: the one chosen in its page setup, else CUPS's default.
+void CheckPrinter(DoctorProbes& probes, std::vector<Finding>& out) {
+  std::string chosen;
+  try {
+    SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+    chosen = store.GetPageSetupPrinter();
+  } catch (const std::exception&) {
+  }
+  std::string default_printer;
+  const std::vector<std::string> printers = probes.printers(default_printer);
+  if (!chosen.empty()) {
+    for (const auto& name : printers) {
+      if (name == chosen) {
+        out.push_back(
+            Ok("Printer", fmt::format("{} (chosen in the print window's page setup)", chosen)));
+        return;
+      }
+    }
+    out.push_back(Fail("Printer", fmt::format("{}, chosen in the print window's page setup, is not "
+                                              "known to CUPS: add it in the printer settings, or "
+                                              "choose another in the page setup",
+                                              chosen)));
+    return;
+  }
+  if (!default_printer.empty()) {
+    out.push_back(Ok("Printer", fmt::format("{} (the default printer)", default_printer)));
+  } else if (printers.empty()) {
+    out.push_back(Fail("Printer",
+                       "CUPS knows no printer: add one in the desktop's printer "
+                       "settings (and check that the cups service runs)"));
+  } else {
+    out.push_back(Fail("Printer", fmt::format("no default printer among {} known to CUPS: set "
+                                              "one with lpoptions -d {}",
+                                              printers.size(), printers.front())));
+  }
+}
+
+void CheckChromium(DoctorProbes& probes, std::vector<Finding>& out) {
+  const std::string chromium = probes.find_program("chromium");
+  out.push_back(
+      chromium.empty()
+          ? Fail("Chromium",
+                 "chromium is not on PATH, so report pages in HTML cannot "
+                 "be printed: install Debian's chromium package")
+          : Ok("Chromium", fmt::format("{} renders report pages for printing", chromium)));
+}
+
+// A second agent cannot have the port; one already there is worth saying.
+void CheckPort(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Finding>& out) {
+  if (inputs.port == 0) return;
+  const std::string holder = probes.port_holder(inputs.port);
+  out.push_back(holder.empty()
+                    ? Ok("Port", fmt::format("127.0.0.1:{} is free for the agent", inputs.port))
+                    : Note("Port", fmt::format("127.0.0.1:{} is held by {}: if that is not the "
+                                               "agent already running, stop it or set port = N "
+                                               "in agent.conf",
+                                               inputs.port, holder)));
+}
+
+}  // namespace
+
+std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes) {
+  std::vector<Finding> findings;
+  CheckDrives(inputs, probes, findings);
+  if (inputs.setup_error.empty()) CheckPoint(findings);
+  CheckSettings(findings);
+  CheckProvider(inputs, probes, findings);
+  CheckPrinter(probes, findings);
+  CheckChromium(probes, findings);
+  CheckPort(inputs, probes, findings);
+  return findings;
+}
+
+int Report(const std::vector<Finding>& findings, std::ostream& out) {
+  int failed = 0;
+  for (const Finding& finding : findings) {
+    const char* mark = finding.verdict == Verdict::kOk     ? "ok  "
+                       : finding.verdict == Verdict::kNote ? "note"
+                                                           : "FAIL";
+    out << mark << "  " << finding.topic << ": " << finding.text << "\n";
+    if (finding.verdict == Verdict::kFail) ++failed;
+  }
+  out << (failed == 0
+              ? std::string("Nothing is missing.")
+              : fmt::format("{} check{} failed: see FAIL above.", failed, failed == 1 ? "" : "s"))
+      << std::endl;
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace tarnwick::doctor

@@ -1,0 +1,160 @@
+// tarnwick doctor: each check's verdict and what it tells the person to do, with the outside
+// world (HTTP, CUPS, PATH, the port) faked.
+#include "app/doctor/doctor.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/settings_backend.h"
+#include "server/trusted_servers.h"
+#include "settings/settings_store.h"
+#include "support/control_error.h"
+#include "testing/recording_http_client.h"
+#include "testing/sandbox.h"
+
+namespace tarnwick {
+namespace {
+
+using doctor::Verdict;
+using ::testing::HasSubstr;
+
+// An HTTP client whose server is never there.
+class UnreachableHttpClient : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest&) override {
+    throw ControlError(kErrHttpServerNotFound, "cannot find the server reports.example",
+                       kHttpClientSource);
+  }
+};
+
+class DoctorTest : public testing::SandboxTest {
+ protected:
+  // Runs the checks; the finding of `topic` (a failure when there is none).
+  doctor::Finding Check(const std::string& topic) {
+    doctor::DoctorProbes probes{
+        *http_,
+        [this](std::string& default_printer) {
+          default_printer = default_printer_;
+          return printers_;
+        },
+        [this](const std::string& name) { return programs_.count(name) ? programs_.at(name) : ""; },
+        [this](int) { return port_holder_; }};
+    findings_ = doctor::RunChecks(inputs_, probes);
+    for (const auto& finding : findings_) {
+      if (finding.topic == topic) return finding;
+    }
+    ADD_FAILURE() << "no finding about " << topic;
+    return {};
+  }
+
+  SettingsStore Store() { return SettingsStore(OpenSettingsBackend(ResolveSettingsPath(""))); }
+
+  doctor::DoctorInputs inputs_{"", "", "", 8470};
+  std::unique_ptr<HttpClient> http_ = std::make_unique<testing::RecordingHttpClient>();
+  std::vector<std::string> printers_{"Office", "Lab"};
+  std::string default_printer_ = "Office";
+  std::map<std::string, std::string> programs_{{"chromium", "/usr/bin/chromium"},
+                                               {"wine", "/usr/bin/wine"}};
+  std::string port_holder_;
+  std::vector<doctor::Finding> findings_;
+};
+
+TEST_F(DoctorTest, DrivesAndWinePrefix) {
+  std::filesystem::create_directories(sandbox_.DriveC());
+  std::filesystem::create_directories(sandbox_.DriveD());
+  EXPECT_EQ(Check("Drive map").verdict, Verdict::kOk);
+
+  std::filesystem::remove_all(sandbox_.DriveD());
+  const auto missing = Check("Drive map");
+  EXPECT_EQ(missing.verdict, Verdict::kFail);
+  EXPECT_THAT(missing.text, HasSubstr("drive D: is mapped to " + sandbox_.DriveD().string()));
+
+  inputs_.wine_prefix = "/home/officer/.wine";
+  EXPECT_EQ(Check("Wine prefix").verdict, Verdict::kOk);
+  programs_.erase("wine");
+  EXPECT_THAT(Check("Wine prefix").text, HasSubstr("wine is not on PATH: install"));
+
+  inputs_.setup_error = "no dosdevices in /home/officer/.wine";
+  const auto setup = Check("Drive map");
+  EXPECT_EQ(setup.verdict, Verdict::kFail);
+  EXPECT_EQ(setup.text, inputs_.setup_error);
+}
+
+TEST_F(DoctorTest, PointFoundOrWhatIsMissing) {
+  EXPECT_EQ(Check("Point").verdict, Verdict::kNote);
+  sandbox_.Write("drive_c/windows/winpoint.ini",
+                 "[Directories]\r\nApplication=C:\\WINPOINT\r\nFOLDER0=C:\\POINT\r\n"
+                 "[Program Version]\r\nVersion=5.3\r\n");
+  const auto no_program = Check("Point");
+  EXPECT_EQ(no_program.verdict, Verdict::kFail);
+  EXPECT_THAT(no_program.text, HasSubstr("holds no WINPOINT.EXE"));
+  sandbox_.Write("drive_c/WINPOINT/WINPOINT.EXE", "MZ");
+  EXPECT_THAT(Check("Point").text, HasSubstr("C:\\WINPOINT\\INTRFACE\\CREDIT\\ is empty"));
+  sandbox_.Write("drive_c/WINPOINT/INTRFACE/CREDIT/KAVRO.IMP", "x");
+  EXPECT_EQ(Check("Point").verdict, Verdict::kOk);
+}
+
+TEST_F(DoctorTest, SettingsDatabase) {
+  EXPECT_EQ(Check("Settings").verdict, Verdict::kOk);  // not made yet
+  Store().SaveSetting("Options", "Key", "Value");
+  EXPECT_EQ(Check("Settings").verdict, Verdict::kOk);
+  sandbox_.Write("settings.db", std::string(4096, 'x'));
+  const auto broken = Check("Settings");
+  EXPECT_EQ(broken.verdict, Verdict::kFail);
+  EXPECT_THAT(broken.text, HasSubstr("move it away"));
+}
+
+TEST_F(DoctorTest, ProviderReachableAndTrusted) {
+  EXPECT_EQ(Check("Provider").verdict, Verdict::kNote);
+
+  inputs_.url = "https://reports.example/";
+  EXPECT_EQ(Check("Provider").verdict, Verdict::kOk);
+  EXPECT_EQ(Check("Trust").verdict, Verdict::kNote);
+  auto& recorded = static_cast<testing::RecordingHttpClient&>(*http_);
+  EXPECT_EQ(recorded.sent.back().url, "https://reports.example/");
+  EXPECT_FALSE(recorded.sent.back().carries_password);
+  {
+    SettingsStore store = Store();
+    TrustServer(store, inputs_.url);
+  }
+  EXPECT_EQ(Check("Trust").verdict, Verdict::kOk);
+
+  http_ = std::make_unique<UnreachableHttpClient>();
+  const auto unreachable = Check("Provider");
+  EXPECT_EQ(unreachable.verdict, Verdict::kFail);
+  EXPECT_THAT(unreachable.text, HasSubstr("cannot find the server reports.example"));
+}
+
+TEST_F(DoctorTest, PrinterChosenDefaultOrNone) {
+  EXPECT_THAT(Check("Printer").text, HasSubstr("Office (the default printer)"));
+  Store().SavePageSetupPrinter("Lab");
+  EXPECT_THAT(Check("Printer").text, HasSubstr("Lab (chosen"));
+  Store().SavePageSetupPrinter("Gone");
+  EXPECT_EQ(Check("Printer").verdict, Verdict::kFail);
+  Store().SavePageSetupPrinter("");
+  default_printer_ = "";
+  EXPECT_THAT(Check("Printer").text, HasSubstr("lpoptions -d Office"));
+  printers_.clear();
+  EXPECT_THAT(Check("Printer").text, HasSubstr("CUPS knows no printer"));
+}
+
+TEST_F(DoctorTest, ChromiumPortAndTheExitStatus) {
+  std::filesystem::create_directories(sandbox_.DriveC());
+  std::filesystem::create_directories(sandbox_.DriveD());
+  port_holder_ = "process 42 (tarnwick)";
+  EXPECT_THAT(Check("Port").text, HasSubstr("held by process 42 (tarnwick)"));
+  std::ostringstream quiet;
+  EXPECT_EQ(doctor::Report(findings_, quiet), 0) << quiet.str();  // notes stop nothing
+
+  programs_.erase("chromium");
+  EXPECT_EQ(Check("Chromium").verdict, Verdict::kFail);
+  std::ostringstream out;
+  EXPECT_EQ(doctor::Report(findings_, out), 1);
+  EXPECT_THAT(out.str(), HasSubstr("FAIL  Chromium: chromium is not on PATH"));
+  EXPECT_THAT(out.str(), HasSubstr("1 check failed"));
+}
+
+}  // namespace
+}  // namespace tarnwick

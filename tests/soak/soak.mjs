@@ -1,0 +1,337 @@
+// The soak and fault run: an agent with the sandbox provider, orders and reports through the
+// face in Debian's chromium for a while, page loads and closes, and the agent killed with
+// SIGKILL at random moments (restarted each time). Reports RSS and threads over time, orders
+// sent, reports received, files half-written and reports lost. Exits non-zero when a file
+// was half-written or a report lost.
+// Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(new URL('../browser/package.json', import.meta.url));
+const { chromium } = require('playwright-core');
+
+const [binary, work, minutesText, loadsText, killsText] = process.argv.slice(2);
+const minutes = Number(minutesText);
+const loadTarget = Number(loadsText);
+const killTarget = Number(killsText);
+const WAIT_MS = 30000;
+const started = Date.now();
+const deadline = started + minutes * 60000;
+const elapsed = () => ((Date.now() - started) / 1000).toFixed(0);
+const say = (line) => console.log(`[${elapsed().padStart(5)} s] ${line}`);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// Starts a process and resolves once a line of its output matches `ready`.
+function start(args, ready, logName) {
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  const log = [];
+  child.stderr.on('data', (chunk) => log.push(chunk.toString()));
+  const up = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${logName} did not start: ${log.join('')}`)), 120000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk.toString();
+      const match = out.match(ready);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`${logName} ended (${code}): ${log.join('')}`)));
+  });
+  up.catch(() => {});
+  return { child, up, output: () => out, log };
+}
+
+const exited = (child) =>
+  child.exitCode !== null || child.signalCode !== null
+    ? Promise.resolve()
+    : new Promise((resolve) => child.once('exit', resolve));
+
+// The workstation: the demo lays out Point on drive C: and remembers the password for a
+// sandbox provider on a fixed port; then that provider runs on its own.
+const sandboxPort = await freePort();
+const agentPort = await freePort();
+const demoDir = join(work, 'demo');
+const driveC = join(demoDir, 'drive_c');
+const demo = start(['demo', '--demo-dir', demoDir, '--port', '0', '--sandbox-port', String(sandboxPort)], /^Open /m, 'the demo');
+await demo.up;
+demo.child.kill('SIGTERM');
+await exited(demo.child);
+const sandbox = start(['sandbox-server', '--port', String(sandboxPort)], /Sandbox provider at (\S+)/, 'the sandbox');
+const sandboxUrl = (await sandbox.up)[1];
+
+const agentArgs = [
+  '--drives', `C=${driveC}`, '--settings', join(demoDir, 'settings.db'),
+  'run', '--port', String(agentPort), '--url', sandboxUrl,
+  '--provider', 'DEMO', '--subscriber', '1001', '--user', 'officer',
+];
+let agent = null;
+let agentReady = null;
+let restarting = null;
+async function startAgent() {
+  agent = start(agentArgs, /Tarnwick agent at (\S+)/, 'the agent');
+  agentReady = agent.up;
+  await agentReady;
+}
+await startAgent();
+const address = `http://127.0.0.1:${agentPort}/`;
+const controlUrl =
+  `${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=officer&URL=${encodeURIComponent(sandboxUrl)}`;
+
+// RSS and threads of the agent, sampled every 10 s.
+const samples = [];
+function sample() {
+  try {
+    const status = readFileSync(`/proc/${agent.child.pid}/status`, 'utf8');
+    const rss = Number(status.match(/VmRSS:\s+(\d+)/)[1]);
+    const threads = Number(status.match(/Threads:\s+(\d+)/)[1]);
+    samples.push({ at: Number(elapsed()), rss, threads });
+  } catch {
+    // between a kill and its restart
+  }
+}
+const sampler = setInterval(sample, 10000);
+
+// The kills: at random moments over the run, each followed by a restart.
+let kills = 0;
+const killTimes = Array.from({ length: killTarget }, () => Math.random() * minutes * 60000).sort((a, b) => a - b);
+async function killAndRestart() {
+  if (restarting) return;
+  restarting = (async () => {
+    await agentReady.catch(() => {});
+    agent.child.kill('SIGKILL');
+    await exited(agent.child);
+    kills += 1;
+    await startAgent();
+  })();
+  try {
+    await restarting;
+  } finally {
+    restarting = null;
+  }
+}
+const killTimers = killTimes.map((at) => setTimeout(() => killAndRestart().catch((e) => say(`restart failed: ${e.message}`)), at));
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+
+async function waitForText(page, control, pattern, timeout = WAIT_MS) {
+  await page.waitForFunction(
+    ([sel, source]) => {
+      const el = document.querySelector(sel);
+      return el && new RegExp(source).test(el.textContent);
+    },
+    [`#face [data-control="${control}"]`, pattern.source],
+    { timeout },
+  );
+}
+async function settled(page) {
+  await page.waitForFunction(() => document.body.dataset.sent === document.body.dataset.applied, null, { timeout: WAIT_MS });
+}
+
+function folderHolding(root, name) {
+  for (const entry of readdirSync(root, { withFileTypes: true })) {
+    if (entry.isFile() && entry.name === name) return root;
+    if (entry.isDirectory()) {
+      const found = folderHolding(join(root, entry.name), name);
+      if (found) return found;
+    }
+  }
+  return null;
+}
+
+const borrowerDir = join(driveC, 'POINT', 'BORROWER');
+mkdirSync(borrowerDir, { recursive: true });
+// A Point 4.3 export record of 239 fields: the borrower file, the name shown (76, 78 the last
+// name, 80) and no co-borrower (the last field).
+function exportRecord(n) {
+  const fields = Array.from({ length: 239 }, (_, i) => `f${i}`);
+  fields[0] = `C:\\POINT\\BORROWER\\SOAK${n}.BRW`;
+  fields[76] = 'Jane';
+  fields[78] = `Soak${n}`;
+  fields[80] = '1001';
+  fields[238] = '';
+  return `${fields.join('\t')}\r\n`;
+}
+
+// The reports Point's import.exe (the demo's stand-in) was handed, by borrower number.
+function importedBorrowers() {
+  const log = folderHolding(driveC, 'import.log');
+  if (!log) return new Set();
+  const text = readFileSync(join(log, 'import.log'), 'latin1');
+  return new Set([...text.matchAll(/SOAK(\d+)/gi)].map((m) => Number(m[1])));
+}
+
+let loads = 0;
+let ordersSent = 0;
+let interrupted = 0;
+let nextBorrower = 1;
+let pendingExport = null; // an export written but not yet sent (a kill came between)
+
+// One page load: the face comes up; an order round also sends one order.
+async function round(withOrder) {
+  loads += 1;
+  let step = 'load';
+  const page = await context.newPage();
+  // Report pages the agent opens come up as windows of their own: closed at once.
+  page.on('popup', (popup) => popup.close().catch(() => {}));
+  try {
+    await page.goto(controlUrl, { timeout: WAIT_MS });
+    await waitForText(page, 'lblStatus', /Welcome to Tarnwick|Scanning|Please Select/);
+    if (!withOrder) return;
+    step = 'login';
+    await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports|^Please Select a Product:$/);
+    const exportFolder = folderHolding(driveC, 'KAVRO.IMP');
+    if (!exportFolder) throw new Error('no export folder (KAVRO.IMP) on drive C:');
+    if (pendingExport === null) {
+      pendingExport = nextBorrower++;
+      writeFileSync(join(borrowerDir, `SOAK${pendingExport}.BRW`), 'borrower');
+      writeFileSync(join(exportFolder, 'TELMARO.EXP'), exportRecord(pendingExport), { encoding: 'latin1' });
+    } else if (!existsSync(join(exportFolder, 'TELMARO.EXP'))) {
+      // The kill came after the provider answered: the order went.
+      pendingExport = null;
+      return;
+    }
+    step = 'order panel';
+    await waitForText(page, 'lblStatus', /^Please Select a Product:$/);
+    step = 'card';
+    await page.locator('#face [data-control="cmbProducts"]').selectOption({ label: 'Rapid Rescore' });
+    const card = page.locator('#face [data-control="txtCCAcount"]');
+    await card.waitFor({ state: 'visible', timeout: WAIT_MS });
+    await card.click();
+    await page.keyboard.type('4111111111111111');
+    await page.locator('#face [data-control="txtCCName"]').click();
+    await page.keyboard.type('Jane Soak');
+    await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
+    await settled(page);
+    step = 'submit';
+    await page.locator('#face [data-control="btnSubmit"]').click();
+    await waitForText(page, 'lblStatus', /^File successfully sent to the server$/);
+    ordersSent += 1;
+    pendingExport = null;
+  } catch (error) {
+    interrupted += 1;
+    if (!restarting) {
+      const status = await page.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
+      const windows = await page.locator('.window').allTextContents().catch(() => []);
+      say(`a round was cut short at "${step}": ${String(error.message).split('\n')[0]}; status "${status}"` +
+        (windows.length ? `; windows: ${windows.map((w) => w.slice(0, 160)).join(' | ')}` : ''));
+    }
+  } finally {
+    await page.close({ runBeforeUnload: true }).catch(() => {});
+    if (restarting) await restarting.catch(() => {});
+  }
+}
+
+say(`agent on ${address}, sandbox provider at ${sandboxUrl}; ${minutes} min, ${loadTarget} loads, ${killTarget} kills`);
+let lastNote = 0;
+while (Date.now() < deadline || loads < loadTarget) {
+  // Orders fill the time; plain loads keep up with the loads' share of it.
+  const due = (loadTarget * (Date.now() - started)) / (minutes * 60000);
+  const withOrder = Date.now() < deadline && loads >= due;
+  await round(withOrder);
+  if (Date.now() - lastNote > 60000) {
+    lastNote = Date.now();
+    const last = samples.at(-1);
+    say(`loads ${loads}, orders sent ${ordersSent}, reports received ${importedBorrowers().size}, kills ${kills}` +
+      (last ? `, RSS ${last.rss} kB, threads ${last.threads}` : ''));
+  }
+}
+killTimers.forEach(clearTimeout);
+if (restarting) await restarting.catch(() => {});
+
+// The drain: one page stays open until every report the provider holds has reached Point.
+say('draining the mailbox');
+const drainPage = await context.newPage();
+await drainPage.goto(controlUrl, { timeout: WAIT_MS }).catch((error) => say(`the drain page did not load: ${error.message}`));
+let stableSince = Date.now();
+let lastCount = -1;
+for (const end = Date.now() + 180000; Date.now() < end; ) {
+  const count = importedBorrowers().size;
+  if (count !== lastCount) {
+    lastCount = count;
+    stableSince = Date.now();
+  }
+  if (count >= ordersSent && Date.now() - stableSince > 20000) break;
+  await sleep(2000);
+}
+const drainStatus = await drainPage.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
+say(`drain over; the face says "${drainStatus}"`);
+await drainPage.close({ runBeforeUnload: true }).catch(() => {});
+sample();
+clearInterval(sampler);
+await context.close();
+await browser.close();
+
+agent.child.kill('SIGTERM');
+await exited(agent.child);
+const agentStatus = agent.child.exitCode;
+sandbox.child.kill('SIGTERM');
+await exited(sandbox.child);
+const accepted = [...sandbox.output().matchAll(/^Accepted order: .*SOAK(\d+)\.BRW$/gim)].map((m) => Number(m[1]));
+const stillInMailbox = Number((sandbox.output().match(/reports still in the mailbox: (\d+)/) || [0, -1])[1]);
+
+// Half-written: a temporary file left anywhere on drive C:, or a report file that does not
+// end its record.
+const halfWritten = [];
+(function walk(dir) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) walk(path);
+    else if (entry.name.endsWith('.tmp')) halfWritten.push(path);
+    else if (/^SOAK\d+\.txt$/i.test(entry.name)) {
+      const text = readFileSync(path, 'latin1');
+      if (!text.endsWith('\r\n') || statSync(path).size === 0) halfWritten.push(path);
+    }
+  }
+})(driveC);
+const imported = importedBorrowers();
+const lost = accepted.filter((n) => !imported.has(n));
+
+console.log('\nRSS and threads of the agent over time (one line a minute):');
+console.log('   time s    RSS kB  threads');
+let shownMinute = -1;
+for (const s of samples) {
+  const minute = Math.floor(s.at / 60);
+  if (minute === shownMinute && s !== samples.at(-1)) continue;
+  shownMinute = minute;
+  console.log(`${String(s.at).padStart(9)} ${String(s.rss).padStart(9)} ${String(s.threads).padStart(8)}`);
+}
+const steady = samples.filter((s) => s.at >= 60);
+if (steady.length > 1) {
+  const rss = steady.map((s) => s.rss);
+  console.log(`RSS after the first minute: min ${Math.min(...rss)} kB, max ${Math.max(...rss)} kB, last ${rss.at(-1)} kB`);
+}
+console.log(`\npage loads and closes: ${loads}`);
+console.log(`agent killed with SIGKILL and restarted: ${kills}`);
+console.log(`rounds cut short by a kill: ${interrupted}`);
+console.log(`orders sent (confirmed on the face): ${ordersSent}`);
+console.log(`orders the provider accepted: ${accepted.length}`);
+console.log(`reports received by Point: ${imported.size}`);
+console.log(`reports still in the provider's mailbox: ${stillInMailbox}`);
+console.log(`files half-written: ${halfWritten.length}${halfWritten.length ? ` (${halfWritten.join(', ')})` : ''}`);
+console.log(`reports lost: ${lost.length}${lost.length ? ` (borrowers ${lost.join(', ')})` : ''}`);
+console.log(`agent's exit at the end: ${agentStatus}`);
+// A run that sent no order proves nothing.
+const ok = ordersSent > 0 && halfWritten.length === 0 && lost.length === 0 && stillInMailbox === 0 &&
+  agentStatus === 0;
+console.log(ok ? 'soak: nothing lost' : 'soak: FAILED');
+process.exit(ok ? 0 : 1);
