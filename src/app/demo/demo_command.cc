@@ -27,7 +27,8 @@ void PrepareDemoUser(const std::string& base_url, bool x12) {
   const SessionIdentity identity{kProvider, kSubscriber, kUser, kPassword, base_url};
   RememberPassword(store, identity);
   store.SaveSetting("InterfaceFile", UserKey(identity), kDemoVendorFile);
-  store.SaveSetting("LOS", UserKey(identity), x12 ? "x12demo" : "point36");
+  // The LOS is the workstation's, not the user's.
+  store.SaveSetting("LOS", "default", x12 ? "x12demo" : "point36");
   store.SaveSetting("LastLogin", "Provider", kProvider);
   store.SaveSetting("LastLogin", "Subscriber", kSubscriber);
   store.SaveSetting("LastLogin", "User", kUser);
@@ -70,7 +71,8 @@ int RunDemo(DemoOptions options) {
       std::cout << "Demo workstation: Point at " << program << " and an X12 LOS at " << x12_los
                 << " on drive C:; sandbox provider at " << base_url << "\n"
                 << "X12 orders (with --x12): copy " << x12_los << "\\sample-order.txt into "
-                << x12_los << "\\scan; reports arrive in " << x12_los << "\\import\n"
+                << x12_los << "\\scan, then open the page; the report arrives in " << x12_los
+                << "\\import\n"
                 << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
                 << "&S=" << kSubscriber << "&U=" << kUser << "&agent=" << agent.BaseUrl() << "\n"
                 << "(user " << kUser << ", password " << kPassword << ")\n"
