@@ -40,7 +40,8 @@ void MainForm::SubmitRequest() {
     if (verdict.kind == SubmitVerdictKind::kAccepted) {
       hostfs::RemoveFile(kept);
     } else {
-      face_.lblError.SetCaption("The order was not taken; its file is kept as " + kept +
+      face_.lblError.SetCaption("The server did not confirm the order; its file is kept as " +
+                                kept +
                                 ". Correct the order in the LOS and export it again, or rename "
                                 "the file to end in .833 to send it once more.");
       face_.lblError.SetVisible(true);

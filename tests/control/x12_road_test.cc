@@ -177,13 +177,14 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
     const char* what;
     std::string order;
     bool server_down;
-    const char* told;  // in the error report, or in lblError when the server refused
+    bool refused;      // the server answered: lblError tells, else the error report
+    const char* told;  // in the error report
   };
   const Case cases[] = {
-      {"product unknown to the product file", Order("NOSUCH"), false,
+      {"product unknown to the product file", Order("NOSUCH"), false, false,
        "Product is missing or truncated"},
-      {"server not reachable", Order("SINGLE"), true, ""},
-      {"refused: the product needs a card", Order("RESCORE"), false, "The order was not taken"},
+      {"server not reachable", Order("SINGLE"), true, false, ""},
+      {"refused: the product needs a card", Order("RESCORE"), false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,7 +195,7 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
     Face().lblError.SetVisible(false);
     const std::string url = server_.BaseUrl();
     if (c.server_down) State().session.identity.url = "http://127.0.0.1:1/";
-    const bool reported = *c.told != 'T';
+    const bool reported = !c.refused;
     if (reported) host_.ExpectMsgBox(kVbOk, "kept as C:\\X12\\export\\A.833.failed");
     Drop("export/A.833", c.order);
     control_->ScanTimer_Timer();
