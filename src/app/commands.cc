@@ -126,6 +126,8 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
   demo_cmd_->add_option("--demo-dir", demo_dir_,
                         "The demo's own drive C: and settings (default: "
                         "$XDG_DATA_HOME/tarnwick/demo)");
+  demo_cmd_->add_flag("--x12", demo_options_.x12,
+                      "The demo user works with the sample X12 LOS instead of Point");
   web::AddRunOptions(*demo_cmd_, demo_options_.run);
   demo_options_.run.host.extra_commands = extra_commands;
 

@@ -19,6 +19,9 @@ struct OrderState {
   pugi::xml_node Export;
   // The order's key until Submit adds it to PendingOrders.
   std::string OrderKey;
+  // An X12 order's file, renamed so that no tick takes it up again, until the server has
+  // accepted the order; "" when none is kept.
+  std::string KeptFile;
   // Submit asks for a joint or separate report first.
   bool AskJointType = false;
   // The product chosen last requires a payment card.

@@ -80,9 +80,9 @@ class MainForm : public Form {
 
   // The scan cycle: one tick of ScanTimer (scan_cycle.cc).
   void ScanTimer_Timer();
-  // Looks for an X12 order and takes it up; false when none was found. The X12 readers
-  // replace it; until they do, an X12 tick finds no order.
-  void OnX12Scan(std::function<bool(MainForm&)> scan) { x12_scan_ = std::move(scan); }
+  // The X12 LOS's prelink program, which an X12 tick runs before it looks for an order.
+  // Whoever starts programs for the control installs it; until then no prelink runs.
+  void OnPrelink(std::function<void(MainForm&)> prelink) { prelink_ = std::move(prelink); }
   // The mailbox download a tick runs every fifth tick or while the mailbox has more. The
   // reports work installs it; until then the tick's call does nothing.
   void OnMailboxCheck(std::function<void(MainForm&)> check) { mailbox_check_ = std::move(check); }
@@ -103,6 +103,10 @@ class MainForm : public Form {
   // Reads the Point export file and sends its order or puts it on the order panel
   // (point_order.cc).
   void LoadPointExport();
+  // Reads the X12 order file the tick found (a Windows path) and sends its order or puts it
+  // on the order panel (x12_order.cc). The file is kept as <name>.failed until the server
+  // accepted its order.
+  void LoadX12Order(const std::string& file_path);
   // Sends the held order's request and shows the server's verdict (submit_request.cc). A
   // transport failure propagates with nothing changed: the export file and the request stay.
   void SubmitRequest();
@@ -148,9 +152,10 @@ class MainForm : public Form {
   ServerTransport transport_;
   XmlDocument los_list_document_;
   std::function<void(MainForm&)> startup_;
-  std::function<bool(MainForm&)> x12_scan_;
+  std::function<void(MainForm&)> prelink_;
   std::function<void(MainForm&)> mailbox_check_;
   SettledFileWatch export_watch_;
+  SettledFileWatch x12_watch_;
   CardNumberReformatter card_reformatter_;
 };
 

@@ -1,9 +1,12 @@
 // The scan cycle: each tick of ScanTimer looks for an order the LOS exported and, while no
 // order is on screen, polls the mailbox every fifth tick.
 #include <string>
+#include <vector>
 
 #include "control/main_form.h"
 #include "los/point_export.h"
+#include "los/x12_order.h"
+#include "platform/host_fs.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -73,12 +76,26 @@ void MainForm::X12Tick() {
     if (!state_.ScanReady || !session.LoggedIn || !state_.Los.LosReady) return;
     ++state_.TickCount;
     step = "Scanning";
+    if (prelink_) {
+      prelink_(*this);
+      // The page stays live while the program runs: the person may have left scanning.
+      if (!state_.ScanReady || !session.LoggedIn) return;
+    }
     face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
-    // The X12 readers find and take up an order here (they clear ScanReady, reset TickCount
-    // and prepare the panel); without them no order is found.
-    if (x12_scan_) {
+
+    std::string folder = state_.Los.link.ExportFolder;
+    if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
+    const std::vector<std::string> orders = hostfs::List(folder + std::string(kX12OrderPattern));
+    // An order file still being written is read on a later tick.
+    if (!orders.empty() &&
+        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady) {
+      step = kFoundText;
+      face_.ShowStatus(kFoundText);
+      state_.ScanReady = false;
+      state_.TickCount = 0;
+      PrepareOrderPanel(true);
       step = "LoadExportFile";
-      x12_scan_(*this);
+      LoadX12Order(folder + orders.front());
     }
     if (state_.ScanReady &&
         (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {

@@ -1,5 +1,6 @@
 // Sending an order: the request posted to the provider, its verdict shown, and the Point
-// export file removed once the server answered.
+// export file removed once the server answered; an X12 order's kept file once the server
+// accepted it.
 #include "control/main_form.h"
 #include "los/point_export.h"
 #include "platform/host_fs.h"
@@ -30,6 +31,22 @@ void MainForm::SubmitRequest() {
     face_.lblStatus.SetFontSize(10);
     face_.ShowStatus(verdict.status_text);
     face_.btnContinue.SetVisible(true);
+  }
+
+  // An X12 order's file is set aside until the server has taken the order; a refused order
+  // stays there, and the person is told where.
+  std::string& kept = state_.Order.KeptFile;
+  if (!kept.empty()) {
+    if (verdict.kind == SubmitVerdictKind::kAccepted) {
+      hostfs::RemoveFile(kept);
+    } else {
+      face_.lblError.SetCaption("The server did not confirm the order; its file is kept as " +
+                                kept +
+                                ". Correct the order in the LOS and export it again, or rename "
+                                "the file to end in .833 to send it once more.");
+      face_.lblError.SetVisible(true);
+    }
+    kept.clear();
   }
 
   if (verdict.AnswerCame() && session.Settings.LOS == kPoint36) {

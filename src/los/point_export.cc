@@ -39,7 +39,8 @@ std::string_view FirstLine(std::string_view text) {
   return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// The record with the control characters XML 1.0 cannot hold turned into "?".
+}  // namespace
+
 std::string XmlCarriable(std::string_view record) {
   std::string out(record);
   for (char& c : out) {
@@ -48,8 +49,6 @@ std::string XmlCarriable(std::string_view record) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string_view PointInterfaceName(bool point_is_43) {
   return point_is_43 ? kPoint43 : kPoint36;

@@ -54,6 +54,10 @@ std::variant<PointOrder, PointExportProblem> ReadPointExport(std::string_view te
                                                              std::string_view file_path,
                                                              bool point_is_43);
 
+// The text with the control characters XML 1.0 cannot hold (other than TAB, CR and LF)
+// turned into "?".
+std::string XmlCarriable(std::string_view record);
+
 // Fills document with the order's request: the login envelope with the interface's losid,
 // then interfaces/interface/exports/export holding alwaysusejoint and usemaritialstatus
 // (only when AskRequestType is off), includezerobalances, dontusealladdresssandemployments

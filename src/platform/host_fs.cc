@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <stdio.h>
 #include <sys/random.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -346,6 +347,14 @@ bool RemoveFile(std::string_view path) {
   auto host = ToHost(path);
   std::error_code ec;
   return host && fs::is_regular_file(*host, ec) && fs::remove(*host, ec);
+}
+
+bool RenameFileNoReplace(std::string_view from, std::string_view to) {
+  auto source = ToHost(from);
+  auto target = ToHost(to);
+  std::error_code ec;
+  if (!source || !target || !fs::is_regular_file(*source, ec)) return false;
+  return ::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0;
 }
 
 bool MakeDirectory(std::string_view path) {

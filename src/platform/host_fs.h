@@ -51,6 +51,9 @@ void WriteFile(std::string_view path, std::string_view bytes);
 void WriteFileDurably(std::string_view path, std::string_view bytes);
 void AppendFile(std::string_view path, std::string_view bytes);
 bool RemoveFile(std::string_view path);
+// Gives a file a new name in one step; false when it is not there or the new name is taken
+// (nothing is replaced).
+bool RenameFileNoReplace(std::string_view from, std::string_view to);
 bool MakeDirectory(std::string_view path);
 
 // The Windows directory, without a trailing "\".

@@ -127,6 +127,17 @@ CommandReply RunTestStartup(const CommandCall& call) {
   return Ok();
 }
 
+// Switches the logged-in user to an X12 LOS, as the options would, and loads its LOS.ini.
+CommandReply RunTestX12Los(const CommandCall& call) {
+  std::string los = Text(call.request, "los", "x12demo");
+  PostOrGone(*call.instance, [los](ControlInstance::Loop& at) {
+    ControlState& state = at.form.State();
+    state.session.Settings.LOS = los;
+    ReloadLosLink(at.host, state.session.InstallDir, state.Los);
+  });
+  return Ok();
+}
+
 std::span<const Command> TestCommands() {
   static constexpr Command kTestCommands[] = {
       {"test-msgbox", &RunTestMsgBox},
@@ -137,6 +148,7 @@ std::span<const Command> TestCommands() {
       {"test-close-browser", &RunTestCloseBrowser},
       {"test-startup", &RunTestStartup},
       {"test-page-base", &RunTestPageBase},
+      {"test-x12-los", &RunTestX12Los},
   };
   return kTestCommands;
 }

@@ -62,7 +62,7 @@ TEST_F(MailboxToPointTest, AQueuedReportReachesImportExeOnce) {
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
   server_.State().Change([&](sandbox::SandboxData& data) {
-    data.mailbox.push_back({"DEMO", "1001", "officer", "point43", brw, "CREDIT", record});
+    data.mailbox.push_back({"DEMO", "1001", "officer", "point43", brw, "CREDIT", record, ""});
   });
 
   TestHost host;

@@ -16,7 +16,7 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 SandboxReport Report(const std::string& user, const std::string& key) {
-  return {"DEMO", "1001", user, "point43", key, "CREDIT", key + "\tf1\tSMITH"};
+  return {"DEMO", "1001", user, "point43", key, "CREDIT", key + "\tf1\tSMITH", ""};
 }
 
 class SandboxMailboxTest : public ::testing::Test {

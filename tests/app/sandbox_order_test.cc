@@ -177,7 +177,10 @@ TEST_F(SandboxOrderTest, X12OrdersNameTheirProductInTheOrderText) {
     }
     return Post(request.Xml()).status_text;
   };
-  EXPECT_EQ(x12("ST~833~0001\nREF~55~RESCORE\nSE~3~0001\n", true), kSubmitAcceptedText);
+  EXPECT_EQ(x12("ST~833~0001\nBGN~00\nREF~55~RESCORE\nLX~1\nIN1~1~01~SY~123456789\nIN2~02~ANN\n"
+                "IN2~05~ADAMS\nSE~3~0001\n",
+                true),
+            kSubmitAcceptedText);
   EXPECT_EQ(x12("ST~833~0001\nREF~55~RESCORE\nSE~3~0001\n", false),
             "Error: The product \"Rapid Rescore\" must be paid by credit card. Enter a card and "
             "send the order again.");
@@ -187,7 +190,12 @@ TEST_F(SandboxOrderTest, X12OrdersNameTheirProductInTheOrderText) {
   ASSERT_EQ(data.mailbox.size(), 1u);
   EXPECT_EQ(data.mailbox[0].los_id, "LOSX12");
   EXPECT_EQ(data.mailbox[0].product_id, "103");
-  EXPECT_EQ(data.mailbox[0].data, "");
+  // The report and its print image name the order's applicant.
+  EXPECT_NE(data.mailbox[0].data.find("IN1~1~01~SY~123456789\r\nIN2~18~ANN ADAMS\r\n"),
+            std::string::npos)
+      << data.mailbox[0].data;
+  EXPECT_NE(data.mailbox[0].print_image.find("APPLICANT: ANN ADAMS\r\n"), std::string::npos)
+      << data.mailbox[0].print_image;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the face is drawn, double-clicks and message boxes go through the agent and come back, and
 // calls without the control's token are refused.
 // Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -449,6 +449,71 @@ test('an order Point exports comes up on the face, takes a typed card, reaches t
   const shown = await report.locator('body').textContent();
   check(/Credit report/.test(shown) && /Product: /.test(shown), `the report page shows the report: "${shown}"`);
   await screenshot(report, 'report');
+});
+
+// An X12 order: "~" between elements, CR LF after each segment, the applicant in LX~1.
+function x12Order() {
+  return [
+    'ST~833~0001', 'BMG~00~ORDER', 'REF~55~SINGLE', 'LX~1', 'IN1~1~01~SY~123456789',
+    'IN2~02~JOHN', 'IN2~05~SMITH', 'SE~7~0001', '',
+  ].join('\r\n');
+}
+
+test('an X12 order in the export folder reaches the provider and its report comes back as 0.200 and 0.864', async (context) => {
+  const sandbox = process.env.TARNWICK_TEST_SANDBOX;
+  const driveC = process.env.TARNWICK_TEST_DRIVE_C;
+  check(sandbox && driveC, 'the run script names the sandbox provider and drive C:');
+  // The X12 LOS: its folders, a prelink and a postlink program that record their starts,
+  // and LOS.ini in the install folder naming them.
+  const los = join(driveC, 'X12');
+  for (const folder of ['export', 'import', 'scan']) mkdirSync(join(los, folder), { recursive: true });
+  const programs = join(driveC, 'Program Files', 'Tarnwick', 'X12TEST');
+  mkdirSync(programs, { recursive: true });
+  for (const name of ['prelink', 'postlink']) {
+    const file = join(programs, `${name}.sh`);
+    writeFileSync(file, `#!/bin/sh\necho ${name} >> "${join(los, 'runs')}"\n`);
+    chmodSync(file, 0o755);
+  }
+  writeFileSync(
+    join(driveC, 'Program Files', 'Tarnwick', 'LOS.ini'),
+    [
+      '[Current LOS]', 'LOSFILETYPE=X12TEST', '[X12TEST Settings]', 'PreLink Export Path=C:\\X12\\export',
+      'PostLink Import Path=C:\\X12\\import', 'Scan Path=C:\\X12\\scan', 'Scan File=*.txt',
+      '[X12TEST Prelink]', 'Command1=X12TEST\\prelink.sh', '[X12TEST Postlink]', 'Command1=X12TEST\\postlink.sh', '',
+    ].join('\r\n'),
+  );
+
+  const page = await context.newPage();
+  await page.goto(
+    `${address}control?ProviderID=DEMO&SubscriberID=1002&UserID=clerk&URL=${encodeURIComponent(sandbox)}`,
+  );
+  await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, 'the welcome');
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-startup' });
+  const login = page.locator('.window', { hasText: 'Login' });
+  await login.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await login.locator('[data-control="txtLogin(2)"]').fill('clerk');
+  await login.locator('[data-control="txtLogin(3)"]').click();
+  await page.keyboard.type('Clerk123');
+  await settled(page);
+  await login.locator('[data-control="OKButton"]').click();
+  await login.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports \.+$/, 'scanning');
+  const switched = await postFromPage(page, { ...(await credentials(page)), command: 'test-x12-los' });
+  check(switched.status === 200, `the LOS switch was taken: ${JSON.stringify(switched)}`);
+
+  writeFileSync(join(los, 'export', 'SMITH.833'), x12Order(), { encoding: 'latin1' });
+  await waitForText(page, 'lblStatus', /^File successfully sent to the server$/, 'the provider accepting the order');
+  await waitForText(page, 'lblDescription', /^File: JOHN SMITH 123456789$/, 'the order read');
+  const imported = () => ['0.200', '0.864'].every((name) => existsSync(join(los, 'import', name)));
+  const postlinked = () => existsSync(join(los, 'runs')) && /postlink/.test(readFileSync(join(los, 'runs'), 'latin1'));
+  for (const deadline = Date.now() + WAIT_MS; !(imported() && postlinked()) && Date.now() < deadline; ) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  check(imported(), `the report and its print image are written: ${readdirSync(join(los, 'import'))}`);
+  check(/JOHN SMITH\r\n/.test(readFileSync(join(los, 'import', '0.864'), 'latin1')), 'the print image names the applicant, in CR LF lines');
+  const runs = readFileSync(join(los, 'runs'), 'latin1').split('\n').filter((line) => line === 'postlink');
+  check(runs.length === 1, `the postlink program started once after the report: ${runs.length}`);
+  check(readdirSync(join(los, 'export')).length === 0, 'the order file is gone once the provider took it');
 });
 
 // The demo's page, as the demo prints it: the sandbox provider's page on its own origin,

@@ -106,7 +106,7 @@ class MailboxCycleTest : public testing::SandboxTest {
     fields[80] = name;
     std::string record;
     for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
-    return {"DEMO", "1001", "officer", "point43", brw, "CREDIT", record};
+    return {"DEMO", "1001", "officer", "point43", brw, "CREDIT", record, ""};
   }
   std::string ImportCall(const std::string& name) const {
     return std::string(kImportExe) + " " + point_.BorrowerDir() + name + ".txt " +

@@ -5,9 +5,11 @@
 
 #include "app/demo/demo_reports.h"
 #include "app/demo/point_workspace.h"
+#include "app/demo/x12_workspace.h"
 #include "app/sandbox/sandbox_server.h"
 #include "platform/settings_backend.h"
 #include "server/trusted_servers.h"
+#include "settings/install_dir.h"
 #include "settings/settings_store.h"
 
 namespace tarnwick::demo {
@@ -20,11 +22,13 @@ constexpr const char* kUser = "officer";
 constexpr const char* kPassword = "Pass1234";
 
 // The demo user logs in from a remembered password and uses the demo vendor's template.
-void PrepareDemoUser(const std::string& base_url) {
+void PrepareDemoUser(const std::string& base_url, bool x12) {
   SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
   const SessionIdentity identity{kProvider, kSubscriber, kUser, kPassword, base_url};
   RememberPassword(store, identity);
   store.SaveSetting("InterfaceFile", UserKey(identity), kDemoVendorFile);
+  // The LOS is the workstation's, not the user's.
+  store.SaveSetting("LOS", "default", x12 ? "x12demo" : "point36");
   store.SaveSetting("LastLogin", "Provider", kProvider);
   store.SaveSetting("LastLogin", "Subscriber", kSubscriber);
   store.SaveSetting("LastLogin", "User", kUser);
@@ -49,10 +53,11 @@ std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions&
 int RunDemo(DemoOptions options) {
   try {
     std::string program = LayOutPointWorkspace();
+    const std::string x12_los = LayOutX12Workspace(kDefaultInstallDir);
     sandbox::SandboxServer sandbox;
     sandbox.Start(options.sandbox_port);
     const std::string base_url = sandbox.BaseUrl();
-    PrepareDemoUser(base_url);
+    PrepareDemoUser(base_url, options.x12);
     const std::string reports = PrepareDemoReports(base_url, options.run.host);
 
     std::string sandbox_origin = base_url.substr(0, base_url.size() - 1);
@@ -62,9 +67,12 @@ int RunDemo(DemoOptions options) {
     options.run.host.subscriber = kSubscriber;
     options.run.host.user = kUser;
     // The page's address names the agent's own, known once it listens (--port 0 too).
-    options.run.on_started = [program, base_url, reports](const web::WebHost& agent) {
-      std::cout << "Demo workstation: Point at " << program << " on drive C:; sandbox provider at "
-                << base_url << "\n"
+    options.run.on_started = [program, x12_los, base_url, reports](const web::WebHost& agent) {
+      std::cout << "Demo workstation: Point at " << program << " and an X12 LOS at " << x12_los
+                << " on drive C:; sandbox provider at " << base_url << "\n"
+                << "X12 orders (with --x12): copy " << x12_los << "\\sample-order.txt into "
+                << x12_los << "\\scan, then open the page; the report arrives in " << x12_los
+                << "\\import\n"
                 << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
                 << "&S=" << kSubscriber << "&U=" << kUser << "&agent=" << agent.BaseUrl() << "\n"
                 << "(user " << kUser << ", password " << kPassword << ")\n"

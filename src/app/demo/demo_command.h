@@ -1,5 +1,6 @@
 // The "demo" command: the sandbox provider and the agent side by side on 127.0.0.1, with a
-// sample Point installation and a demo user whose password is remembered.
+// sample Point installation, a sample X12 LOS beside it, and a demo user whose password is
+// remembered.
 #pragma once
 
 #include "app/web/run_command.h"
@@ -8,6 +9,8 @@ namespace tarnwick::demo {
 
 struct DemoOptions {
   int sandbox_port = 8480;
+  // The demo user works with the sample X12 LOS instead of Point.
+  bool x12 = false;
   web::RunCommandOptions run;
 };
 

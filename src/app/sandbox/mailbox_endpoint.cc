@@ -44,8 +44,13 @@ SandboxReply HandleMailbox(SandboxState& state, const SandboxCall& call) {
       }
       if (!imports) imports = interface.append_child("imports");
       if (!links) links = interface.append_child("links");
-      pugi::xml_node data_node = imports.append_child("import").append_child("data");
-      data_node.append_child(pugi::node_cdata).set_value(it->data.c_str());
+      pugi::xml_node import = imports.append_child("import");
+      import.append_child("data").append_child(pugi::node_cdata).set_value(it->data.c_str());
+      if (!it->print_image.empty()) {
+        pugi::xml_node image = import.append_child("printimages").append_child("printimage");
+        image.append_attribute("type") = "864";
+        image.append_child(pugi::node_cdata).set_value(it->print_image.c_str());
+      }
       data.delivered.push_back(std::move(*it));
       it = data.mailbox.erase(it);
       ++handed;

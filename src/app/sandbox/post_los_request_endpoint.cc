@@ -9,6 +9,7 @@
 #include "app/sandbox/card_check.h"
 #include "app/sandbox/sandbox_endpoints.h"
 #include "app/sandbox/sandbox_identity.h"
+#include "los/x12_order.h"
 
 namespace tarnwick::sandbox {
 namespace {
@@ -66,6 +67,21 @@ std::string PointReport(const PointLayout& layout, const std::vector<std::string
   std::string data;
   for (size_t i = 0; i < report.size(); ++i) data += (i ? "\t" : "") + report[i];
   return data;
+}
+
+// The X12 report of an order: a 200 transaction naming the applicant the order names, and
+// its 864 print image, both with "~" between elements and CR LF after each segment.
+void X12SandboxReport(std::string_view order, const std::string& product, SandboxReport& report) {
+  const X12OrderFacts facts = ParseX12Order(order);
+  const std::string name = facts.name.empty() ? "UNKNOWN APPLICANT" : facts.name;
+  report.data = fmt::format(
+      "ST~200~0001\r\nBGN~11~{0}~20260101\r\nLX~1\r\nIN1~1~01~SY~{0}\r\nIN2~18~{1}\r\n"
+      "CRA~SANDBOX CREDIT BUREAU\r\nSE~7~0001",
+      facts.id, name);
+  report.print_image = fmt::format(
+      "ST~864~0001\r\nMIT~1~SANDBOX CREDIT REPORT\r\nMSG~PRODUCT: {}\r\nMSG~APPLICANT: {}\r\n"
+      "MSG~ID: {}\r\nMSG~NO CREDIT HISTORY FOUND IN THE SANDBOX\r\nSE~7~0001",
+      product, name, facts.id);
 }
 
 // The order as the endpoint reads it, before the account is looked at.
@@ -132,6 +148,8 @@ std::string Check(const SandboxData& data, const OrderDocument& document, CardMo
     }
     key = fields[0];
     report.data = PointReport(*layout, fields);
+  } else {
+    X12SandboxReport(document.data, product->description, report);
   }
   const std::string& number = document.card_number;
   order = {.provider_id = identity.provider_id,

@@ -70,8 +70,10 @@ struct SandboxReport {
   std::string product_id;
   // Point orders: the report record, TAB-separated, with the borrower file and the borrower's
   // last name where that Point version's import reads them (the suggested file name left
-  // empty). X12 orders: "" (the mailbox makes the X12 report from the order).
+  // empty). X12 orders: an X12 200 report naming the order's applicant.
   std::string data;
+  // X12 orders: the report's 864 print image; "" for Point orders.
+  std::string print_image;
 };
 
 // How the mailbox answers, switched by tests and the demo.

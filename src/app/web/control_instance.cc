@@ -5,6 +5,7 @@
 
 #include "control/activity_log.h"
 #include "control/mailbox_cycle.h"
+#include "control/x12_road.h"
 #include "output/cups_printer.h"
 #include "output/folder_printer.h"
 #include "output/pdf_renderer.h"
@@ -59,6 +60,9 @@ void ControlInstance::Body(EventLoop& loop) {
     Printer& printer = setup_.print_folder.empty() ? static_cast<Printer&>(cups) : folder;
     MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
     form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
+    // An X12 LOS's prelink and postlink programs and report files.
+    X12Road x12(form, programs);
+    x12.Install(mailbox);
     Loop context{loop, form, host, *this};
     loop_ = &context;
     loop.OnChanged([this, &loop, &host](uint64_t) { Publish(loop, host); });

@@ -1,0 +1,130 @@
+// Taking up an order an X12 LOS exported: the 833 file read into a request and kept aside
+// under a name no tick matches, then sent at once or put on the order panel.
+#include "los/x12_order.h"
+
+#include <fmt/format.h>
+
+#include "control/main_form.h"
+#include "platform/host_fs.h"
+#include "server/product_file.h"
+#include "support/control_error.h"
+#include "support/windows_1252.h"
+
+namespace tarnwick {
+
+namespace {
+
+// Gives the order file a name that is not matched as an order and not yet taken: name.failed,
+// else name.1.failed and on. "" when it cannot be renamed.
+std::string KeepOrderFile(const std::string& file_path) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string kept = n == 0 ? file_path + std::string(kKeptOrderSuffix)
+                                    : fmt::format("{}.{}{}", file_path, n, kKeptOrderSuffix);
+    if (hostfs::IsFile(kept) || hostfs::IsDirectory(kept)) continue;
+    if (hostfs::RenameFileNoReplace(file_path, kept)) return kept;
+    if (!hostfs::IsFile(file_path)) return "";
+  }
+  return "";
+}
+
+// The error with a line that tells where the unsent order is.
+ControlError WithKeptFile(const std::exception& error, const std::string& kept) {
+  ControlError control = AsControlError(error);
+  return ControlError(control.Number(),
+                      control.Description() + ". The order was not sent; it is kept as " + kept +
+                          " (rename it to end in .833 to send it again)",
+                      control.Source());
+}
+
+}  // namespace
+
+void MainForm::LoadX12Order(const std::string& file_path) {
+  Session& session = state_.session;
+  const UserSettings& settings = session.Settings;
+  OrderState& order = state_.Order;
+  OrderPanel& panel = face_.order;
+  order.Export = {};
+  order.OrderKey.clear();
+  order.KeptFile.clear();
+  // X12 orders name their product themselves: the product list is not asked for.
+  panel.cmbProducts.SetVisible(false);
+
+  face_.ShowStatus("Opening Export File");
+  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  if (bytes && bytes->empty()) {
+    // The file stays; the LOS can export again and the person continue.
+    face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");
+    face_.btnContinue.SetVisible(true);
+    return;
+  }
+  // Renamed before anything is sent, so that the order survives whatever comes next and no
+  // later tick takes it up twice.
+  const std::string kept = bytes ? KeepOrderFile(file_path) : "";
+  if (kept.empty()) {
+    throw ControlError(kErrPathFileAccess,
+                       "The order file " + file_path +
+                           " could not be read and set aside. Check that the LOS has finished "
+                           "writing it and that its folder can be written, then press "
+                           "Continue Scanning.",
+                       "LoadX12Order");
+  }
+  const std::string text = Windows1252ToUtf8(*bytes);
+  order.KeptFile = kept;
+
+  const X12OrderFacts facts = ParseX12Order(text);
+  panel.lblDescription.SetCaption("File: " + facts.name + " " + facts.id);
+  try {
+    CheckProductGuid(session, text);
+  } catch (const std::exception& error) {
+    throw WithKeptFile(error, kept);
+  }
+  order.Export = BuildX12Request(session.ExchangeDocument, session.identity, settings, text);
+  state_.PendingOrders.push_back(file_path);
+
+  panel.btnSubmit.SetEnabled(true);
+  order.CardRequired = ApplyProductOptions(
+      ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
+      session, ProductNameFromOrder(text), [this] { LayoutOrderPanel(); });
+  order.AskJointType = X12LastNamesDiffer(text) && settings.AskRequestType;
+
+  if (!settings.PromptForCreditCard && !order.CardRequired) {
+    if (order.AskJointType) {
+      // Submit asks for the report type and puts the order back on screen when it cannot
+      // be sent.
+      panel.chkUseCreditCard.SetValue(kUnchecked);
+      panel.chkUseCreditCard.SetVisible(false);
+      panel.frmCC.SetVisible(false);
+      // On screen, so that an order whose question was closed unanswered can be sent later.
+      panel.lblDescription.SetVisible(true);
+      panel.btnSubmit.SetVisible(true);
+      LayoutOrderPanel();
+      btnSubmit_Click();
+      return;
+    }
+    panel.chkUseCreditCard.SetVisible(false);
+    try {
+      SubmitRequest();
+    } catch (const std::exception& error) {
+      // Not answered, so not pending.
+      state_.PendingOrders.pop_back();
+      order.Export = {};
+      order.KeptFile.clear();
+      throw WithKeptFile(error, kept);
+    }
+    LayoutOrderPanel();
+    return;
+  }
+
+  panel.btnSubmit.SetVisible(true);
+  panel.chkUseCreditCard.SetVisible(!order.CardRequired);
+  if (!order.CardRequired) panel.chkUseCreditCard.SetValue(kChecked);
+  panel.lblDescription.SetVisible(true);
+  face_.ShowStatus("Enter Credit Card Information:");
+  panel.txtCCAcount.SetBackColor(kColorYellow);
+  panel.txtCCName.SetBackColor(kColorYellow);
+  panel.frmCC.SetVisible(true);
+  panel.btnSubmit.SetEnabled(true);
+  LayoutOrderPanel();
+}
+
+}  // namespace tarnwick

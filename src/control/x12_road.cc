@@ -1,0 +1,83 @@
+// The X12 LOS's prelink and postlink programs and report files, installed into the scan
+// cycle and the mailbox download.
+#include "control/x12_road.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "control/mailbox_cycle.h"
+#include "control/main_form.h"
+#include "los/link_programs.h"
+#include "los/x12_report.h"
+#include "ui/event_loop.h"
+
+namespace tarnwick {
+
+X12Road::X12Road(MainForm& form, ProgramStarter& programs, std::chrono::milliseconds limit)
+    : form_(form), programs_(programs), limit_(limit) {}
+
+void X12Road::Install(MailboxCycle& mailbox) {
+  form_.OnPrelink([this](MainForm&) { RunPrelink(); });
+  mailbox.SetX12Steps(X12MailboxSteps{
+      [this](const MailboxImport& report, std::string& step) { SaveX12Report(report, step); },
+      [this](std::string&) { RunPostlink(); }});
+}
+
+ProgramRun X12Road::StartAndWait(const std::string& command_line) {
+  EventLoop* loop = EventLoop::Current();
+  if (loop == nullptr) return programs_.StartAndWait(command_line, limit_, {});
+  std::mutex mutex;
+  std::optional<ProgramRun> result;
+  std::jthread worker([&, loop](std::stop_token stop) {
+    ProgramRun run = programs_.StartAndWait(command_line, limit_, stop);
+    {
+      std::lock_guard lock(mutex);
+      result = std::move(run);
+    }
+    loop->Post([] {});
+  });
+  if (!loop->RunUntil([&] {
+        std::lock_guard lock(mutex);
+        return result.has_value();
+      })) {
+    worker.request_stop();
+  }
+  worker.join();
+  return *result;
+}
+
+namespace {
+
+LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
+                         const std::function<ProgramRun(const std::string&)>& wait) {
+  return LinkProgramPorts{
+      form.Services().host, wait,
+      [&form](const std::string& text) { form.Face().order.lblDescription.SetCaption(text); },
+      limit};
+}
+
+}  // namespace
+
+void X12Road::RunPrelink() {
+  const ControlState& state = form_.State();
+  tarnwick::RunPrelink(
+      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+      state.Los.link, state.session.InstallDir);
+}
+
+void X12Road::RunPostlink() {
+  const ControlState& state = form_.State();
+  tarnwick::RunPostlink(
+      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+      state.Los.link, state.session.InstallDir);
+}
+
+void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
+  tarnwick::SaveX12Report(
+      report, form_.State().Los.link.ImportFolder,
+      [this](const std::string& line) { form_.LogActivity(line); }, step);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,42 @@
+// The X12 LOS's road through the control: the prelink program each X12 tick runs before it
+// looks for an order, and the mailbox download's per-report and postlink steps (the report
+// files of the LOS and its postlink program).
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/process_start.h"
+#include "server/mailbox_answer.h"
+
+namespace tarnwick {
+
+class MainForm;
+class MailboxCycle;
+
+class X12Road {
+ public:
+  // `limit` bounds each wait for a prelink or postlink program.
+  X12Road(MainForm& form, ProgramStarter& programs,
+          std::chrono::milliseconds limit = kProgramWaitLimit);
+
+  // Gives the form its prelink step and the mailbox download its X12 steps.
+  void Install(MailboxCycle& mailbox);
+
+  void RunPrelink();
+  void RunPostlink();
+  // Writes one report's files into the LOS's import folder.
+  void SaveX12Report(const MailboxImport& report, std::string& step);
+
+ private:
+  // Starts the command line and waits for it; the control's page stays live meanwhile (no
+  // scan tick starts: ticks falling due during a tick are dropped), and the control closing
+  // calls the wait off.
+  ProgramRun StartAndWait(const std::string& command_line);
+
+  MainForm& form_;
+  ProgramStarter& programs_;
+  std::chrono::milliseconds limit_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,46 @@
+// The X12 LOS's companion programs: the prelink program that prepares the LOS's order file
+// before the control looks for one, and the postlink program that takes the written report
+// files into the LOS. Each is started and waited for until it ends, within a bound.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/process_start.h"
+#include "settings/los_settings.h"
+
+namespace tarnwick {
+
+class Host;
+
+// The title of the box that tells a program could not be started or did not end.
+inline constexpr const char* kLinkErrorTitle = "An Error Has Occurred";
+inline constexpr const char* kRunningPrelinkText = "Running Prelink...";
+
+struct LinkProgramPorts {
+  Host& host;
+  // Starts a command line and waits until it ends, the bound passes or the control closes.
+  std::function<ProgramRun(const std::string& command_line)> start_and_wait;
+  // Shows a text in lblDescription.
+  std::function<void(const std::string&)> describe;
+  // The bound the wait had, for the message when it passes.
+  std::chrono::milliseconds limit = kProgramWaitLimit;
+};
+
+// ScanPath and ScanFile joined with one "\" between them.
+std::string PrelinkTrigger(const LosLinkSettings& link);
+
+// When a file matches the trigger and a prelink program is configured: shows "Running
+// Prelink...", runs install_dir & PrelinkCommand and waits for it, then clears the text. A
+// program that cannot start, or does not end within the bound, is named in a message box;
+// nothing else stops. Returns whether the program ran to its end.
+bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                std::string_view install_dir);
+
+// Runs install_dir & PostlinkCommand when one is configured and waits for it, as above.
+bool RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                 std::string_view install_dir);
+
+}  // namespace tarnwick

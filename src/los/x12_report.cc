@@ -1,0 +1,80 @@
+// Writing an X12 report and its print image into the LOS's import folder.
+#include "los/x12_report.h"
+
+#include "platform/host_fs.h"
+#include "support/windows_1252.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::string_view kReportExtension = ".200";
+constexpr std::string_view kPrintImageExtension = ".864";
+constexpr std::string_view kPrintImageType = "864";
+
+// The report file name with every ".200" turned into ".864".
+std::string PrintImageFile(std::string_view report_file) {
+  std::string out;
+  for (size_t at = 0; at < report_file.size();) {
+    if (report_file.substr(at, kReportExtension.size()) == kReportExtension) {
+      out += kPrintImageExtension;
+      at += kReportExtension.size();
+    } else {
+      out += report_file[at++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NextX12ReportFile(std::string_view import_folder) {
+  std::string_view folder = import_folder;
+  while (folder.ends_with('\\')) folder.remove_suffix(1);
+  for (unsigned long n = 0;; ++n) {
+    std::string name =
+        std::string(folder) + "\\" + std::to_string(n) + std::string(kReportExtension);
+    if (!hostfs::IsFile(name) && !hostfs::IsDirectory(name)) return name;
+  }
+}
+
+std::string X12FileBytes(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + 2);
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\r') {
+      lines += "\r\n";
+      if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    } else if (c == '\n') {
+      lines += "\r\n";
+    } else {
+      lines += c;
+    }
+  }
+  return Utf8ToWindows1252(lines + "\r\n");
+}
+
+std::string SaveX12Report(const MailboxImport& report, std::string_view import_folder,
+                          const std::function<void(const std::string&)>& log, std::string& step) {
+  step = "GetFileName";
+  const std::string report_file = NextX12ReportFile(import_folder);
+  log("Saving " + report_file);
+  step = "SaveImportFile";
+  hostfs::WriteFile(report_file, X12FileBytes(report.data));
+
+  step = "CheckPrintImage";
+  log("Found " + std::to_string(report.print_images.size()) + " printimages");
+  for (const MailboxPrintImage& image : report.print_images) {
+    log("Found " + image.type + " printimage");
+    if (image.type != kPrintImageType) continue;
+    const std::string image_file = PrintImageFile(report_file);
+    if (!image_file.ends_with(kPrintImageExtension)) continue;
+    log("Saving " + image_file);
+    step = "SavePrintImage";
+    hostfs::WriteFile(image_file, X12FileBytes(image.content));
+  }
+  return report_file;
+}
+
+}  // namespace tarnwick

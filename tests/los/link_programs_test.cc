@@ -1,0 +1,131 @@
+// The prelink and postlink programs: when they start, the command line they get (the
+// install folder holds a blank and nothing is quoted), and what the person is told when one
+// cannot start or does not end.
+#include "los/link_programs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testing/sandbox.h"
+#include "testing/test_host.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Writes "started" and each argument on a line of "record" in the folder it lives in.
+constexpr const char* kRecorder =
+    "#!/bin/sh\n"
+    "out=\"$(dirname \"$0\")/record\"\n"
+    "echo started > \"$out\"\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n";
+
+constexpr const char* kInstallDir = "C:\\Program Files\\Tarnwick\\";
+
+class LinkProgramsTest : public testing::SandboxTest {
+ protected:
+  LinkProgramsTest() {
+    const fs::path program =
+        sandbox_.Write("drive_c/Program Files/Tarnwick/link/run.sh", kRecorder);
+    fs::permissions(program, fs::perms::owner_all);
+    fs::create_directories(sandbox_.DriveC() / "scan");
+    link_.ScanPath = "C:\\scan";
+    link_.ScanFile = "*.txt";
+    link_.PrelinkCommand = "link\\run.sh pre one";
+    link_.PostlinkCommand = "link\\run.sh post";
+  }
+
+  LinkProgramPorts Ports() {
+    return LinkProgramPorts{host_,
+                            [this](const std::string& line) {
+                              return starter_.StartAndWait(line, kProgramWaitLimit, {});
+                            },
+                            [this](const std::string& text) { described_.push_back(text); }};
+  }
+  std::vector<std::string> Record() const {
+    std::vector<std::string> lines;
+    std::ifstream in(sandbox_.DriveC() / "Program Files/Tarnwick/link/record");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  TestHost host_;
+  PosixProgramStarter starter_;
+  LosLinkSettings link_;
+  std::vector<std::string> described_;
+};
+
+TEST_F(LinkProgramsTest, PrelinkRunsWhenItsTriggerFileIsThere) {
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_THAT(Record(), ElementsAre());
+  EXPECT_THAT(described_, ElementsAre());
+
+  sandbox_.Write("drive_c/scan/ORDER.TXT", "x");
+  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_THAT(Record(), ElementsAre("started", "pre", "one"));
+  EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
+
+  // No program configured: nothing starts and the description stays.
+  fs::remove(sandbox_.DriveC() / "Program Files/Tarnwick/link/record");
+  link_.PrelinkCommand.clear();
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_THAT(Record(), ElementsAre());
+  EXPECT_EQ(described_.size(), 2u);
+}
+
+TEST_F(LinkProgramsTest, PostlinkRunsOnceConfigured) {
+  EXPECT_TRUE(RunPostlink(Ports(), link_, kInstallDir));
+  EXPECT_THAT(Record(), ElementsAre("started", "post"));
+  link_.PostlinkCommand.clear();
+  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir));
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+}
+
+TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
+  struct Case {
+    ProgramRun::Outcome outcome;
+    const char* told;  // "" when nothing is told
+  };
+  const Case cases[] = {
+      {ProgramRun::Outcome::kCannotStart,
+       "Error Starting Postlink: Path='link\\run.sh post'\n"
+       "Error 53: no such program"},
+      {ProgramRun::Outcome::kTimedOut, "has not ended after 10 minutes"},
+      {ProgramRun::Outcome::kStopped, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    TestHost host;
+    if (*c.told) host.ExpectMsgBox(kVbOk, c.told);
+    LinkProgramPorts ports{host,
+                           [&](const std::string&) {
+                             ProgramRun run;
+                             run.outcome = c.outcome;
+                             run.error = "no such program";
+                             return run;
+                           },
+                           [](const std::string&) {}};
+    EXPECT_FALSE(RunPostlink(ports, link_, kInstallDir));
+    if (*c.told) {
+      ASSERT_EQ(host.MessageBoxes().size(), 1u);
+      EXPECT_EQ(host.MessageBoxes()[0].title, "An Error Has Occurred");
+    } else {
+      EXPECT_TRUE(host.MessageBoxes().empty());
+    }
+  }
+}
+
+TEST_F(LinkProgramsTest, MissingProgramIsNamedByItsPath) {
+  link_.PostlinkCommand = "link\\missing.exe";
+  host_.ExpectMsgBox(kVbOk, "Error Starting Postlink: Path='link\\missing.exe'");
+  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir));
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,87 @@
+// Writing X12 reports: the numbered file names, the 864 print image beside the report, what
+// is logged, and the bytes the LOS reads.
+#include "los/x12_report.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/control_error.h"
+#include "testing/sandbox.h"
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+class X12ReportTest : public testing::SandboxTest {
+ protected:
+  X12ReportTest() { fs::create_directories(sandbox_.DriveC() / "LOS" / "in"); }
+
+  std::string Save(const MailboxImport& report) {
+    std::string step;
+    return SaveX12Report(
+        report, "C:\\LOS\\in", [this](const std::string& line) { log_.push_back(line); }, step);
+  }
+  bool There(const std::string& name) const {
+    return fs::exists(sandbox_.DriveC() / "LOS" / "in" / name);
+  }
+
+  std::vector<std::string> log_;
+};
+
+TEST_F(X12ReportTest, NamesTakeTheFirstFreeNumber) {
+  sandbox_.Write("drive_c/LOS/in/0.200", "a");
+  sandbox_.Write("drive_c/LOS/in/1.200", "b");
+  sandbox_.Write("drive_c/LOS/in/3.200", "d");
+  EXPECT_EQ(Save({"r", {}}), "C:\\LOS\\in\\2.200");
+  // A name the LOS has freed is used again.
+  fs::remove(sandbox_.DriveC() / "LOS" / "in" / "0.200");
+  EXPECT_EQ(Save({"r", {}}), "C:\\LOS\\in\\0.200");
+  EXPECT_EQ(Save({"r", {}}), "C:\\LOS\\in\\4.200");
+  // A folder named like a report is not overwritten.
+  fs::create_directory(sandbox_.DriveC() / "LOS" / "in" / "5.200");
+  EXPECT_EQ(NextX12ReportFile("C:\\LOS\\in\\"), "C:\\LOS\\in\\6.200");
+}
+
+TEST_F(X12ReportTest, PrintImageOf864IsWrittenOthersLogged) {
+  const MailboxImport report{"ST*200*1~\nBGN*11~",
+                             {{"864", "REPORT FOR SMITH\nPage 1"}, {"PDF", "%PDF"}}};
+  EXPECT_EQ(Save(report), "C:\\LOS\\in\\0.200");
+  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.200"), "ST*200*1~\r\nBGN*11~\r\n");
+  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.864"), "REPORT FOR SMITH\r\nPage 1\r\n");
+  EXPECT_FALSE(There("0.PDF"));
+  EXPECT_THAT(
+      log_, ElementsAre("Saving C:\\LOS\\in\\0.200", "Found 2 printimages", "Found 864 printimage",
+                        "Saving C:\\LOS\\in\\0.864", "Found PDF printimage"));
+}
+
+TEST_F(X12ReportTest, ReportWithoutImagesAndItsBytes) {
+  // Windows-1252 for the LOS; CR LF kept as one line break.
+  Save({"Jos\xC3\xA9\r\nline\rend \xE2\x82\xAC \xE4\xB8\xAD", {}});
+  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.200"), "Jos\xE9\r\nline\r\nend \x80 ?\r\n");
+  EXPECT_FALSE(There("0.864"));
+  EXPECT_THAT(log_, ElementsAre("Saving C:\\LOS\\in\\0.200", "Found 0 printimages"));
+  // Nothing but the report in the folder: no temporary file left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(sandbox_.DriveC() / "LOS" / "in"),
+                          fs::directory_iterator()),
+            1);
+}
+
+TEST_F(X12ReportTest, MissingFolderRaisesWithTheStep) {
+  std::string step;
+  try {
+    SaveX12Report(
+        {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, step);
+    FAIL() << "no error";
+  } catch (const ControlError& error) {
+    EXPECT_EQ(error.Number(), kErrPathFileAccess);
+    EXPECT_NE(error.Description().find("0.200"), std::string::npos) << error.Description();
+  }
+  EXPECT_EQ(step, "SaveImportFile");
+}
+
+}  // namespace
+}  // namespace tarnwick
