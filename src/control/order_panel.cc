@@ -229,15 +229,17 @@ void MainForm::lblSetup_Click() {
   state_.ScanReady = false;
   session.SetupMode = true;
   HideOrderPanel();
-  Login dialog(session, Ports(), LoginDialogHooks{{}, [this] { CloseBrowserWindow(); }});
+  Login dialog(session, Ports(),
+               LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
   services_.host.ShowModal(dialog);
-  if (!session.LoggedIn) {
-    CloseBrowserWindow();
-    return;
-  }
-  // The options dialog a setup login leads to is not part of this control yet: a successful
-  // setup login returns to scanning, as leaving that dialog does.
-  state_.ScanReady = true;
+  if (!session.LoggedIn) CloseBrowserWindow();
+}
+
+void MainForm::ShowOptions() {
+  OptionsServices services = options_services_;
+  if (services.programs == nullptr) services.programs = &own_programs_;
+  Options dialog(state_, Ports(), los_list_document_, std::move(services));
+  services_.host.ShowModal(dialog);
 }
 
 }  // namespace tarnwick

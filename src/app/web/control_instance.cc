@@ -59,6 +59,8 @@ void ControlInstance::Body(EventLoop& loop) {
     Printer& printer = setup_.print_folder.empty() ? static_cast<Printer&>(cups) : folder;
     MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
     form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
+    // The Options dialog's conversion setup starts under the same Wine prefix.
+    form.SetOptionsServices(OptionsServices{&programs, {}, {}});
     Loop context{loop, form, host, *this};
     loop_ = &context;
     loop.OnChanged([this, &loop, &host](uint64_t) { Publish(loop, host); });
