@@ -14,6 +14,7 @@
 #include "settings/setting_text.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
+#include "ui/utf8_text.h"
 
 namespace tarnwick {
 
@@ -84,6 +85,7 @@ void Options::BindHandlers() {
   }
   auto& timeout = Get<TextBox>("txtTimeout");
   timeout.OnKeyPress([this](int& key) { txtTimeout_KeyPress(key); });
+  timeout.OnGotFocus([this] { txtTimeout_GotFocus(); });
   timeout.OnLostFocus([this] { txtTimeout_LostFocus(); });
   Get<Button>("OKButton").OnClick([this] { OKButton_Click(); });
   Get<Button>("CancelButton").OnClick([this] { CancelButton_Click(); });
@@ -215,6 +217,14 @@ void Options::chkOptions_Click(int index) {
 
 void Options::txtTimeout_KeyPress(int& key_ascii) {
   if (key_ascii != kKeyBackspace && (key_ascii < '0' || key_ascii > '9')) key_ascii = 0;
+}
+
+void Options::txtTimeout_GotFocus() {
+  // The number is typed afresh: what the field holds is selected, so the first digit
+  // replaces it.
+  auto& timeout = Get<TextBox>("txtTimeout");
+  timeout.SetSelStart(0);
+  timeout.SetSelLength(static_cast<int>(Utf8Length(timeout.Text())));
 }
 
 void Options::txtTimeout_LostFocus() {

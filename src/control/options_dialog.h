@@ -68,6 +68,7 @@ class Options : public Form {
   void btnPrelinkSetup_Click();
   void chkOptions_Click(int index);
   void txtTimeout_KeyPress(int& key_ascii);
+  void txtTimeout_GotFocus();
   void txtTimeout_LostFocus();
   void OKButton_Click();
   void CancelButton_Click();

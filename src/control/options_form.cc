@@ -223,16 +223,17 @@ void Options::AddBottomFrames() {
     const char* name;
     const char* caption;
     long left;
+    long width;
   };
-  const ButtonSpec buttons[] = {{"cmdSetDefaults", "Set Defaults", kLeftColumn},
-                                {"cmdExportSettings", "Export Settings", 1740},
-                                {"OKButton", "OK", 4440},
-                                {"CancelButton", "Cancel", 5880}};
+  const ButtonSpec buttons[] = {{"cmdSetDefaults", "Set Defaults", kLeftColumn, 1560},
+                                {"cmdExportSettings", "Export Settings", 1920, 1560},
+                                {"OKButton", "OK", 4440, 1320},
+                                {"CancelButton", "Cancel", 5880, 1320}};
   for (const ButtonSpec& spec : buttons) {
     auto& button = Add<Button>(spec.name);
     button.SetContainer(&bottom);
     button.SetCaption(spec.caption);
-    button.Move(spec.left, 720, 1320, 375);
+    button.Move(spec.left, 720, spec.width, 375);
   }
   Get<Button>("OKButton").SetDefault(true);
   Get<Button>("CancelButton").SetCancel(true);

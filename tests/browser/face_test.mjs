@@ -490,11 +490,9 @@ test('a supervisor changes an option through the Setup link and finds it there o
   check(await options.locator('[data-control="cmdSetDefaults"]').isVisible(), 'and set the defaults');
   const timeout = options.locator('[data-control="txtTimeout"]');
   check((await timeout.inputValue()) === '45', `the timeout starts at 45, not ${await timeout.inputValue()}`);
-  // Letters typed into the timeout are dropped.
+  // The number is typed afresh over the old one; letters typed into it are dropped.
   await timeout.click();
-  await page.keyboard.press('End');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.press('Backspace');
+  await settled(page);
   await page.keyboard.type('12x0');
   await options.locator('[data-control="chkOptions(7)"]').click();
   await settled(page);

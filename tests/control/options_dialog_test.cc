@@ -173,8 +173,8 @@ TEST_F(OptionsTest, TimeoutTakesDigitsAndHoldsItsRange) {
     host_.Perform(dialog, UserEvent::Focus("cmbOptions"));
     EXPECT_EQ(timeout.Text(), c.left);
   }
-  // Keys other than digits and Backspace are dropped as they are typed.
-  host_.Perform(dialog, UserEvent::Change("txtTimeout", ""));
+  // Entering the field selects its number, so typing replaces it; keys other than digits and
+  // Backspace are dropped as they are typed.
   for (int key : {'1', 'x', '-', '.', '2', ' ', '0'}) {
     host_.Perform(dialog, UserEvent::KeyPress("txtTimeout", key));
   }
