@@ -11,6 +11,7 @@
 #include "server/los_list.h"
 #include "server/product_list.h"
 #include "settings/install_dialog.h"
+#include "settings/reg_export.h"
 #include "settings/setting_text.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
@@ -345,10 +346,7 @@ void Options::cmdExportSettings_Click() {
   if (services_.export_settings) {
     services_.export_settings();
   } else {
-    ports_.host.MsgBox(
-        "This agent was started without the settings export. Use the command "
-        "\"tarnwick settings export FILE\" to export the settings.",
-        kVbExclamation, "Export Settings");
+    ExportSettings(ports_.host, ports_.store);
   }
 }
 

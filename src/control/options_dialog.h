@@ -20,7 +20,8 @@ struct OptionsServices {
   // Starts the catalogue LOS's conversion setup program.
   ProgramStarter* programs = nullptr;
   // Writes the settings as a registry file (save dialog included); the Export Settings
-  // button runs it after saving the settings.
+  // button runs it after saving the settings. ExportSettings on the dialog's host and store
+  // when empty.
   std::function<void()> export_settings;
   // Makes the desktop entry; OK runs it when "Create Shortcut on Desktop" is ticked.
   std::function<void()> create_shortcut;

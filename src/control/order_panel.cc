@@ -11,6 +11,7 @@
 #include "server/login_dialog.h"
 #include "server/product_file.h"
 #include "server/submit_answer.h"
+#include "settings/desktop_shortcut.h"
 
 namespace tarnwick {
 
@@ -238,6 +239,20 @@ void MainForm::lblSetup_Click() {
 void MainForm::ShowOptions() {
   OptionsServices services = options_services_;
   if (services.programs == nullptr) services.programs = &own_programs_;
+  if (!services.create_shortcut) {
+    services.create_shortcut = [this] {
+      const Session& session = state_.session;
+      DesktopShortcutResult made =
+          CreateDesktopShortcut(services_.http, session.identity.url, session.InstallDir,
+                                session.Settings.LOSDescription);
+      if (made.file.empty()) {
+        services_.host.MsgBox("The shortcut on the desktop could not be created: " + made.error +
+                                  ". Untick \"Create Shortcut on Desktop\" or make the desktop "
+                                  "folder writable, then press OK again.",
+                              kVbExclamation, "Desktop Shortcut");
+      }
+    };
+  }
   Options dialog(state_, Ports(), los_list_document_, std::move(services));
   services_.host.ShowModal(dialog);
 }

@@ -446,6 +446,19 @@ TEST_F(OptionsTest, SetDefaultsAndExportSaveForAllUsersWhenAsked) {
   EXPECT_EQ(GetWorkstationDefault(store_, "AutoviewReports", ""), "False");
 }
 
+TEST_F(OptionsTest, ExportSettingsWritesTheSavedSettingsToTheChosenFile) {
+  state_.session.Rights = {false, true};
+  Open();
+  Click("chkOptions", 7);  // Autoprint on
+  host_.ExpectMsgBox(kVbNo, "ALL USERS");
+  host_.ExpectSaveFile("C:\\Tarnwick.reg");
+  host_.ExpectMsgBox(kVbOk, "Settings saved: ");
+  Click("cmdExportSettings");
+  const std::string written = sandbox_.Read("drive_c/Tarnwick.reg");
+  EXPECT_THAT(written, HasSubstr("Windows Registry Editor Version 5.00"));
+  EXPECT_THAT(written, HasSubstr("\"DEMO1001officer\"=\"True\""));
+}
+
 TEST_F(OptionsTest, HelpOpensTheSelectedLosPageOrTheOptionsPage) {
   Open();
   Click("Label1");
