@@ -12,8 +12,10 @@
 #include "control/container.h"
 #include "control/control_state.h"
 #include "control/main_face.h"
+#include "control/options_dialog.h"
 #include "control/property_bag.h"
 #include "platform/http_client.h"
+#include "platform/process_start.h"
 #include "platform/settled_file.h"
 #include "platform/wall_clock.h"
 #include "server/session.h"
@@ -77,6 +79,12 @@ class MainForm : public Form {
   void btnContinue_Click();
   void Command1_Click() {}
   void lblSetup_Click();
+
+  // The Options dialog, shown modally after a setup login with the rights to it.
+  void ShowOptions();
+  // What the Options dialog hands on: the program starter of its conversion setup (a plain
+  // process start without wine unless given), the settings export and the desktop entry.
+  void SetOptionsServices(OptionsServices services) { options_services_ = std::move(services); }
 
   // The scan cycle: one tick of ScanTimer (scan_cycle.cc).
   void ScanTimer_Timer();
@@ -157,6 +165,8 @@ class MainForm : public Form {
   SettledFileWatch export_watch_;
   SettledFileWatch x12_watch_;
   CardNumberReformatter card_reformatter_;
+  OptionsServices options_services_;
+  PosixProgramStarter own_programs_;
 };
 
 }  // namespace tarnwick

@@ -11,6 +11,7 @@
 #include "server/login_dialog.h"
 #include "server/product_file.h"
 #include "server/submit_answer.h"
+#include "settings/desktop_shortcut.h"
 
 namespace tarnwick {
 
@@ -229,15 +230,31 @@ void MainForm::lblSetup_Click() {
   state_.ScanReady = false;
   session.SetupMode = true;
   HideOrderPanel();
-  Login dialog(session, Ports(), LoginDialogHooks{{}, [this] { CloseBrowserWindow(); }});
+  Login dialog(session, Ports(),
+               LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
   services_.host.ShowModal(dialog);
-  if (!session.LoggedIn) {
-    CloseBrowserWindow();
-    return;
+  if (!session.LoggedIn) CloseBrowserWindow();
+}
+
+void MainForm::ShowOptions() {
+  OptionsServices services = options_services_;
+  if (services.programs == nullptr) services.programs = &own_programs_;
+  if (!services.create_shortcut) {
+    services.create_shortcut = [this] {
+      const Session& session = state_.session;
+      DesktopShortcutResult made =
+          CreateDesktopShortcut(services_.http, session.identity.url, session.InstallDir,
+                                session.Settings.LOSDescription);
+      if (made.file.empty()) {
+        services_.host.MsgBox("The shortcut on the desktop could not be created: " + made.error +
+                                  ". Untick \"Create Shortcut on Desktop\" or make the desktop "
+                                  "folder writable, then press OK again.",
+                              kVbExclamation, "Desktop Shortcut");
+      }
+    };
   }
-  // The options dialog a setup login leads to is not part of this control yet: a successful
-  // setup login returns to scanning, as leaving that dialog does.
-  state_.ScanReady = true;
+  Options dialog(state_, Ports(), los_list_document_, std::move(services));
+  services_.host.ShowModal(dialog);
 }
 
 }  // namespace tarnwick

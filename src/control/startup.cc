@@ -142,7 +142,8 @@ void RunStartup(MainForm& control) {
     state.ScanReady = false;
     session.LoggedIn = false;
     Login dialog(session, control.Ports(),
-                 LoginDialogHooks{{}, [&control] { control.CloseBrowserWindow(); }});
+                 LoginDialogHooks{[&control] { control.ShowOptions(); },
+                                  [&control] { control.CloseBrowserWindow(); }});
     control.Services().host.ShowModal(dialog);
     // A login typed into the dialog has made its server trusted; a cancelled one has not.
     if (IsTrustedServer(control.Services().settings, session.identity.url) &&

@@ -516,6 +516,82 @@ test('an X12 order in the export folder reaches the provider and its report come
   check(readdirSync(join(los, 'export')).length === 0, 'the order file is gone once the provider took it');
 });
 
+// The supervisor's face: a control of the sandbox provider logged in through its dialog.
+async function openSupervisorFace(context, sandbox) {
+  const page = await context.newPage();
+  await page.goto(`${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=super&URL=${encodeURIComponent(sandbox)}`);
+  await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, 'the welcome');
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-startup' });
+  return page;
+}
+
+// The Setup link's login (the identity and password filled in from the control's own), then
+// the Options dialog.
+async function openOptions(page) {
+  await page.locator('#face [data-control="lblSetup"]').click();
+  const login = page.locator('.window', { hasText: 'Login' });
+  await login.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await login.locator('[data-control="OKButton"]').click();
+  const options = page.locator('.window', { hasText: 'Select LOS' });
+  await options.waitFor({ state: 'visible', timeout: WAIT_MS });
+  return options;
+}
+
+test('a supervisor changes an option through the Setup link and finds it there on the next visit', async (context) => {
+  const sandbox = process.env.TARNWICK_TEST_SANDBOX;
+  check(sandbox, 'the run script names the sandbox provider');
+  const page = await openSupervisorFace(context, sandbox);
+  const login = page.locator('.window', { hasText: 'Login' });
+  await login.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await login.locator('[data-control="txtLogin(3)"]').click();
+  await page.keyboard.type('Super123');
+  await settled(page);
+  await login.locator('[data-control="OKButton"]').click();
+  await login.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports \.+$/, 'scanning');
+
+  let options = await openOptions(page);
+  check(await options.locator('[data-control="chkLockSettings"]').isVisible(), 'a supervisor may lock the settings');
+  check(await options.locator('[data-control="cmdSetDefaults"]').isVisible(), 'and set the defaults');
+  const timeout = options.locator('[data-control="txtTimeout"]');
+  check((await timeout.inputValue()) === '45', `the timeout starts at 45, not ${await timeout.inputValue()}`);
+  // The number is typed afresh over the old one; letters typed into it are dropped.
+  await timeout.click();
+  await settled(page);
+  await page.keyboard.type('12x0');
+  await options.locator('[data-control="chkOptions(7)"]').click();
+  await settled(page);
+  check((await timeout.inputValue()) === '120', `the timeout holds the digits typed, not ${await timeout.inputValue()}`);
+  check(await options.locator('[data-control="chkOptions(7)"] input').isChecked(), 'Autoprint is ticked');
+  await checkNothingCutOff(options, 'the Options dialog');
+  await screenshot(options, 'options');
+  await options.locator('[data-control="cmdAdvanced"]').click();
+  await options.locator('[data-control="FrameAdvanced"]').waitFor({ state: 'visible', timeout: WAIT_MS });
+  await settled(page);
+  await checkNothingCutOff(options, 'the Options dialog with its advanced settings');
+  await screenshot(options, 'options-advanced');
+
+  // This workstation has no Point: OK saves the settings and says so, and the dialog stays.
+  await options.locator('[data-control="OKButton"]').click();
+  const box = page.locator('.msgbox');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  check((await box.locator('.body .text').textContent()).startsWith('Unable to find the winpoint.ini file.'), 'no Point here');
+  await box.locator('button', { hasText: 'OK' }).click();
+  await options.locator('[data-control="CancelButton"]').click();
+  await options.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await page.close();
+
+  // The next visit logs in silently; the options show what was saved.
+  const again = await openSupervisorFace(context, sandbox);
+  await waitForText(again, 'lblStatus', /^Scanning for Exports and Mailbox Reports \.+$/, 'scanning');
+  options = await openOptions(again);
+  const saved = options.locator('[data-control="txtTimeout"]');
+  check((await saved.inputValue()) === '120', `the saved timeout is 120, not ${await saved.inputValue()}`);
+  check(await options.locator('[data-control="chkOptions(7)"] input').isChecked(), 'Autoprint is still ticked');
+  await options.locator('[data-control="CancelButton"]').click();
+  await options.waitFor({ state: 'detached', timeout: WAIT_MS });
+});
+
 // The demo's page, as the demo prints it: the sandbox provider's page on its own origin,
 // embedding the demo's agent (tests/browser/run starts the demo and passes the address).
 const demoPage = process.env.TARNWICK_DEMO_PAGE || '';

@@ -318,6 +318,10 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
                                                  {"txtLogin", 2, "officer"},
                                                  {"txtLogin", 3, "Pass1234"}},
                                                 "OKButton"));
+  // The login leads to the options; leaving them resumes scanning.
+  host_.ExpectModal("Options", [this](Form& options) {
+    host_.Perform(options, UserEvent::Click("CancelButton"));
+  });
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_FALSE(Panel().btnSubmit.Visible());

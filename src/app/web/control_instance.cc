@@ -63,6 +63,8 @@ void ControlInstance::Body(EventLoop& loop) {
     // An X12 LOS's prelink and postlink programs and report files.
     X12Road x12(form, programs);
     x12.Install(mailbox);
+    // The Options dialog's conversion setup starts under the same Wine prefix.
+    form.SetOptionsServices(OptionsServices{&programs, {}, {}});
     Loop context{loop, form, host, *this};
     loop_ = &context;
     loop.OnChanged([this, &loop, &host](uint64_t) { Publish(loop, host); });
