@@ -2,6 +2,7 @@
 // provider's server go through it; tests and the sandbox talk to a real server on loopback.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -85,6 +86,9 @@ struct HttpClientOptions {
   std::chrono::milliseconds total_timeout{120'000};
   long max_redirects = 5;
   std::size_t max_answer_bytes = std::size_t{32} << 20;
+  // Set by another thread when the client's owner is closing: a transfer under way stops
+  // within a fraction of a second and Send raises ControlClosing, as does every later Send.
+  const std::atomic<bool>* abort = nullptr;
 };
 
 // The libcurl client: TLS peers verified, http and https only (redirects too). A redirect

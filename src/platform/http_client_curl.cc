@@ -10,6 +10,7 @@
 
 #include "platform/http_client.h"
 #include "platform/redirect_policy.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
@@ -69,6 +70,13 @@ struct BodySink {
   bool too_large = false;
 };
 
+// libcurl asks this several times a second, however slow the server: a transfer stops here
+// when its owner is closing.
+int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* abort = static_cast<const std::atomic<bool>*>(user);
+  return abort != nullptr && abort->load() ? 1 : 0;
+}
+
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t bytes = size * count;
@@ -107,6 +115,7 @@ class CurlHttpClient : public HttpClient {
 
 HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   const std::string source = request.source.empty() ? kHttpClientSource : request.source;
+  if (options_.abort && options_.abort->load()) throw ControlClosing();
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
   CURL* curl = handle.get();
@@ -151,6 +160,11 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+  if (options_.abort) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options_.abort));
+  }
 
   const bool carries_password = request.carries_password || request.method == HttpMethod::kPost;
   const auto deadline = std::chrono::steady_clock::now() + options_.total_timeout;
@@ -210,6 +224,9 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
 void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink, const std::string& url,
                           const std::string& source, const char* detail) const {
   const std::string host = HostOf(url);
+  if (code == CURLE_ABORTED_BY_CALLBACK && options_.abort && options_.abort->load()) {
+    throw ControlClosing();
+  }
   const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
     throw ControlError(kErrHttpTooLarge, fmt::format("the answer from {} is too large", host),

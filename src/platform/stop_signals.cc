@@ -1,7 +1,9 @@
 // Blocking and awaiting the stop signals.
 #include "platform/stop_signals.h"
 
-#include <pthread.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace tarnwick {
 
@@ -13,12 +15,32 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+  if (watcher_.joinable()) {
+    // The watcher takes this signal as its cue to end, not to exit.
+    done_ = true;
+    pthread_kill(watcher_.native_handle(), SIGTERM);
+    watcher_.join();
+  }
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 void StopSignals::Wait() {
   int signal = 0;
   sigwait(&stop_, &signal);
+}
+
+void StopSignals::ExitOnNext(int code, const char* message) {
+  if (watcher_.joinable()) return;
+  watcher_ = std::thread([this, code, message] {
+    int signal = 0;
+    sigwait(&stop_, &signal);
+    if (done_) return;
+    if (message) {
+      (void)!write(STDERR_FILENO, message, std::strlen(message));
+      (void)!write(STDERR_FILENO, "\n", 1);
+    }
+    _exit(code);
+  });
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "app/web_host_fixture.h"
 #include "platform/http_client_encoding.h"
 #include "support/ascii_text.h"
+#include "testing/raw_connection.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -79,10 +80,12 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
     std::string host;
     int status;
   };
+  // "localhost" names the agent only when [::1] at its port is the agent's too.
+  const int localhost = ServesIpv6Loopback(host_.Port()) ? 200 : 421;
   const Case cases[] = {
       {"127.0.0.1:" + port, 200},
-      {"localhost:" + port, 200},
-      {"LocalHost:" + port, 200},
+      {"localhost:" + port, localhost},
+      {"LocalHost:" + port, localhost},
       {"127.0.0.1", 200},
       {"evil.example", 421},
       {"evil.example:" + port, 421},
@@ -92,6 +95,9 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
       {"", 421},
       // The server decodes %00 to a NUL: the check reads the value past it.
       {"127.0.0.1%00.evil.example", 421},
+      // Nothing is decoded before the check.
+      {"127%2e0.0.1:" + port, 421},
+      {"%6cocalhost:" + port, 421},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("Host: " + c.host);
@@ -103,7 +109,7 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
     ASSERT_TRUE(control);
     EXPECT_EQ(control->status, c.status);
   }
-  EXPECT_EQ(host_.Instances().Count(), 4u);
+  EXPECT_EQ(host_.Instances().Count(), localhost == 200 ? 4u : 2u);
 }
 
 // The agent's address shows a link to the control; only loading /control makes one.

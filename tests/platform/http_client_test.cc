@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/http_client_encoding.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "testing/control_errors.h"
 #include "testing/sandbox.h"
@@ -164,6 +165,40 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOut) {
   EXPECT_EQ(error.Description(),
             "no answer from 127.0.0.1:" + std::to_string(server_.Port()) + " within 0.3 s");
   EXPECT_EQ(error.Source(), kHttpClientSource);
+}
+
+TEST_F(HttpClientTest, AnAbortEndsATransferThatWaitsOnTheServer) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool asked = false;
+  bool released = false;
+  server_->Get("/hang", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    asked = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+    res.set_content("late", "text/plain");
+  });
+  server_.Start();
+  std::atomic<bool> abort{false};
+  options_.abort = &abort;
+  auto client = MakeCurlHttpClient(options_);
+
+  // The owner closes while the server holds the request; the default time-out is minutes.
+  std::thread closer([&] {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return asked; });
+    abort = true;
+  });
+  EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/hang"))), ControlClosing);
+  closer.join();
+  EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/hang"))), ControlClosing)
+      << "nothing more is sent once closing";
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
 }
 
 TEST_F(HttpClientTest, ConnectionDroppedMidAnswer) {

@@ -49,7 +49,10 @@ void ControlInstance::Body(EventLoop& loop) {
   };
   try {
     SettingsStore store(OpenSettingsBackend(setup_.settings_file));
-    std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
+    // Teardown never waits on the network: Stop aborts a transfer under way.
+    HttpClientOptions http_options;
+    http_options.abort = &closing_;
+    std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
     MainForm form(
         ControlServices{host, container, wall_clock_, store, *http, ActivityLog::Process()});
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.
@@ -113,7 +116,7 @@ void ControlInstance::Publish(EventLoop& loop, const WebPageHost& host) {
     std::lock_guard lock(mutex_);
     state_ = std::move(state);
   }
-  changed_.notify_all();
+  Changed();
 }
 
 void ControlInstance::AddNotice(PageNotice notice) {
@@ -123,7 +126,7 @@ void ControlInstance::AddNotice(PageNotice notice) {
     notices_.push_back(std::move(notice));
     if (notices_.size() > kKeptNotices) notices_.pop_front();
   }
-  changed_.notify_all();
+  Changed();
 }
 
 void ControlInstance::MarkEnded(std::string reason) {
@@ -132,7 +135,7 @@ void ControlInstance::MarkEnded(std::string reason) {
     if (!ended_) end_reason_ = std::move(reason);
     ended_ = true;
   }
-  changed_.notify_all();
+  Changed();
 }
 
 void ControlInstance::Note(const std::string& line) const {
@@ -184,12 +187,35 @@ void ControlInstance::Wake() {
     std::lock_guard lock(mutex_);
     ++wakes_;
   }
-  changed_.notify_all();
+  Changed();
 }
 
-void ControlInstance::StreamOpened() {
+bool ControlInstance::StreamOpened(int limit) {
   std::lock_guard lock(mutex_);
+  if (streams_ >= limit) return false;
   ++streams_;
+  return true;
+}
+
+uint64_t ControlInstance::AddListener(std::function<void()> listener) {
+  std::lock_guard lock(mutex_);
+  listeners_.emplace(++last_listener_, std::move(listener));
+  return last_listener_;
+}
+
+void ControlInstance::RemoveListener(uint64_t id) {
+  std::lock_guard lock(mutex_);
+  listeners_.erase(id);
+}
+
+void ControlInstance::Changed() {
+  changed_.notify_all();
+  std::vector<std::function<void()>> listeners;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, listener] : listeners_) listeners.push_back(listener);
+  }
+  for (const auto& listener : listeners) listener();
 }
 
 void ControlInstance::StreamClosed(int64_t now_ms) {
@@ -204,6 +230,7 @@ std::optional<int64_t> ControlInstance::IdleFor(int64_t now_ms) const {
 }
 
 void ControlInstance::Stop() {
+  closing_ = true;
   if (thread_) thread_->Stop();
   MarkEnded("");
 }

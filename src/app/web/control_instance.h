@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -128,10 +129,15 @@ class ControlInstance {
                     std::chrono::milliseconds limit);
   // Wakes every waiter (the server is stopping).
   void Wake();
+  // Any thread: `listener` is called (on the thread that made it, without the instance's lock)
+  // whenever there may be news, the end or a wake; it must not block.
+  uint64_t AddListener(std::function<void()> listener);
+  void RemoveListener(uint64_t id);
 
   // The page's event streams: an instance with none is idle from the moment the last closed
-  // (or from its making, when none ever opened).
-  void StreamOpened();
+  // (or from its making, when none ever opened). A page holds one stream; a few more cover
+  // reloads whose old stream has not closed yet, and past `limit` a stream is refused (false).
+  bool StreamOpened(int limit);
   void StreamClosed(int64_t now_ms);
   // The idle time at `now_ms`, or nullopt while a stream is open.
   std::optional<int64_t> IdleFor(int64_t now_ms) const;
@@ -146,6 +152,8 @@ class ControlInstance {
   void Publish(EventLoop& loop, const WebPageHost& host);
   void AddNotice(PageNotice notice);
   void MarkEnded(std::string reason);
+  // Wakes the waiters and calls the listeners.
+  void Changed();
   void Note(const std::string& line) const;
 
   InstanceSetup setup_;
@@ -162,6 +170,11 @@ class ControlInstance {
   int streams_ = 0;
   int64_t idle_since_ms_;
   uint64_t wakes_ = 0;
+  std::map<uint64_t, std::function<void()>> listeners_;
+  uint64_t last_listener_ = 0;
+
+  // Set by Stop: the control's transfers end at once.
+  std::atomic<bool> closing_{false};
 
   // Loop thread only.
   Loop* loop_ = nullptr;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <chrono>
 
 #include "app/web/page_state_json.h"
 
@@ -38,21 +39,33 @@ ControlInstance::Cursor ParseEventId(std::string_view id) {
 
 EventStream::EventStream(std::shared_ptr<ControlInstance> instance, InstanceRegistry& registry,
                          ControlInstance::Cursor start)
-    : instance_(std::move(instance)), registry_(registry), cursor_(start) {
-  instance_->StreamOpened();
+    : EventStream(Opened{}, std::move(instance), registry, start) {
+  instance_->StreamOpened(INT_MAX);
+}
+
+EventStream::EventStream(Opened, std::shared_ptr<ControlInstance> instance,
+                         InstanceRegistry& registry, ControlInstance::Cursor start)
+    : instance_(std::move(instance)), registry_(registry), cursor_(start) {}
+
+std::unique_ptr<EventStream> EventStream::Open(std::shared_ptr<ControlInstance> instance,
+                                               InstanceRegistry& registry,
+                                               ControlInstance::Cursor start, int limit) {
+  if (!instance->StreamOpened(limit)) return nullptr;
+  return std::unique_ptr<EventStream>(
+      new EventStream(Opened{}, std::move(instance), registry, start));
 }
 
 EventStream::~EventStream() {
   instance_->StreamClosed(registry_.NowMs());
 }
 
-std::string EventStream::Next(const std::atomic<bool>& stop, std::chrono::milliseconds wait) {
+std::string EventStream::Take(const std::atomic<bool>& stop) {
   std::string out;
   if (!started_) {
     started_ = true;
     out += fmt::format("retry: {}\n\n", kRetryMs);
   }
-  ControlInstance::News news = instance_->WaitForNews(cursor_, wait, stop);
+  ControlInstance::News news = instance_->WaitForNews(cursor_, std::chrono::milliseconds(0), stop);
   if (news.state) {
     const uint64_t since = cursor_.version;
     cursor_.version = news.state->snapshot.version;
@@ -70,7 +83,6 @@ std::string EventStream::Next(const std::atomic<bool>& stop, std::chrono::millis
   } else if (stop) {
     finished_ = true;
   }
-  if (out.empty()) out = ": still here\n\n";
   return out;
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,17 +22,28 @@ class EventStream {
   // The page is open while the stream lives: the control is not idle meanwhile.
   EventStream(std::shared_ptr<ControlInstance> instance, InstanceRegistry& registry,
               ControlInstance::Cursor start);
+  // A stream of the instance, or nullptr when the instance has `limit` open already.
+  static std::unique_ptr<EventStream> Open(std::shared_ptr<ControlInstance> instance,
+                                           InstanceRegistry& registry,
+                                           ControlInstance::Cursor start, int limit);
   ~EventStream();
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
-  // Waits at most `wait` for news and returns it as event-stream text; a comment line when
-  // there is none, so that a page that has gone shows up as a failed write.
-  std::string Next(const std::atomic<bool>& stop, std::chrono::milliseconds wait);
+  // The news as event-stream text, without waiting; "" when there is none yet (the instance's
+  // listeners tell when there may be).
+  std::string Take(const std::atomic<bool>& stop);
+  // A comment line that keeps an idle stream going, so that a page that has gone shows up as
+  // a failed write.
+  static constexpr const char* kKeepAlive = ": still here\n\n";
   // The control has ended ("ended" was sent) or the server is stopping.
   bool Finished() const { return finished_; }
 
  private:
+  struct Opened {};
+  EventStream(Opened, std::shared_ptr<ControlInstance> instance, InstanceRegistry& registry,
+              ControlInstance::Cursor start);
+
   std::shared_ptr<ControlInstance> instance_;
   InstanceRegistry& registry_;
   ControlInstance::Cursor cursor_;

@@ -38,7 +38,30 @@ std::shared_ptr<ControlInstance> InstanceRegistry::Find(std::string_view id) con
   return it == instances_.end() ? nullptr : it->second;
 }
 
-bool InstanceRegistry::Close(std::string_view id) {
+std::shared_future<void> InstanceRegistry::TearDown(std::shared_ptr<ControlInstance> instance) {
+  // Each control closes on a thread of its own: one slow teardown holds up no other, and
+  // no thread of the web server.
+  std::shared_future<void> done = std::async(std::launch::async, [instance = std::move(instance)] {
+                                    instance->Stop();
+                                  }).share();
+  std::lock_guard lock(teardowns_mutex_);
+  std::erase_if(teardowns_, [](const std::shared_future<void>& teardown) {
+    return teardown.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  teardowns_.push_back(done);
+  return done;
+}
+
+void InstanceRegistry::AwaitTeardowns() {
+  std::vector<std::shared_future<void>> pending;
+  {
+    std::lock_guard lock(teardowns_mutex_);
+    pending.swap(teardowns_);
+  }
+  for (const auto& teardown : pending) teardown.wait();
+}
+
+bool InstanceRegistry::Close(std::string_view id, std::chrono::milliseconds wait) {
   std::shared_ptr<ControlInstance> instance;
   {
     std::lock_guard lock(mutex_);
@@ -47,8 +70,7 @@ bool InstanceRegistry::Close(std::string_view id) {
     instance = std::move(it->second);
     instances_.erase(it);
   }
-  // Outside the lock: teardown waits for the control's thread.
-  instance->Stop();
+  TearDown(std::move(instance)).wait_for(wait);
   return true;
 }
 
@@ -68,10 +90,12 @@ std::vector<std::string> InstanceRegistry::CloseIdle(std::chrono::milliseconds g
     }
   }
   std::vector<std::string> ids;
-  for (const auto& instance : idle) {
-    instance->Stop();
+  std::vector<std::shared_future<void>> closing;
+  for (auto& instance : idle) {
     ids.push_back(instance->Id());
+    closing.push_back(TearDown(std::move(instance)));
   }
+  for (const auto& teardown : closing) teardown.wait();
   return ids;
 }
 
@@ -81,7 +105,8 @@ void InstanceRegistry::CloseAll() {
     std::lock_guard lock(mutex_);
     all.swap(instances_);
   }
-  for (auto& [id, instance] : all) instance->Stop();
+  for (auto& [id, instance] : all) TearDown(std::move(instance));
+  AwaitTeardowns();
 }
 
 void InstanceRegistry::WakeAll() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,12 +27,14 @@ class InstanceRegistry {
   // Makes an instance with a new id, token and windows; nullptr at the limit.
   std::shared_ptr<ControlInstance> Create(InstanceSetup setup);
   std::shared_ptr<ControlInstance> Find(std::string_view id) const;
-  // Removes the instance and tears it down; returns once its settings are saved. False when
-  // there is no such instance.
-  bool Close(std::string_view id);
-  // Tears down every instance whose page has been gone for at least `grace`; returns their
-  // ids.
+  // Removes the instance and tears it down on a thread of its own; returns once its settings
+  // are saved, or after `wait` while its teardown goes on. False when there is no such
+  // instance.
+  bool Close(std::string_view id, std::chrono::milliseconds wait = std::chrono::seconds(10));
+  // Tears down every instance whose page has been gone for at least `grace`, side by side;
+  // returns their ids once all have closed.
   std::vector<std::string> CloseIdle(std::chrono::milliseconds grace);
+  // Tears down every instance and waits for every teardown.
   void CloseAll();
   // Wakes every waiting event stream (the server is stopping).
   void WakeAll();
@@ -39,12 +42,17 @@ class InstanceRegistry {
   int64_t NowMs() const { return idle_clock_.NowMs(); }
 
  private:
+  std::shared_future<void> TearDown(std::shared_ptr<ControlInstance> instance);
+  void AwaitTeardowns();
+
   const WallClock& wall_clock_;
   LoopClock& idle_clock_;
   const size_t limit_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<ControlInstance>, std::less<>> instances_;
   long made_ = 0;
+  std::mutex teardowns_mutex_;
+  std::vector<std::shared_future<void>> teardowns_;
 };
 
 }  // namespace tarnwick::web

@@ -86,22 +86,24 @@ std::optional<std::string> ParseAllowedOrigin(std::string_view text) {
   return split->first;
 }
 
-std::vector<std::string> OwnOrigins(int port) {
-  return {fmt::format("http://127.0.0.1:{}", port), fmt::format("http://localhost:{}", port)};
+std::vector<std::string> OwnOrigins(int port, bool localhost) {
+  std::vector<std::string> origins = {fmt::format("http://127.0.0.1:{}", port)};
+  if (localhost) origins.push_back(fmt::format("http://localhost:{}", port));
+  return origins;
 }
 
-bool IsLocalHostHeader(std::string_view host, int port) {
+bool IsLocalHostHeader(std::string_view host, int port, bool localhost) {
   auto parts = SplitHostPort(Lower(host));
   if (!parts) return false;
   const auto& [name, given_port] = *parts;
-  if (name != "127.0.0.1" && name != "localhost") return false;
+  if (name != "127.0.0.1" && !(localhost && name == "localhost")) return false;
   return given_port.empty() || given_port == std::to_string(port);
 }
 
-bool PostOriginAllowed(std::string_view origin, int port) {
+bool PostOriginAllowed(std::string_view origin, int port, bool localhost) {
   if (origin.empty()) return true;
   auto parsed = OriginOf(origin);
-  return parsed && Contains(OwnOrigins(port), *parsed);
+  return parsed && Contains(OwnOrigins(port, localhost), *parsed);
 }
 
 std::string ControlPagePolicy(const std::vector<std::string>& allowed_origins) {
@@ -120,11 +122,12 @@ bool IsEmbedded(const PageRequest& request) {
 
 std::optional<std::string> ControlPageRefusal(const PageRequest& request,
                                               const std::vector<std::string>& allowed_origins,
-                                              int port) {
+                                              int port, bool localhost) {
   const std::string dest = Lower(request.fetch_dest);
   if (dest.empty()) return std::nullopt;
   std::optional<std::string> from = OriginOf(request.referer);
-  bool listed = from && (Contains(OwnOrigins(port), *from) || Contains(allowed_origins, *from));
+  bool listed =
+      from && (Contains(OwnOrigins(port, localhost), *from) || Contains(allowed_origins, *from));
   if (IsEmbedded(request)) {
     if (!from) {
       return std::string(

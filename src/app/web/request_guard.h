@@ -18,15 +18,18 @@ std::optional<std::string> OriginOf(std::string_view url);
 // An --allow-origin value: an origin, optionally followed by "/"; nullopt when it is not one.
 std::optional<std::string> ParseAllowedOrigin(std::string_view text);
 
-// The origins this server answers as: http://127.0.0.1:PORT and http://localhost:PORT.
-std::vector<std::string> OwnOrigins(int port);
+// The origins this server answers as: http://127.0.0.1:PORT and, when `localhost` (the
+// server has both loopback addresses, so no other process can answer for that name on
+// this port), http://localhost:PORT.
+std::vector<std::string> OwnOrigins(int port, bool localhost = true);
 
-// Whether a Host header names this server: 127.0.0.1 or localhost, with this port or none.
-bool IsLocalHostHeader(std::string_view host, int port);
+// Whether a Host header, as it arrived, names this server: 127.0.0.1 or (see OwnOrigins)
+// localhost, with this port or none.
+bool IsLocalHostHeader(std::string_view host, int port, bool localhost = true);
 
 // Whether an API post may come with this Origin header: none (a program, not a page) or
 // one of the server's own origins, where the face's scripts run.
-bool PostOriginAllowed(std::string_view origin, int port);
+bool PostOriginAllowed(std::string_view origin, int port, bool localhost = true);
 
 // The Content-Security-Policy of the control page: its own scripts and styles only, talks
 // only to its own origin, and may be framed only by itself and the allowed origins.
@@ -49,6 +52,6 @@ bool IsEmbedded(const PageRequest& request);
 // or from an allowed origin. Programs, which send no fetch metadata, may.
 std::optional<std::string> ControlPageRefusal(const PageRequest& request,
                                               const std::vector<std::string>& allowed_origins,
-                                              int port);
+                                              int port, bool localhost = true);
 
 }  // namespace tarnwick::web

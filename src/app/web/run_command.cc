@@ -38,7 +38,7 @@ pid_t OpenInBrowser(const std::string& address) {
 }  // namespace
 
 void AddRunOptions(CLI::App& command, RunCommandOptions& options) {
-  command.add_option("--port", options.host.port, "Port on 127.0.0.1 (0: any free port)")
+  command.add_option("--port", options.host.port, "Port on 127.0.0.1 and [::1] (0: any free port)")
       ->check(CLI::Range(0, 65535));
   command.add_flag("--open", options.open, "Open the face with the desktop's browser");
   command.add_option("--url", options.host.url, "The provider's server (the URL property)");
@@ -91,8 +91,9 @@ int RunAgent(RunCommandOptions options) {
                   << std::endl;
       }
       stop_signals.Wait();
+      stop_signals.ExitOnNext(130, "Stopped at once; the controls were not closed.");
       if (opener > 0) waitpid(opener, nullptr, WNOHANG);
-      std::cout << "Stopping: closing the controls." << std::endl;
+      std::cout << "Stopping: closing the controls (Ctrl+C again stops at once)." << std::endl;
     } catch (const std::exception& error) {
       std::cerr << "tarnwick run: " << error.what() << "\n";
       code = 1;

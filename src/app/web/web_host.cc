@@ -1,11 +1,14 @@
-// The web host's server: routes, guards, the control page, the event stream and the reaper.
+// The web host's routes: guards, the control page, the event stream, the reaper.
 #include "app/web/web_host.h"
 
 #include <fmt/format.h>
-#include <httplib.h>
+#include <unistd.h>
+
+#include <system_error>
 
 #include "app/web/event_stream.h"
 #include "app/web/instance_token.h"
+#include "app/web/loopback_server.h"
 #include "app/web/port_holder.h"
 #include "app/web/request_guard.h"
 #include "app/web/web_assets.h"
@@ -17,9 +20,8 @@ namespace tarnwick::web {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-// Each open page holds a thread with its event stream.
-constexpr size_t kServerThreads = 48;
-constexpr size_t kMaxRequestBytes = 64 * 1024;
+// A page holds one stream; a reload may briefly hold a second. More are refused.
+constexpr int kStreamsPerControl = 4;
 // A comment goes down an idle stream this often, so a page that has gone shows.
 constexpr std::chrono::seconds kKeepAlive{5};
 constexpr std::chrono::seconds kReapEvery{1};
@@ -34,27 +36,30 @@ const WallClock& SystemClock() {
   return clock;
 }
 
-void Plain(httplib::Response& response, int status, const std::string& message) {
-  response.status = status;
-  response.set_content(message + "\n", "text/plain; charset=utf-8");
+void Plain(HttpResponse& response, int status, const std::string& message) {
+  response.Plain(status, message);
 }
 
-// A header's value whole, as it arrived: get_header_value gives it as a C string, and a NUL
-// inside would cut it short before the checks read it.
-std::string HeaderValue(const httplib::Request& request, const char* name) {
-  auto found = request.headers.find(name);
-  return found == request.headers.end() ? std::string() : found->second;
+void Html(HttpResponse& response, int status, const std::string& html) {
+  response.status = status;
+  response.content_type = "text/html; charset=utf-8";
+  response.body = html;
 }
 
 // A small page that says why there is no control.
-void Refusal(httplib::Response& response, int status, const std::string& message) {
-  response.status = status;
-  response.set_header("Content-Security-Policy", "default-src 'none'");
-  response.set_content(
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwick</title></head>"
-      "<body><p>" +
-          EscapeHtml(message) + "</p></body></html>\n",
-      "text/html; charset=utf-8");
+void Refusal(HttpResponse& response, int status, const std::string& message) {
+  response.headers.emplace_back("Content-Security-Policy", "default-src 'none'");
+  Html(response, status,
+       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwick</title></head>"
+       "<body><p>" +
+           EscapeHtml(message) + "</p></body></html>\n");
+}
+
+// Whether a name of the face's files is one (letters, digits, "_", "." and "-").
+bool AssetName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+  });
 }
 
 // Whether a Referer names a page rather than only its origin (what browsers send across
@@ -69,10 +74,9 @@ bool CarriesPath(std::string_view referer) {
 // The address of the page that hosts the control: the PageURL the page passes (http or
 // https only), else a Referer that names the page. "" when neither does: the control then
 // takes the folder of its server's URL.
-std::string HostingDocument(const httplib::Request& request, const PageRequest& page) {
-  if (request.has_param("PageURL")) {
-    std::string page_url = request.get_param_value("PageURL");
-    if (OriginOf(page_url)) return page_url;
+std::string HostingDocument(const HttpRequest& request, const PageRequest& page) {
+  if (std::optional<std::string> page_url = request.Param("PageURL")) {
+    if (OriginOf(*page_url)) return *page_url;
   }
   if (CarriesPath(page.referer) && OriginOf(page.referer)) return page.referer;
   return "";
@@ -83,6 +87,51 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     text.replace(at, from.size(), to);
   }
 }
+
+// A page's event stream as a streaming answer: it takes the control's news when the control
+// says there may be some, and a comment when the stream has been quiet for a while.
+class EventAnswer : public ResponseStream {
+ public:
+  EventAnswer(std::unique_ptr<EventStream> stream, std::shared_ptr<ControlInstance> instance,
+              const std::atomic<bool>& stopping, std::function<void(const std::string&)> note)
+      : stream_(std::move(stream)),
+        instance_(std::move(instance)),
+        stopping_(stopping),
+        note_(std::move(note)) {}
+  ~EventAnswer() override {
+    if (listener_) instance_->RemoveListener(listener_);
+  }
+
+  void Start(std::function<void()> wake) override {
+    listener_ = instance_->AddListener(std::move(wake));
+  }
+
+  std::optional<std::string> Take() override {
+    if (stream_->Finished()) return std::nullopt;
+    std::string text;
+    try {
+      text = stream_->Take(stopping_);
+    } catch (const std::exception& error) {
+      // Past the headers nothing can be answered any more: the stream ends, and the page
+      // reconnects.
+      if (note_) note_(std::string("An event stream failed: ") + error.what());
+      return std::nullopt;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (text.empty() && now - last_sent_ >= kKeepAlive) text = EventStream::kKeepAlive;
+    if (!text.empty()) last_sent_ = now;
+    if (text.empty() && stream_->Finished()) return std::nullopt;
+    return text;
+  }
+
+ private:
+  std::unique_ptr<EventStream> stream_;
+  std::shared_ptr<ControlInstance> instance_;
+  const std::atomic<bool>& stopping_;
+  std::function<void(const std::string&)> note_;
+  uint64_t listener_ = 0;
+  std::chrono::steady_clock::time_point last_sent_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
@@ -99,35 +148,26 @@ WebHost::~WebHost() {
 
 int WebHost::Start() {
   if (server_) throw std::logic_error("the web host has been started already");
-  server_ = std::make_unique<httplib::Server>();
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-  server_->set_payload_max_length(kMaxRequestBytes);
-  // The port is the agent's alone: no SO_REUSEPORT, which would let a second agent share it
-  // and take half the requests. SO_REUSEADDR only lets a restart bind past TIME_WAIT.
-  server_->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  server_ = std::make_unique<LoopbackServer>(
+      [this](const HttpRequest& request, HttpResponse& response) { Handle(request, response); },
+      ServerLimits{}, options_.note, getuid());
   const int wanted = options_.port;
-  port_ = wanted == 0 ? server_->bind_to_any_port(kLoopback)
-                      : (server_->bind_to_port(kLoopback, wanted) ? wanted : -1);
-  if (port_ <= 0) {
+  try {
+    port_ = server_->Start(wanted);
+  } catch (const ListenError& error) {
+    server_.reset();
     port_ = 0;
-    const std::string holder = wanted == 0 ? "" : PortHolder(wanted);
+    const std::string holder =
+        wanted == 0 || error.code().value() != EADDRINUSE ? "" : PortHolder(wanted);
     throw std::runtime_error(
         holder.empty()
-            ? fmt::format("cannot listen on {}:{}: choose another port with --port", kLoopback,
-                          wanted)
-            : fmt::format("cannot listen on {}:{}: {} holds the port; stop it or choose another "
+            ? fmt::format("cannot listen on {}: {}; choose another port with --port", error.address,
+                          error.code().message())
+            : fmt::format("cannot listen on {}: {} holds the port; stop it or choose another "
                           "port with --port",
-                          kLoopback, wanted, holder));
+                          error.address, holder));
   }
-  Routes();
-  listener_ = std::thread([this] {
-    server_->listen_after_bind();
-    listen_ended_ = true;
-  });
-  while (!server_->is_running() && !listen_ended_) std::this_thread::yield();
+  localhost_ = server_->ServesIpv6();
 
   reaper_ = std::thread([this] {
     std::unique_lock lock(reaper_mutex_);
@@ -135,6 +175,7 @@ int WebHost::Start() {
       reaper_wake_.wait_for(lock, kReapEvery, [this] { return stopping_.load(); });
       if (stopping_) break;
       lock.unlock();
+      server_->WakeStreams();
       for (const std::string& id : CloseIdle()) {
         Note(fmt::format("[control {}] Its page has gone; the control was closed.", id));
       }
@@ -150,8 +191,7 @@ void WebHost::Stop() {
   reaper_wake_.notify_all();
   // Event streams end first, or the server would wait for them.
   instances_.WakeAll();
-  server_->stop();
-  if (listener_.joinable()) listener_.join();
+  server_->Stop();
   if (reaper_.joinable()) reaper_.join();
   instances_.CloseAll();
 }
@@ -177,75 +217,48 @@ void WebHost::Note(const std::string& line) const {
   if (options_.note) options_.note(line);
 }
 
-void WebHost::Routes() {
-  using httplib::Server;
-  server_->set_pre_routing_handler(
-      [this](const httplib::Request& request, httplib::Response& response) {
-        // Against DNS rebinding: a page of another name that resolves here is not served.
-        if (!IsLocalHostHeader(HeaderValue(request, "Host"), port_)) {
-          Plain(response, 421, "This agent answers only to 127.0.0.1 and localhost.");
-          return Server::HandlerResponse::Handled;
-        }
-        // Against cross-site requests: only the face's own scripts post.
-        if (request.method == "POST" && !PostOriginAllowed(HeaderValue(request, "Origin"), port_)) {
-          Plain(response, 403, "Requests from other pages are refused.");
-          return Server::HandlerResponse::Handled;
-        }
-        return Server::HandlerResponse::Unhandled;
-      });
-  server_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                                {"Referrer-Policy", "no-referrer"},
-                                {"Cache-Control", "no-store"}});
-  server_->set_exception_handler(
-      [this](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "unknown failure";
-        try {
-          if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          what = e.what();
-        } catch (...) {
-        }
-        Note("A request failed: " + what);
-        Plain(response, 500, "The agent could not answer: " + what);
-      });
-  server_->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) {
-      Plain(response, response.status, response.status == 404 ? "Not found." : "Refused.");
+void WebHost::Handle(const HttpRequest& request, HttpResponse& response) {
+  // Against DNS rebinding: a page of another name that resolves here is not served. The
+  // values are checked as they arrived, nothing decoded.
+  if (!IsLocalHostHeader(request.Header("Host"), port_, localhost_)) {
+    return Plain(response, 421,
+                 localhost_ ? "This agent answers only to 127.0.0.1 and localhost."
+                            : "This agent answers only to 127.0.0.1.");
+  }
+  // Against cross-site requests: only the face's own scripts post.
+  if (request.method == "POST" && !PostOriginAllowed(request.Header("Origin"), port_, localhost_)) {
+    return Plain(response, 403, "Requests from other pages are refused.");
+  }
+  const std::string& path = request.path;
+  if (request.method == "GET") {
+    if (path == "/") return ServeStart(response);
+    if (path == "/control") return ServeControlPage(request, response);
+    if (path == "/api/events") return ServeEvents(request, response);
+    if (path.starts_with("/face/") && AssetName(path.substr(6))) {
+      return ServeAsset(path.substr(6), response);
     }
-  });
-
-  // The start page only links to the control: a control is made by loading /control, never
-  // as a side effect of a look at the agent's address.
-  server_->Get("/", [this](const httplib::Request&, httplib::Response& response) {
-    std::string address = ControlAddress();
-    response.set_header("Content-Security-Policy", "default-src 'none'");
-    response.set_content(
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwick</title></head>"
-        "<body><p>The Tarnwick agent. <a href=\"" +
-            EscapeHtml(address.substr(BaseUrl().size() - 1)) +
-            "\">Open the control</a>.</p></body></html>\n",
-        "text/html; charset=utf-8");
-  });
-  server_->Get("/control", [this](const httplib::Request& request, httplib::Response& response) {
-    ServeControlPage(request, response);
-  });
-  server_->Get(R"(/face/([A-Za-z0-9_.-]+))",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 ServeAsset(request, response);
-               });
-  server_->Get("/api/events", [this](const httplib::Request& request, httplib::Response& response) {
-    ServeEvents(request, response);
-  });
-  server_->Post("/api/command",
-                [this](const httplib::Request& request, httplib::Response& response) {
-                  ServeCommand(request, response);
-                });
+  } else if (request.method == "POST" && path == "/api/command") {
+    return ServeCommand(request, response);
+  }
+  Plain(response, 404, "Not found.");
 }
 
-void WebHost::ServeControlPage(const httplib::Request& request, httplib::Response& response) {
-  PageRequest page{HeaderValue(request, "Sec-Fetch-Dest"), HeaderValue(request, "Sec-Fetch-Site"),
-                   HeaderValue(request, "Referer")};
-  if (auto refusal = ControlPageRefusal(page, options_.allowed_origins, port_)) {
+// The start page only links to the control: a control is made by loading /control, never
+// as a side effect of a look at the agent's address.
+void WebHost::ServeStart(HttpResponse& response) {
+  std::string address = ControlAddress();
+  response.headers.emplace_back("Content-Security-Policy", "default-src 'none'");
+  Html(response, 200,
+       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tarnwick</title></head>"
+       "<body><p>The Tarnwick agent. <a href=\"" +
+           EscapeHtml(address.substr(BaseUrl().size() - 1)) +
+           "\">Open the control</a>.</p></body></html>\n");
+}
+
+void WebHost::ServeControlPage(const HttpRequest& request, HttpResponse& response) {
+  PageRequest page{request.Header("Sec-Fetch-Dest"), request.Header("Sec-Fetch-Site"),
+                   request.Header("Referer")};
+  if (auto refusal = ControlPageRefusal(page, options_.allowed_origins, port_, localhost_)) {
     Note("A control page was refused: " + *refusal);
     return Refusal(response, 403, *refusal);
   }
@@ -274,52 +287,54 @@ void WebHost::ServeControlPage(const httplib::Request& request, httplib::Respons
   std::string html(page_file->bytes);
   ReplaceAll(html, "{{INSTANCE}}", instance->Id());
   ReplaceAll(html, "{{TOKEN}}", instance->Token());
-  response.set_header("Content-Security-Policy", ControlPagePolicy(options_.allowed_origins));
-  response.set_content(html, std::string(page_file->content_type));
+  response.headers.emplace_back("Content-Security-Policy",
+                                ControlPagePolicy(options_.allowed_origins));
+  response.content_type = std::string(page_file->content_type);
+  response.body = std::move(html);
 }
 
-void WebHost::ServeAsset(const httplib::Request& request, httplib::Response& response) {
-  std::optional<WebAsset> asset = FindWebAsset(request.matches[1].str());
+// One whole file per request: a Range header is not looked at, so no request can make the
+// agent assemble many copies of a file.
+void WebHost::ServeAsset(const std::string& name, HttpResponse& response) {
+  std::optional<WebAsset> asset = FindWebAsset(name);
   if (!asset || asset->content_type.starts_with("text/html")) {
     return Plain(response, 404, "Not found.");
   }
-  response.set_content(std::string(asset->bytes), std::string(asset->content_type));
+  response.content_type = std::string(asset->content_type);
+  response.body = std::string(asset->bytes);
 }
 
-void WebHost::ServeEvents(const httplib::Request& request, httplib::Response& response) {
-  std::shared_ptr<ControlInstance> instance = instances_.Find(request.get_param_value("instance"));
+void WebHost::ServeEvents(const HttpRequest& request, HttpResponse& response) {
+  std::shared_ptr<ControlInstance> instance =
+      instances_.Find(request.Param("instance").value_or(""));
   if (!instance) return Plain(response, 404, "There is no such control instance.");
-  if (!TokensEqual(request.get_param_value("token"), instance->Token())) {
+  if (!TokensEqual(request.Param("token").value_or(""), instance->Token())) {
     return Plain(response, 403, "The request does not carry this control's token.");
   }
   // A reconnecting page says what it has seen; a new one may say from which version.
-  ControlInstance::Cursor start = ParseEventId(request.get_header_value("Last-Event-ID"));
-  if (start.version == 0 && start.notice == 0 && request.has_param("since")) {
-    start = ParseEventId(request.get_param_value("since") + ":0");
+  ControlInstance::Cursor start = ParseEventId(request.Header("Last-Event-ID"));
+  if (start.version == 0 && start.notice == 0) {
+    if (std::optional<std::string> since = request.Param("since")) {
+      start = ParseEventId(*since + ":0");
+    }
   }
-  auto stream = std::make_shared<EventStream>(std::move(instance), instances_, start);
-  response.set_chunked_content_provider(
-      "text/event-stream", [this, stream](size_t, httplib::DataSink& sink) {
-        std::string text;
-        try {
-          text = stream->Next(stopping_, kKeepAlive);
-        } catch (const std::exception& error) {
-          // Past the headers nothing can be answered any more: the stream ends, and the
-          // page reconnects.
-          Note(std::string("An event stream failed: ") + error.what());
-          return false;
-        }
-        if (!sink.write(text.data(), text.size())) return false;
-        if (stream->Finished()) sink.done();
-        return true;
-      });
+  std::unique_ptr<EventStream> stream =
+      EventStream::Open(instance, instances_, start, kStreamsPerControl);
+  if (!stream) {
+    return Plain(response, 429,
+                 "This control has as many event streams as it may; close another page of it "
+                 "first.");
+  }
+  response.content_type = "text/event-stream";
+  response.stream =
+      std::make_shared<EventAnswer>(std::move(stream), instance, stopping_, options_.note);
 }
 
-void WebHost::ServeCommand(const httplib::Request& request, httplib::Response& response) {
+void WebHost::ServeCommand(const HttpRequest& request, HttpResponse& response) {
   CommandReply reply = commands_.RunBody(request.body);
   response.status = reply.status;
-  response.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                       "application/json");
+  response.content_type = "application/json";
+  response.body = reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tarnwick::web

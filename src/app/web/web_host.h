@@ -3,13 +3,14 @@
 // through one command endpoint; a page that goes away (its goodbye, or its stream gone for
 // a grace period) takes its control with it.
 //
-//   GET  /                 redirect to the control page with the agent's own query
+//   GET  /                 a link to the control page with the agent's own query
 //   GET  /control?ProviderID=…&SubscriberID=…&UserID=…&URL=…&DEBUG=…   the control page
 //   GET  /face/NAME        the page's script and style
 //   GET  /api/events?instance=ID&token=T[&since=V]   server-sent events (event_stream.h)
 //   POST /api/command      {"instance", "token", "command", …} (command_surface.h)
 //
-// Every request must name 127.0.0.1 or localhost as its Host (else 421), posts must come
+// Only processes of the agent's own user are served. Every request must name 127.0.0.1 or
+// (when [::1] is the agent's too) localhost as its Host (else 421), posts must come
 // from the page's own origin (else 403), the page may be framed only by the allowed origins
 // and API calls need the instance's token (request_guard.h).
 #pragma once
@@ -27,16 +28,13 @@
 #include <vector>
 
 #include "app/web/command_surface.h"
+#include "app/web/http_exchange.h"
 #include "app/web/instance_registry.h"
 #include "platform/process_start.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace tarnwick::web {
+
+class LoopbackServer;
 
 inline constexpr int kDefaultWebPort = 8470;
 
@@ -73,8 +71,8 @@ class WebHost {
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
-  // Listens on 127.0.0.1 and serves on threads of its own; returns the port. Throws
-  // std::runtime_error when the port cannot be had.
+  // Listens on 127.0.0.1 and [::1] (where the machine has IPv6) and serves on threads of its
+  // own; returns the port. Throws std::runtime_error when the port cannot be had.
   int Start();
   // Stops serving and tears every control down (their settings saved).
   void Stop();
@@ -92,24 +90,25 @@ class WebHost {
   std::vector<std::string> CloseIdle() { return instances_.CloseIdle(options_.grace); }
 
  private:
-  void Routes();
-  void ServeControlPage(const httplib::Request& request, httplib::Response& response);
-  void ServeEvents(const httplib::Request& request, httplib::Response& response);
-  void ServeCommand(const httplib::Request& request, httplib::Response& response);
-  void ServeAsset(const httplib::Request& request, httplib::Response& response);
+  void Handle(const HttpRequest& request, HttpResponse& response);
+  void ServeStart(HttpResponse& response);
+  void ServeControlPage(const HttpRequest& request, HttpResponse& response);
+  void ServeEvents(const HttpRequest& request, HttpResponse& response);
+  void ServeCommand(const HttpRequest& request, HttpResponse& response);
+  void ServeAsset(const std::string& name, HttpResponse& response);
   void Note(const std::string& line) const;
 
   WebHostOptions options_;
   InstanceRegistry instances_;
   CommandSurface commands_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread listener_;
+  std::unique_ptr<LoopbackServer> server_;
   std::thread reaper_;
   std::mutex reaper_mutex_;
   std::condition_variable reaper_wake_;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> listen_ended_{false};
   int port_ = 0;
+  // Whether "localhost" names this agent: only when both its addresses are ours.
+  bool localhost_ = false;
 };
 
 }  // namespace tarnwick::web
