@@ -15,7 +15,7 @@
 #include "settings/setting_text.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
-#include "ui/utf8_text.h"
+#include "support/utf8_text.h"
 
 namespace tarnwick {
 

@@ -7,7 +7,7 @@
 #include "server/login_exchange.h"
 #include "server/trusted_servers.h"
 #include "support/control_error.h"
-#include "ui/utf8_text.h"
+#include "support/utf8_text.h"
 
 namespace tarnwick {
 namespace {

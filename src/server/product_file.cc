@@ -7,10 +7,10 @@
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
+#include "support/utf8_text.h"
 #include "support/windows_1252.h"
 #include "support/xml_helpers.h"
 #include "ui/controls.h"
-#include "ui/utf8_text.h"
 
 namespace tarnwick {
 namespace {

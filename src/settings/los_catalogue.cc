@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "support/control_error.h"
+#include "support/utf8_text.h"
 #include "support/xml_document.h"
 #include "support/xml_helpers.h"
 #include "ui/host.h"
 #include "ui/list_control.h"
-#include "ui/utf8_text.h"
 
 namespace tarnwick {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ui/utf8_text.h"
+#include "support/utf8_text.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,5 @@
-// Counting and cutting UTF-8 by characters.
-#include "ui/utf8_text.h"
+// Counting, cutting and writing UTF-8 by characters.
+#include "support/utf8_text.h"
 
 namespace tarnwick {
 namespace {
@@ -35,7 +35,11 @@ std::string Utf8Prefix(std::string_view text, size_t count) {
 
 std::string Utf8Encode(int code_point) {
   std::string out;
-  auto cp = static_cast<unsigned>(code_point);
+  AppendUtf8(out, static_cast<char32_t>(code_point));
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -51,7 +55,6 @@ std::string Utf8Encode(int code_point) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-  return out;
 }
 
 }  // namespace tarnwick

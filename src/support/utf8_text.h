@@ -15,5 +15,7 @@ size_t Utf8Offset(std::string_view text, size_t position);
 std::string Utf8Prefix(std::string_view text, size_t count);
 // One character as UTF-8.
 std::string Utf8Encode(int code_point);
+// Appends one character (a code point up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace tarnwick
