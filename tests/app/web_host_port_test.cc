@@ -1,4 +1,5 @@
-// The agent's port is its own: a second agent on it is refused and told who holds it.
+// The agent's port is its own: a second agent on it is refused and told who holds it; when
+// that is a Tarnwick agent, it is given that agent's page to open instead.
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,23 @@ TEST_F(WebHostPortTest, ASecondListenerIsRefusedAndNamesTheHolder) {
     EXPECT_THAT(error.what(), HasSubstr("process " + std::to_string(getpid())));
   }
   close(first);
+}
+
+TEST_F(WebHostPortTest, ASecondAgentOnThePortGivesTheRunningAgentsPage) {
+  web::WebHostOptions options;
+  options.provider = "P";
+  options.user = "U";
+  web::WebHost first(options);
+  options.port = first.Start();
+  web::WebHost second(options);
+  try {
+    second.Start();
+    ADD_FAILURE() << "a second agent on port " << options.port;
+  } catch (const web::PortHeldByAgent& held) {
+    EXPECT_EQ(held.Address(), first.ControlAddress());
+    EXPECT_THAT(held.what(), HasSubstr("process " + std::to_string(getpid())));
+  }
+  first.Stop();
 }
 
 }  // namespace

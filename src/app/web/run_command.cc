@@ -94,6 +94,16 @@ int RunAgent(RunCommandOptions options) {
       stop_signals.ExitOnNext(130, "Stopped at once; the controls were not closed.");
       if (opener > 0) waitpid(opener, nullptr, WNOHANG);
       std::cout << "Stopping: closing the controls (Ctrl+C again stops at once)." << std::endl;
+    } catch (const PortHeldByAgent& held) {
+      // The launcher's "run --open" while the user service already runs: show that agent.
+      std::cerr << "tarnwick run: " << held.what() << "\n";
+      if (!open) return 1;
+      if (OpenInBrowser(held.Address()) < 0) {
+        std::cerr << "tarnwick run: xdg-open could not be started; open " << held.Address()
+                  << " yourself." << std::endl;
+        return 1;
+      }
+      std::cout << "Opened the running agent's page: " << held.Address() << std::endl;
     } catch (const std::exception& error) {
       std::cerr << "tarnwick run: " << error.what() << "\n";
       code = 1;

@@ -159,6 +159,14 @@ int WebHost::Start() {
     port_ = 0;
     const std::string holder =
         wanted == 0 || error.code().value() != EADDRINUSE ? "" : PortHolder(wanted);
+    if (holder.find("(tarnwick") != std::string::npos) {
+      port_ = wanted;
+      std::string address = ControlAddress();
+      port_ = 0;
+      throw PortHeldByAgent(fmt::format("cannot listen on {}: Tarnwick already runs there as {}",
+                                        error.address, holder),
+                            std::move(address));
+    }
     throw std::runtime_error(
         holder.empty()
             ? fmt::format("cannot listen on {}: {}; choose another port with --port", error.address,

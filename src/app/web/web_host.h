@@ -23,8 +23,10 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/web/command_surface.h"
@@ -62,6 +64,18 @@ struct WebHostOptions {
   std::filesystem::path print_folder;
 };
 
+// The port is held by another Tarnwick agent: `address` is this agent's control page on it,
+// which that agent serves as well (the launcher opens it instead of starting a second one).
+class PortHeldByAgent : public std::runtime_error {
+ public:
+  PortHeldByAgent(const std::string& message, std::string address)
+      : std::runtime_error(message), address_(std::move(address)) {}
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::string address_;
+};
+
 class WebHost {
  public:
   // `idle_clock` measures the grace period (tests move it by hand).
@@ -72,7 +86,8 @@ class WebHost {
   WebHost& operator=(const WebHost&) = delete;
 
   // Listens on 127.0.0.1 and [::1] (where the machine has IPv6) and serves on threads of its
-  // own; returns the port. Throws std::runtime_error when the port cannot be had.
+  // own; returns the port. Throws std::runtime_error when the port cannot be had, and
+  // PortHeldByAgent when another Tarnwick agent holds it.
   int Start();
   // Stops serving and tears every control down (their settings saved).
   void Stop();
