@@ -5,7 +5,7 @@
 // was half-written or a report lost.
 // Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -71,6 +71,9 @@ const demo = start(['demo', '--demo-dir', demoDir, '--port', '0', '--sandbox-por
 await demo.up;
 demo.child.kill('SIGTERM');
 await exited(demo.child);
+// The demo leaves its sample order exported; the soak's own orders are the only ones sent.
+const sampleExport = folderHolding(driveC, 'TELMARO.EXP');
+if (sampleExport) unlinkSync(join(sampleExport, 'TELMARO.EXP'));
 const sandbox = start(['sandbox-server', '--port', String(sandboxPort)], /Sandbox provider at (\S+)/, 'the sandbox');
 const sandboxUrl = (await sandbox.up)[1];
 
@@ -258,6 +261,12 @@ while (Date.now() < deadline || loads < loadTarget) {
 killTimers.forEach(clearTimeout);
 if (restarting) await restarting.catch(() => {});
 
+// An order round a kill cut short leaves its export on drive C:. The agent takes an export up
+// before it polls the mailbox again, so the drain page would sit on that order's panel and
+// never download a report: the order is sent first.
+for (let tries = 0; pendingExport !== null && tries < 3; tries += 1) await round(true);
+if (pendingExport !== null) say(`the order for borrower ${pendingExport} could not be sent before the drain`);
+
 // The drain: one page stays open until every report the provider holds has reached Point.
 say('draining the mailbox');
 const drainPage = await context.newPage();
@@ -274,7 +283,9 @@ for (const end = Date.now() + 180000; Date.now() < end; ) {
   await sleep(2000);
 }
 const drainStatus = await drainPage.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
-say(`drain over; the face says "${drainStatus}"`);
+const drainWindows = await drainPage.locator('.window').allTextContents().catch(() => []);
+say(`drain over; the face says "${drainStatus}"` +
+  (drainWindows.length ? `; windows: ${drainWindows.map((w) => w.slice(0, 160)).join(' | ')}` : ''));
 await drainPage.close({ runBeforeUnload: true }).catch(() => {});
 sample();
 clearInterval(sampler);
