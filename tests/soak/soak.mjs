@@ -5,7 +5,7 @@
 // was half-written or a report lost.
 // Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -34,12 +34,25 @@ function freePort() {
   });
 }
 
+// Every process's output goes to WORK_DIR/logs/NAME.log, each chunk stamped with the soak's
+// clock, so a stalled round can be traced to what the agent and the provider were doing.
+const logDir = join(work, 'logs');
+mkdirSync(logDir, { recursive: true });
+function keepLog(file, chunk) {
+  appendFileSync(join(logDir, file), `[${elapsed().padStart(5)} s] ${chunk.toString()}`);
+}
+
 // Starts a process and resolves once a line of its output matches `ready`.
 function start(args, ready, logName) {
   const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const file = `${logName.replace(/^the /, '')}.log`;
   let out = '';
   const log = [];
-  child.stderr.on('data', (chunk) => log.push(chunk.toString()));
+  child.stderr.on('data', (chunk) => {
+    log.push(chunk.toString());
+    keepLog(file, chunk);
+  });
+  child.stdout.on('data', (chunk) => keepLog(file, chunk));
   const up = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`${logName} did not start: ${log.join('')}`)), 120000);
     child.stdout.on('data', (chunk) => {
@@ -85,8 +98,10 @@ const agentArgs = [
 let agent = null;
 let agentReady = null;
 let restarting = null;
+let lives = 0; // agents started
 async function startAgent() {
   agent = start(agentArgs, /Tarnwick agent at (\S+)/, 'the agent');
+  agent.life = ++lives;
   agentReady = agent.up;
   await agentReady;
 }
@@ -102,20 +117,53 @@ function sample() {
     const status = readFileSync(`/proc/${agent.child.pid}/status`, 'utf8');
     const rss = Number(status.match(/VmRSS:\s+(\d+)/)[1]);
     const threads = Number(status.match(/Threads:\s+(\d+)/)[1]);
-    samples.push({ at: Number(elapsed()), rss, threads });
+    samples.push({ at: Number(elapsed()), rss, threads, life: agent.life });
   } catch {
     // between a kill and its restart
   }
 }
 const sampler = setInterval(sample, 10000);
 
-// The kills: at random moments over the run, each followed by a restart.
+// The mailbox answers the agent keeps while it hands their reports to Point: a kill then is
+// the one the spool must survive.
+// The spool is the folder "spool" in the install folder, made with the first answer kept.
+let spoolFolder = null;
+let spoolLooked = 0;
+function findFolder(root, name) {
+  for (const entry of readdirSync(root, { withFileTypes: true })) {
+    if (!entry.isDirectory()) continue;
+    if (entry.name === name) return join(root, entry.name);
+    const found = findFolder(join(root, entry.name), name);
+    if (found) return found;
+  }
+  return null;
+}
+function spooledAnswers() {
+  try {
+    if (!spoolFolder && Date.now() - spoolLooked > 1000) {
+      spoolLooked = Date.now();
+      spoolFolder = findFolder(driveC, 'spool');
+    }
+    if (!spoolFolder) return 0;
+    return readdirSync(spoolFolder).filter((name) => name.endsWith('.xml')).length;
+  } catch {
+    return 0;
+  }
+}
+
+// The kills, each followed by a restart: most at random moments over the run, a third aimed
+// at a moment when a mailbox answer is in the spool (spread over the run as well).
 let kills = 0;
-const killTimes = Array.from({ length: killTarget }, () => Math.random() * minutes * 60000).sort((a, b) => a - b);
+let killsWithSpool = 0;
+const aimedTarget = Math.floor(killTarget / 3);
+let aimed = 0;
+const killTimes = Array.from({ length: killTarget - aimedTarget }, () => Math.random() * minutes * 60000)
+  .sort((a, b) => a - b);
 async function killAndRestart() {
   if (restarting) return;
   restarting = (async () => {
     await agentReady.catch(() => {});
+    if (spooledAnswers() > 0) killsWithSpool += 1;
     agent.child.kill('SIGKILL');
     await exited(agent.child);
     kills += 1;
@@ -127,7 +175,14 @@ async function killAndRestart() {
     restarting = null;
   }
 }
-const killTimers = killTimes.map((at) => setTimeout(() => killAndRestart().catch((e) => say(`restart failed: ${e.message}`)), at));
+const killSoon = () => killAndRestart().catch((e) => say(`restart failed: ${e.message}`));
+const killTimers = killTimes.map((at) => setTimeout(killSoon, at));
+const aimer = setInterval(() => {
+  const share = (aimedTarget * (Date.now() - started)) / (minutes * 60000);
+  if (restarting || aimed >= Math.min(aimedTarget, share) || spooledAnswers() === 0) return;
+  aimed += 1;
+  setTimeout(killSoon, Math.random() * 300);
+}, 20);
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
@@ -136,19 +191,27 @@ const browser = await chromium.launch({
 });
 const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
 
-async function waitForText(page, control, pattern, timeout = WAIT_MS) {
-  await page.waitForFunction(
+// A page whose control a kill took says so ("The agent no longer runs this control…") and
+// gives up at once instead of waiting out its time.
+const CONTROL_GONE = 'the control is gone';
+// Waits for a status text (`pattern` on control `control`) or, without one, for the face to
+// have every event it sent applied.
+async function waitOnPage(page, control, pattern, timeout = WAIT_MS) {
+  const done = await page.waitForFunction(
     ([sel, source]) => {
+      const ended = document.getElementById('ended');
+      if (ended && !ended.hidden) return 'gone';
+      if (!sel) return document.body.dataset.sent === document.body.dataset.applied && 'ok';
       const el = document.querySelector(sel);
-      return el && new RegExp(source).test(el.textContent);
+      return el && new RegExp(source).test(el.textContent) && 'ok';
     },
-    [`#face [data-control="${control}"]`, pattern.source],
+    [control ? `#face [data-control="${control}"]` : '', pattern ? pattern.source : ''],
     { timeout },
   );
+  if ((await done.jsonValue()) === 'gone') throw new Error(CONTROL_GONE);
 }
-async function settled(page) {
-  await page.waitForFunction(() => document.body.dataset.sent === document.body.dataset.applied, null, { timeout: WAIT_MS });
-}
+const waitForText = (page, control, pattern) => waitOnPage(page, control, pattern);
+const settled = (page) => waitOnPage(page, '', null);
 
 function folderHolding(root, name) {
   for (const entry of readdirSync(root, { withFileTypes: true })) {
@@ -175,23 +238,45 @@ function exportRecord(n) {
   return `${fields.join('\t')}\r\n`;
 }
 
-// The reports Point's import.exe (the demo's stand-in) was handed, by borrower number.
-function importedBorrowers() {
+// The reports Point's import.exe (the demo's stand-in) was handed, a borrower number for
+// each start.
+function importStarts() {
   const log = folderHolding(driveC, 'import.log');
-  if (!log) return new Set();
+  if (!log) return [];
   const text = readFileSync(join(log, 'import.log'), 'latin1');
-  return new Set([...text.matchAll(/SOAK(\d+)/gi)].map((m) => Number(m[1])));
+  return [...text.matchAll(/SOAK(\d+)\.txt/gi)].map((m) => Number(m[1]));
 }
+const importedBorrowers = () => new Set(importStarts());
+// The borrowers whose report file is on drive C: (written whole or not at all).
+function savedReports() {
+  const saved = new Set();
+  (function walk(dir) {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      if (entry.isDirectory()) walk(join(dir, entry.name));
+      const match = entry.name.match(/^SOAK(\d+)\.txt$/i);
+      if (match) saved.add(Number(match[1]));
+    }
+  })(driveC);
+  return saved;
+}
+// A report is received once Point imported it or, where a kill fell between the report file
+// being saved and import.exe being started, once its file is on drive C: (the agent never
+// starts an import twice, so that one waits for the officer).
+const receivedReports = () => new Set([...importedBorrowers(), ...savedReports()]);
 
 let loads = 0;
 let ordersSent = 0;
-let interrupted = 0;
+const sentBorrowers = new Set();
+let interrupted = 0; // rounds a kill cut short
+let stalled = 0; // rounds cut short with no kill about
 let nextBorrower = 1;
 let pendingExport = null; // an export written but not yet sent (a kill came between)
 
-// One page load: the face comes up; an order round also sends one order.
+// One page load: the face comes up; an order round also sends one order and then stays a
+// while, so the control polls the mailbox and hands reports to Point with kills about.
 async function round(withOrder) {
   loads += 1;
+  const killsBefore = kills;
   let step = 'load';
   const page = await context.newPage();
   // Report pages the agent opens come up as windows of their own: closed at once.
@@ -229,13 +314,21 @@ async function round(withOrder) {
     await page.locator('#face [data-control="btnSubmit"]').click();
     await waitForText(page, 'lblStatus', /^File successfully sent to the server$/);
     ordersSent += 1;
+    sentBorrowers.add(pendingExport);
     pendingExport = null;
+    step = 'linger';
+    const linger = Math.random() * 15000;
+    await waitOnPage(page, 'lblStatus', /(?!)/, linger).catch((error) => {
+      if (error.message === CONTROL_GONE) throw error;
+    });
   } catch (error) {
-    interrupted += 1;
-    if (!restarting) {
+    if (restarting || kills !== killsBefore || error.message === CONTROL_GONE) {
+      interrupted += 1;
+    } else {
+      stalled += 1;
       const status = await page.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
       const windows = await page.locator('.window').allTextContents().catch(() => []);
-      say(`a round was cut short at "${step}": ${String(error.message).split('\n')[0]}; status "${status}"` +
+      say(`a round stalled with no kill about, at "${step}": ${String(error.message).split('\n')[0]}; status "${status}"` +
         (windows.length ? `; windows: ${windows.map((w) => w.slice(0, 160)).join(' | ')}` : ''));
     }
   } finally {
@@ -254,11 +347,12 @@ while (Date.now() < deadline || loads < loadTarget) {
   if (Date.now() - lastNote > 60000) {
     lastNote = Date.now();
     const last = samples.at(-1);
-    say(`loads ${loads}, orders sent ${ordersSent}, reports received ${importedBorrowers().size}, kills ${kills}` +
+    say(`loads ${loads}, orders sent ${ordersSent}, reports received ${receivedReports().size}, kills ${kills}` +
       (last ? `, RSS ${last.rss} kB, threads ${last.threads}` : ''));
   }
 }
 killTimers.forEach(clearTimeout);
+clearInterval(aimer);
 if (restarting) await restarting.catch(() => {});
 
 // An order round a kill cut short leaves its export on drive C:. The agent takes an export up
@@ -273,13 +367,15 @@ const drainPage = await context.newPage();
 await drainPage.goto(controlUrl, { timeout: WAIT_MS }).catch((error) => say(`the drain page did not load: ${error.message}`));
 let stableSince = Date.now();
 let lastCount = -1;
-for (const end = Date.now() + 180000; Date.now() < end; ) {
-  const count = importedBorrowers().size;
+for (const end = Date.now() + 600000; Date.now() < end; ) {
+  const received = receivedReports();
+  const count = received.size;
   if (count !== lastCount) {
     lastCount = count;
     stableSince = Date.now();
   }
-  if (count >= ordersSent && Date.now() - stableSince > 20000) break;
+  const all = [...sentBorrowers].every((n) => received.has(n));
+  if (all && Date.now() - stableSince > 20000) break;
   await sleep(2000);
 }
 const drainStatus = await drainPage.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
@@ -315,16 +411,32 @@ const halfWritten = [];
   }
 })(driveC);
 const imported = importedBorrowers();
-const lost = accepted.filter((n) => !imported.has(n));
+const savedOnly = [...savedReports()].filter((n) => !imported.has(n));
+const received = receivedReports();
+const lost = [...new Set(accepted.filter((n) => !received.has(n)))];
+// Handed on twice: more import starts for a borrower than orders the provider took for it.
+const count = (list) => list.reduce((m, n) => m.set(n, (m.get(n) || 0) + 1), new Map());
+const acceptedCount = count(accepted);
+const twice = [...count(importStarts())].filter(([n, starts]) => starts > (acceptedCount.get(n) || 0)).map(([n]) => n);
 
 console.log('\nRSS and threads of the agent over time (one line a minute):');
-console.log('   time s    RSS kB  threads');
+console.log('   time s    RSS kB  threads  agent');
 let shownMinute = -1;
 for (const s of samples) {
   const minute = Math.floor(s.at / 60);
   if (minute === shownMinute && s !== samples.at(-1)) continue;
   shownMinute = minute;
-  console.log(`${String(s.at).padStart(9)} ${String(s.rss).padStart(9)} ${String(s.threads).padStart(8)}`);
+  console.log(`${String(s.at).padStart(9)} ${String(s.rss).padStart(9)} ${String(s.threads).padStart(8)} ${String(s.life).padStart(6)}`);
+}
+// Memory over one agent's life: kills restart it, so the longest life is the one to read.
+const byLife = new Map();
+for (const s of samples) byLife.set(s.life, [...(byLife.get(s.life) || []), s]);
+const longest = [...byLife.values()].sort((a, b) => (b.at(-1).at - b[0].at) - (a.at(-1).at - a[0].at))[0];
+if (longest && longest.length > 1) {
+  const rss = longest.map((s) => s.rss);
+  console.log(`the longest-lived agent (${longest.at(-1).at - longest[0].at} s): RSS ${rss[0]} kB at first, ` +
+    `max ${Math.max(...rss)} kB, ${rss.at(-1)} kB at its end; threads ${Math.min(...longest.map((s) => s.threads))}–` +
+    `${Math.max(...longest.map((s) => s.threads))}`);
 }
 const steady = samples.filter((s) => s.at >= 60);
 if (steady.length > 1) {
@@ -333,16 +445,19 @@ if (steady.length > 1) {
 }
 console.log(`\npage loads and closes: ${loads}`);
 console.log(`agent killed with SIGKILL and restarted: ${kills}`);
+console.log(`kills while a mailbox answer was in the spool: ${killsWithSpool} (${aimed} aimed there)`);
 console.log(`rounds cut short by a kill: ${interrupted}`);
+console.log(`rounds stalled with no kill about: ${stalled}`);
 console.log(`orders sent (confirmed on the face): ${ordersSent}`);
 console.log(`orders the provider accepted: ${accepted.length}`);
-console.log(`reports received by Point: ${imported.size}`);
+console.log(`reports received by Point: ${received.size} (imported ${imported.size}, saved but not imported ${savedOnly.length})`);
+console.log(`reports handed to Point twice: ${twice.length}${twice.length ? ` (borrowers ${twice.join(', ')})` : ''}`);
 console.log(`reports still in the provider's mailbox: ${stillInMailbox}`);
 console.log(`files half-written: ${halfWritten.length}${halfWritten.length ? ` (${halfWritten.join(', ')})` : ''}`);
 console.log(`reports lost: ${lost.length}${lost.length ? ` (borrowers ${lost.join(', ')})` : ''}`);
 console.log(`agent's exit at the end: ${agentStatus}`);
 // A run that sent no order proves nothing.
-const ok = ordersSent > 0 && halfWritten.length === 0 && lost.length === 0 && stillInMailbox === 0 &&
-  agentStatus === 0;
+const ok = ordersSent > 0 && halfWritten.length === 0 && lost.length === 0 && twice.length === 0 &&
+  stillInMailbox === 0 && agentStatus === 0;
 console.log(ok ? 'soak: nothing lost' : 'soak: FAILED');
 process.exit(ok ? 0 : 1);
