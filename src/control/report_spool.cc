@@ -83,13 +83,15 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
   std::optional<fs::path> folder = hostfs::ToHost(folder_);
   std::error_code ec;
   if (!folder || !fs::is_directory(*folder, ec)) return entries;
-  // A crash while an answer was written leaves only its ".tmp"; a crash while an entry was
-  // dropped may leave its marks alone.
+  // A crash while an answer was written leaves only its temporary file (one a live writer of
+  // another control holds is left alone); a crash while an entry was dropped may leave its
+  // marks alone.
+  RemoveAbandonedTemps(*folder / "");
   for (const auto& file : fs::directory_iterator(*folder, ec)) {
     const fs::path& path = file.path();
-    const bool orphan_marks =
-        path.extension() == ".done" && !fs::exists(fs::path(path).replace_extension(".xml"));
-    if (path.extension() == ".tmp" || orphan_marks) fs::remove(path, ec);
+    if (path.extension() == ".done" && !fs::exists(fs::path(path).replace_extension(".xml"))) {
+      fs::remove(path, ec);
+    }
   }
   for (const std::string& name : Names(*folder)) {
     std::optional<std::string> answer = ReadAll(*folder / (name + ".xml"));

@@ -2,9 +2,11 @@
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -16,27 +18,34 @@ namespace {
   throw std::system_error(errno, std::generic_category(), std::string(what) + " " + path.string());
 }
 
-// Writes all of `bytes` to fd, then flushes them; closes fd either way.
-void WriteAllAndSync(int fd, const std::filesystem::path& path, std::string_view bytes) {
+// Writes all of `bytes` to fd, then flushes them; false with errno set when either fails.
+bool WriteAllAndSync(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      Fail(path, "cannot write");
-    }
+    if (n < 0) return false;
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    Fail(path, "cannot flush");
+  return ::fsync(fd) == 0;
+}
+
+constexpr size_t kTempRandomDigits = 16;
+
+// Whether `file` is a temporary file of the file named `name` (any name when empty).
+bool IsTempOf(const std::string& file, const std::string& name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (file.size() < kTempRandomDigits + kSuffix.size() + 2 || !file.ends_with(kSuffix)) {
+    return false;
   }
-  if (::close(fd) != 0) Fail(path, "cannot close");
+  const size_t digits = file.size() - kSuffix.size() - kTempRandomDigits;
+  for (size_t i = digits; i < digits + kTempRandomDigits; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(file[i]))) return false;
+  }
+  if (file[digits - 1] != '.') return false;
+  if (name.empty()) return true;
+  const std::string_view stem(file.data(), digits - 1);
+  return stem == name || stem == "." + name;
 }
 
 }  // namespace
@@ -51,39 +60,65 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (result != 0) Fail(folder, "cannot flush folder");
 }
 
-void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes) {
-  // A new file of a random name, made only where no entry of that name exists: a name
-  // planted beforehand (a link elsewhere, say) is never written through.
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-    unsigned char random[8];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      Fail(path, "no random name for the temporary file of");
-    }
-    std::string suffix = ".";
+TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix) {
+  RemoveAbandonedTemps(target);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char random[kTempRandomDigits / 2];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
+    std::string name(prefix);
+    name += target.filename().string() + ".";
     for (unsigned char byte : random) {
-      suffix += "0123456789abcdef"[byte >> 4];
-      suffix += "0123456789abcdef"[byte & 0xf];
+      name += "0123456789abcdef"[byte >> 4];
+      name += "0123456789abcdef"[byte & 0xf];
     }
-    temp = path;
-    temp += suffix + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) Fail(temp, "cannot create");
+    TempFile temp{-1, target.parent_path() / (name + ".tmp")};
+    // Exclusively: a name planted beforehand (a link elsewhere, say) is never written through.
+    temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (temp.fd >= 0) {
+      ::flock(temp.fd, LOCK_EX);
+      return temp;
+    }
+    if (errno != EEXIST) return temp;
   }
-  if (fd < 0) Fail(temp, "cannot create");
-  try {
-    WriteAllAndSync(fd, temp, bytes);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
+  return TempFile{-1, {}};
+}
+
+void RemoveAbandonedTemps(const std::filesystem::path& target) {
+  const std::filesystem::path folder =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  const std::string name = target.filename().string();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::filesystem::path& path = entry.path();
+    if (!IsTempOf(path.filename().string(), name)) continue;
+    // A writer holds its file locked until the file has its final name; a lock taken here
+    // means the writer is gone.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+}
+
+void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes) {
+  TempFile temp = CreateTempFor(path, "");
+  if (temp.fd < 0) Fail(path, "cannot create the temporary file of");
+  // The file is closed (and so unlocked) only once it has its name.
+  if (!WriteAllAndSync(temp.fd, bytes)) {
     const int saved = errno;
-    ::unlink(temp.c_str());
+    ::unlink(temp.path.c_str());
+    ::close(temp.fd);
+    errno = saved;
+    Fail(temp.path, "cannot write");
+  }
+  if (::rename(temp.path.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(temp.path.c_str());
+    ::close(temp.fd);
     errno = saved;
     Fail(path, "cannot rename into");
   }
+  if (::close(temp.fd) != 0) Fail(path, "cannot close");
   SyncFolder(path.parent_path().empty() ? "." : path.parent_path());
 }
 
@@ -91,7 +126,13 @@ void AppendDurably(const std::filesystem::path& path, std::string_view bytes) {
   const bool existed = std::filesystem::exists(path);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) Fail(path, "cannot open");
-  WriteAllAndSync(fd, path, bytes);
+  if (!WriteAllAndSync(fd, bytes)) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    Fail(path, "cannot write");
+  }
+  if (::close(fd) != 0) Fail(path, "cannot close");
   if (!existed) SyncFolder(path.parent_path().empty() ? "." : path.parent_path());
 }
 

@@ -7,6 +7,20 @@
 
 namespace tarnwick {
 
+// The temporary file of a replacing write: "<prefix><name>.<16 hex digits>.tmp" beside its
+// target, made exclusively and never through a link, and locked (flock) for as long as it is
+// open, so a live writer's file is told from one that a killed process left.
+struct TempFile {
+  int fd = -1;  // -1 when it could not be made; errno says why
+  std::filesystem::path path;
+};
+// Makes the temporary file for `target` after removing those of `target` that writers killed
+// mid-write left behind.
+TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix);
+// Removes the temporary files beside `target` (any prefix) that no live writer holds; with an
+// empty file name in `target`, those of every file in its folder.
+void RemoveAbandonedTemps(const std::filesystem::path& target);
+
 // Writes `bytes` to `path` through a new temporary file of a random name beside it (made
 // exclusively, never through a link): write, fsync, rename, fsync of the folder.
 // A reader sees the old file or the whole new one, never part of it. Throws

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -255,22 +254,6 @@ fs::path WritableHost(std::string_view path) {
 
 // A new file beside `target` under a random name, created only if no entry of that name
 // exists (never through a link); its descriptor and name.
-std::pair<int, fs::path> CreateTempBeside(std::string_view path, const fs::path& target) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    unsigned char random[8];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      ThrowAccess(path, "no random name for the temporary file");
-    }
-    std::string name = "." + target.filename().string() + ".";
-    for (unsigned char byte : random) name += fmt::format("{:02x}", byte);
-    fs::path temp = target.parent_path() / (name + ".tmp");
-    int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) return {fd, temp};
-    if (errno != EEXIST) ThrowAccess(path, std::strerror(errno));
-  }
-  ThrowAccess(path, "no free name for the temporary file");
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -289,21 +272,20 @@ namespace {
 // bytes reach the disk before the rename and the folder's entry after it.
 void ReplaceFile(std::string_view path, std::string_view bytes, bool durable) {
   const fs::path host = WritableHost(path);
-  auto [fd, temp] = CreateTempBeside(path, host);
-  const bool written = WriteAll(fd, bytes) && (!durable || fsync(fd) == 0);
-  const bool closed = close(fd) == 0;
+  TempFile temp = CreateTempFor(host, ".");
+  if (temp.fd < 0) ThrowAccess(path, std::strerror(errno));
+  // The temporary file stays open (and so locked as a live writer's) until it has its name.
+  const bool written = WriteAll(temp.fd, bytes) && (!durable || fsync(temp.fd) == 0);
   std::error_code ec;
-  if (!written || !closed) {
-    fs::remove(temp, ec);
-    ThrowAccess(path, "the disk may be full");
-  }
   // The rename replaces a link at the target itself, never the file it points to.
-  fs::rename(temp, host, ec);
-  if (ec) {
+  if (written) fs::rename(temp.path, host, ec);
+  if (!written || ec) {
     std::error_code ignored;
-    fs::remove(temp, ignored);
-    ThrowAccess(path, ec.message());
+    fs::remove(temp.path, ignored);
+    close(temp.fd);
+    ThrowAccess(path, written ? ec.message() : "the disk may be full");
   }
+  if (close(temp.fd) != 0) ThrowAccess(path, "the disk may be full");
   if (!durable) return;
   try {
     SyncFolder(host.parent_path());
