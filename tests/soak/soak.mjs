@@ -270,7 +270,11 @@ const sentBorrowers = new Set();
 let interrupted = 0; // rounds a kill cut short
 let stalled = 0; // rounds cut short with no kill about
 let nextBorrower = 1;
-let pendingExport = null; // an export written but not yet sent (a kill came between)
+const exportFile = () => {
+  const folder = folderHolding(driveC, 'KAVRO.IMP');
+  if (!folder) throw new Error('no export folder (KAVRO.IMP) on drive C:');
+  return join(folder, 'TELMARO.EXP');
+};
 
 // One page load: the face comes up; an order round also sends one order and then stays a
 // while, so the control polls the mailbox and hands reports to Point with kills about.
@@ -287,19 +291,19 @@ async function round(withOrder) {
     if (!withOrder) return;
     step = 'login';
     await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports|^Please Select a Product:$/);
-    const exportFolder = folderHolding(driveC, 'KAVRO.IMP');
-    if (!exportFolder) throw new Error('no export folder (KAVRO.IMP) on drive C:');
-    if (pendingExport === null) {
-      pendingExport = nextBorrower++;
-      writeFileSync(join(borrowerDir, `SOAK${pendingExport}.BRW`), 'borrower');
-      writeFileSync(join(exportFolder, 'TELMARO.EXP'), exportRecord(pendingExport), { encoding: 'latin1' });
-    } else if (!existsSync(join(exportFolder, 'TELMARO.EXP'))) {
-      // The kill came after the provider answered: the order went.
-      pendingExport = null;
-      return;
+    // Point exports the next order once the last one has gone. An export still there (a kill
+    // came before the agent removed it) is the order this round sends, as the officer would.
+    if (!existsSync(exportFile())) {
+      const borrower = nextBorrower++;
+      writeFileSync(join(borrowerDir, `SOAK${borrower}.BRW`), 'borrower');
+      writeFileSync(exportFile(), exportRecord(borrower), { encoding: 'latin1' });
     }
     step = 'order panel';
     await waitForText(page, 'lblStatus', /^Please Select a Product:$/);
+    // The order on screen, by the borrower its panel names ("Jane Soak12 1001").
+    const description = await page.locator('#face [data-control="lblDescription"]').textContent();
+    const shown = description.match(/Soak(\d+)/i);
+    if (!shown) throw new Error(`the order panel names no soak borrower: "${description}"`);
     step = 'card';
     await page.locator('#face [data-control="cmbProducts"]').selectOption({ label: 'Rapid Rescore' });
     const card = page.locator('#face [data-control="txtCCAcount"]');
@@ -314,8 +318,7 @@ async function round(withOrder) {
     await page.locator('#face [data-control="btnSubmit"]').click();
     await waitForText(page, 'lblStatus', /^File successfully sent to the server$/);
     ordersSent += 1;
-    sentBorrowers.add(pendingExport);
-    pendingExport = null;
+    sentBorrowers.add(Number(shown[1]));
     step = 'linger';
     const linger = Math.random() * 15000;
     await waitOnPage(page, 'lblStatus', /(?!)/, linger).catch((error) => {
@@ -358,8 +361,8 @@ if (restarting) await restarting.catch(() => {});
 // An order round a kill cut short leaves its export on drive C:. The agent takes an export up
 // before it polls the mailbox again, so the drain page would sit on that order's panel and
 // never download a report: the order is sent first.
-for (let tries = 0; pendingExport !== null && tries < 3; tries += 1) await round(true);
-if (pendingExport !== null) say(`the order for borrower ${pendingExport} could not be sent before the drain`);
+for (let tries = 0; existsSync(exportFile()) && tries < 3; tries += 1) await round(true);
+if (existsSync(exportFile())) say('an exported order could not be sent before the drain');
 
 // The drain: one page stays open until every report the provider holds has reached Point.
 say('draining the mailbox');
