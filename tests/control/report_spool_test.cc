@@ -124,7 +124,8 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
 TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
   // An answer whose write was cut short, marks of an answer already dropped, and a mark cut
   // short beside a whole answer.
-  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000007.xml.0123456789abcdef.tmp", "<root><inter");
+  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000007.xml.0123456789abcdef.tmp",
+                 "<root><inter");
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000003.done", "0\n1\n");
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.xml", Answer({"x0", "x1"}));
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.done", "0\n1");
