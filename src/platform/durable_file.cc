@@ -60,7 +60,7 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (result != 0) Fail(folder, "cannot flush folder");
 }
 
-TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix) {
+TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix, mode_t mode) {
   RemoveAbandonedTemps(target);
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned char random[kTempRandomDigits / 2];
@@ -73,7 +73,7 @@ TempFile CreateTempFor(const std::filesystem::path& target, std::string_view pre
     }
     TempFile temp{-1, target.parent_path() / (name + ".tmp")};
     // Exclusively: a name planted beforehand (a link elsewhere, say) is never written through.
-    temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (temp.fd >= 0) {
       ::flock(temp.fd, LOCK_EX);
       return temp;
@@ -101,7 +101,7 @@ void RemoveAbandonedTemps(const std::filesystem::path& target) {
 }
 
 void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes) {
-  TempFile temp = CreateTempFor(path, "");
+  TempFile temp = CreateTempFor(path, "", 0600);
   if (temp.fd < 0) Fail(path, "cannot create the temporary file of");
   // The file is closed (and so unlocked) only once it has its name.
   if (!WriteAllAndSync(temp.fd, bytes)) {

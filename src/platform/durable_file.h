@@ -2,6 +2,8 @@
 // file takes its name, and the folder's entry is flushed after.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -14,9 +16,9 @@ struct TempFile {
   int fd = -1;  // -1 when it could not be made; errno says why
   std::filesystem::path path;
 };
-// Makes the temporary file for `target` after removing those of `target` that writers killed
-// mid-write left behind.
-TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix);
+// Makes the temporary file for `target` (with `mode` before the umask) after removing those of
+// `target` that writers killed mid-write left behind.
+TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix, mode_t mode);
 // Removes the temporary files beside `target` (any prefix) that no live writer holds; with an
 // empty file name in `target`, those of every file in its folder.
 void RemoveAbandonedTemps(const std::filesystem::path& target);

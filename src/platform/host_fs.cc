@@ -252,8 +252,6 @@ fs::path WritableHost(std::string_view path) {
   return *host;
 }
 
-// A new file beside `target` under a random name, created only if no entry of that name
-// exists (never through a link); its descriptor and name.
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -272,7 +270,7 @@ namespace {
 // bytes reach the disk before the rename and the folder's entry after it.
 void ReplaceFile(std::string_view path, std::string_view bytes, bool durable) {
   const fs::path host = WritableHost(path);
-  TempFile temp = CreateTempFor(host, ".");
+  TempFile temp = CreateTempFor(host, ".", 0666);
   if (temp.fd < 0) ThrowAccess(path, std::strerror(errno));
   // The temporary file stays open (and so locked as a live writer's) until it has its name.
   const bool written = WriteAll(temp.fd, bytes) && (!durable || fsync(temp.fd) == 0);
