@@ -269,6 +269,7 @@ let ordersSent = 0;
 const sentBorrowers = new Set();
 let interrupted = 0; // rounds a kill cut short
 let stalled = 0; // rounds cut short with no kill about
+let closedItself = 0; // rounds whose control closed itself after a download
 let nextBorrower = 1;
 const exportFile = () => {
   const folder = folderHolding(driveC, 'KAVRO.IMP');
@@ -319,14 +320,17 @@ async function round(withOrder) {
     await waitForText(page, 'lblStatus', /^File successfully sent to the server$/);
     ordersSent += 1;
     sentBorrowers.add(Number(shown[1]));
+    // The page stays a while; the control may close itself meanwhile ("Closing..." once it
+    // has handed the reports on), which ends the round as well.
     step = 'linger';
-    const linger = Math.random() * 15000;
-    await waitOnPage(page, 'lblStatus', /(?!)/, linger).catch((error) => {
-      if (error.message === CONTROL_GONE) throw error;
-    });
+    await waitOnPage(page, 'lblStatus', /(?!)/, Math.random() * 15000).catch(() => {});
   } catch (error) {
-    if (restarting || kills !== killsBefore || error.message === CONTROL_GONE) {
+    if (restarting || kills !== killsBefore) {
       interrupted += 1;
+    } else if (error.message === CONTROL_GONE) {
+      // The control handed reports on and closed itself ("Closing..."), as it does after a
+      // download; an order exported meanwhile waits for the next round.
+      closedItself += 1;
     } else {
       stalled += 1;
       const status = await page.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
@@ -450,6 +454,7 @@ console.log(`\npage loads and closes: ${loads}`);
 console.log(`agent killed with SIGKILL and restarted: ${kills}`);
 console.log(`kills while a mailbox answer was in the spool: ${killsWithSpool} (${aimed} aimed there)`);
 console.log(`rounds cut short by a kill: ${interrupted}`);
+console.log(`rounds ended early by the control closing itself after a download: ${closedItself}`);
 console.log(`rounds stalled with no kill about: ${stalled}`);
 console.log(`orders sent (confirmed on the face): ${ordersSent}`);
 console.log(`orders the provider accepted: ${accepted.length}`);
