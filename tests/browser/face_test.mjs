@@ -5,6 +5,7 @@
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { folderHolding } from './drive_folders.mjs';
 
 const [address, screenshotPath, countsPath] = process.argv.slice(2);
 if (!address) {
@@ -326,18 +327,6 @@ test('closing the page closes its control', async (context) => {
   });
   check(after.status === 404, `the control is gone afterwards (${after.status})`);
 });
-
-// The folder under `root` that holds `name`, searched depth first; null when none does.
-function folderHolding(root, name) {
-  for (const entry of readdirSync(root, { withFileTypes: true })) {
-    if (entry.isFile() && entry.name === name) return root;
-    if (entry.isDirectory()) {
-      const found = folderHolding(join(root, entry.name), name);
-      if (found) return found;
-    }
-  }
-  return null;
-}
 
 // A point36 export record of 56 fields: the borrower file, the name shown, the last name;
 // no co-borrower (the last field).

@@ -9,6 +9,7 @@ import { appendFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statS
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { folderHolding, folderNamed } from '../browser/drive_folders.mjs';
 
 const require = createRequire(new URL('../browser/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
@@ -125,24 +126,15 @@ function sample() {
 const sampler = setInterval(sample, 10000);
 
 // The mailbox answers the agent keeps while it hands their reports to Point: a kill then is
-// the one the spool must survive.
-// The spool is the folder "spool" in the install folder, made with the first answer kept.
+// the one the spool must survive. The spool is the folder "spool" in the install folder,
+// made with the first answer kept.
 let spoolFolder = null;
 let spoolLooked = 0;
-function findFolder(root, name) {
-  for (const entry of readdirSync(root, { withFileTypes: true })) {
-    if (!entry.isDirectory()) continue;
-    if (entry.name === name) return join(root, entry.name);
-    const found = findFolder(join(root, entry.name), name);
-    if (found) return found;
-  }
-  return null;
-}
 function spooledAnswers() {
   try {
     if (!spoolFolder && Date.now() - spoolLooked > 1000) {
       spoolLooked = Date.now();
-      spoolFolder = findFolder(driveC, 'spool');
+      spoolFolder = folderNamed(driveC, 'spool');
     }
     if (!spoolFolder) return 0;
     return readdirSync(spoolFolder).filter((name) => name.endsWith('.xml')).length;
@@ -213,16 +205,6 @@ async function waitOnPage(page, control, pattern, timeout = WAIT_MS) {
 const waitForText = (page, control, pattern) => waitOnPage(page, control, pattern);
 const settled = (page) => waitOnPage(page, '', null);
 
-function folderHolding(root, name) {
-  for (const entry of readdirSync(root, { withFileTypes: true })) {
-    if (entry.isFile() && entry.name === name) return root;
-    if (entry.isDirectory()) {
-      const found = folderHolding(join(root, entry.name), name);
-      if (found) return found;
-    }
-  }
-  return null;
-}
 
 const borrowerDir = join(driveC, 'POINT', 'BORROWER');
 mkdirSync(borrowerDir, { recursive: true });
