@@ -84,6 +84,8 @@ void frmChangePassword::OKButton_Click() {
         PostPasswordChange(transport_, identity_, txtOld_.Text(), txtNew1_.Text(), txtNew2_.Text());
     if (answer.changed) {
       identity_.password = txtNew1_.Text();
+      // The person learns that the server took the new password before the dialog goes.
+      host_.MsgBox(kPasswordChangedText, kVbInformation, kPasswordChangedTitle);
       Unload();
     } else {
       host_.MsgBox("There was an error setting your password.\r\n" + answer.message, kVbCritical);
@@ -107,6 +109,8 @@ void frmChangePassword::ResetForAnotherTry() {
   OKButton_.SetEnabled(true);
   CancelButton_.SetEnabled(true);
   SetMousePointer(kPointerDefault);
+  // Another try starts where the first did, at the old password.
+  txtOld_.SetFocus();
 }
 
 void frmChangePassword::CancelButton_Click() {

@@ -11,6 +11,9 @@ namespace tarnwick {
 
 // The longest password the boxes take.
 inline constexpr int kPasswordBoxLength = 10;
+// What the person sees once the server has changed the password.
+inline constexpr const char* kPasswordChangedText = "Your password has been changed.";
+inline constexpr const char* kPasswordChangedTitle = "Change Password";
 
 class frmChangePassword : public Form {
  public:

@@ -86,6 +86,13 @@ void Login::txtLogin_GotFocus(int index) {
   box.SetSelLength(static_cast<int>(Utf8Length(box.Text())));
 }
 
+void Login::SelectPasswordForRetry() {
+  TextBox& password = *txtLogin_[3];
+  password.SetFocus();
+  password.SetSelStart(0);
+  password.SetSelLength(static_cast<int>(Utf8Length(password.Text())));
+}
+
 void Login::Label1_Click() {
   OpenHelpPage(ports_.host, session_.identity.url);
 }
@@ -106,6 +113,8 @@ void Login::OKButton_Click() {
     }
     lblLoginStatus_->SetForeColor(kColorRed);
     lblLoginStatus_->SetCaption(kLoginFailedText);
+    // The wrong password stays, selected: what the person types next replaces it.
+    SelectPasswordForRetry();
   } catch (const ControlError& error) {
     ports_.host.MsgBox(fmt::format("Error {}: {} in {}.OkButton_Click.{}", error.Number(),
                                    error.Description(), error.Source(), step));

@@ -33,6 +33,8 @@ class Login : public Form {
  private:
   void Form_Activate();
   void txtLogin_GotFocus(int index);
+  // After a refused login: the password box focused, its whole text selected.
+  void SelectPasswordForRetry();
   void Label1_Click();
   void OKButton_Click();
   void CancelButton_Click();

@@ -1,6 +1,7 @@
 // Delivery of user events to a form's controls, with the side effects a person's action
 // has: focus moves to the control acted on, clicks toggle and select, keys pass the
-// KeyPress hook before they edit, Enter and Escape press the default and cancel buttons.
+// KeyPress hook before they edit (at the selection the person had), Enter and Escape press the
+// default and cancel buttons.
 #include <fmt/format.h>
 
 #include "ui/button.h"
@@ -94,14 +95,31 @@ bool PressedButton(Form& form, Control* target, int key) {
   return true;
 }
 
-DeliverResult KeyPress(Form& form, Control* target, int key) {
+// The selection the person had when they pressed the key, where the page sent one: what
+// the focus hooks selected on the way in gives way to it.
+void TakeSelection(TextBox* box, const UserEvent& event) {
+  if (box && event.sel_start >= 0) box->UserSelect(event.sel_start, event.sel_length);
+}
+
+DeliverResult KeyPress(Form& form, Control* target, const UserEvent& event) {
+  int key = event.key;
   if (PressedButton(form, target, key)) return DeliverResult::kDone;
   if (!target) return DeliverResult::kNotApplicable;
   if (target->Kind() == ControlKind::kTimer) return DeliverResult::kNotApplicable;
   if (!Reach(*target)) return DeliverResult::kUnavailable;
-  target->RaiseKeyPress(key);
   auto* box = dynamic_cast<TextBox*>(target);
+  TakeSelection(box, event);
+  target->RaiseKeyPress(key);
   if (box && key != 0 && !box->Locked()) box->UserType(key);
+  return DeliverResult::kDone;
+}
+
+DeliverResult Delete(Control& control, const UserEvent& event) {
+  auto* box = dynamic_cast<TextBox*>(&control);
+  if (!box || box->Locked()) return DeliverResult::kNotApplicable;
+  if (!Reach(control)) return DeliverResult::kUnavailable;
+  TakeSelection(box, event);
+  box->UserDelete();
   return DeliverResult::kDone;
 }
 
@@ -124,7 +142,7 @@ DeliverResult Form::Deliver(const UserEvent& event) {
   }
   if (event.control.empty()) {
     if (event.type != UserEventType::kKeyPress) return DeliverResult::kNotApplicable;
-    return KeyPress(*this, active_, event.key);
+    return KeyPress(*this, active_, event);
   }
   Control* control = Find(event.control, event.index);
   if (!control) return DeliverResult::kNoControl;
@@ -137,7 +155,9 @@ DeliverResult Form::Deliver(const UserEvent& event) {
     case UserEventType::kChange:
       return Change(*control, event);
     case UserEventType::kKeyPress:
-      return KeyPress(*this, control, event.key);
+      return KeyPress(*this, control, event);
+    case UserEventType::kDelete:
+      return Delete(*control, event);
     case UserEventType::kSelect:
       return Select(*control, event.list_index);
     case UserEventType::kFocus:

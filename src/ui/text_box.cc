@@ -4,8 +4,17 @@
 #include <algorithm>
 
 #include "support/utf8_text.h"
+#include "support/windows_1252.h"
 
 namespace tarnwick {
+namespace {
+
+// The codes Windows-1252 leaves without a character: no key types them.
+bool Unassigned(int code) {
+  return code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
+}
+
+}  // namespace
 
 TextBox::TextBox(ControlKey, Form& form, std::string name, int index)
     : Control(form, ControlKind::kTextBox, std::move(name), index) {}
@@ -72,10 +81,10 @@ void TextBox::UserType(int key_ascii) {
   } else if (key_ascii == kKeyEnter) {
     if (!multi_line_) return;
     insert = "\r\n";
-  } else if (key_ascii < 32 || key_ascii == 127) {
+  } else if (key_ascii < 32 || key_ascii == 127 || key_ascii > 255 || Unassigned(key_ascii)) {
     return;
   } else {
-    insert = Utf8Encode(key_ascii);
+    insert = Windows1252ToUtf8(std::string(1, static_cast<char>(key_ascii)));
   }
   std::string text = text_.substr(0, begin) + insert + text_.substr(end);
   if (!insert.empty() && max_length_ > 0 && Utf8Length(text) > static_cast<size_t>(max_length_)) {
@@ -83,6 +92,22 @@ void TextBox::UserType(int key_ascii) {
   }
   int caret = static_cast<int>(Utf8Length(text_.substr(0, begin)) + Utf8Length(insert));
   Edit(std::move(text), caret);
+}
+
+void TextBox::UserDelete() {
+  size_t begin = Utf8Offset(text_, sel_start_);
+  int length = sel_length_;
+  if (length == 0) {
+    if (sel_start_ >= static_cast<int>(Utf8Length(text_))) return;
+    length = 1;
+  }
+  size_t end = Utf8Offset(text_, sel_start_ + length);
+  Edit(text_.substr(0, begin) + text_.substr(end), sel_start_);
+}
+
+void TextBox::UserSelect(int start, int length) {
+  SetSelStart(start);
+  SetSelLength(length);
 }
 
 void TextBox::Edit(std::string text, int caret) {

@@ -41,10 +41,15 @@ class TextBox : public Control {
   // The user replaced the whole text (cut to MaxLength); the caret goes to `caret`
   // (-1: the end). Change fires when the text differs.
   void UserReplace(std::string text, int caret);
-  // The user typed a key that passed KeyPress: a character replaces the selection (if
-  // within MaxLength), Backspace deletes the selection or the character before the caret,
-  // Enter breaks the line of a multi-line box; other control keys do nothing.
+  // The user typed a key that passed KeyPress (its Windows-1252 code): a character replaces
+  // the selection (if within MaxLength), Backspace deletes the selection or the character
+  // before the caret, Enter breaks the line of a multi-line box; other control keys and the
+  // code page's unassigned codes do nothing.
   void UserType(int key_ascii);
+  // The user pressed Delete: the selection, else the character after the caret, goes.
+  void UserDelete();
+  // The user selected `length` characters from `start` (both kept within the text).
+  void UserSelect(int start, int length);
 
   bool Focusable() const override { return true; }
 

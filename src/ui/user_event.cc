@@ -7,11 +7,12 @@
 namespace tarnwick {
 namespace {
 
-constexpr std::array<std::pair<UserEventType, std::string_view>, 7> kTypeNames = {{
+constexpr std::array<std::pair<UserEventType, std::string_view>, 8> kTypeNames = {{
     {UserEventType::kClick, "click"},
     {UserEventType::kDblClick, "dblclick"},
     {UserEventType::kChange, "change"},
     {UserEventType::kKeyPress, "key"},
+    {UserEventType::kDelete, "delete"},
     {UserEventType::kSelect, "select"},
     {UserEventType::kFocus, "focus"},
     {UserEventType::kClose, "close"},
@@ -44,6 +45,17 @@ UserEvent UserEvent::Change(std::string control, std::string text, int index) {
 UserEvent UserEvent::KeyPress(std::string control, int key, int index) {
   UserEvent event = Make(UserEventType::kKeyPress, std::move(control), index);
   event.key = key;
+  return event;
+}
+
+UserEvent UserEvent::Delete(std::string control, int index) {
+  return Make(UserEventType::kDelete, std::move(control), index);
+}
+
+UserEvent UserEvent::At(int start, int length) const {
+  UserEvent event = *this;
+  event.sel_start = start;
+  event.sel_length = length;
   return event;
 }
 

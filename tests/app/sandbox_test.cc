@@ -274,8 +274,20 @@ TEST_F(SandboxTest, HostPageEmbedsTheAgentsControlWithTheIdentity) {
                  WithQuery(server_.BaseUrl() + kHostPagePath,
                            {{"P", "DEMO"}, {"S", "1001"}, {"U", "o'neil & co"}, {"agent", agent}})))
             .body;
-    EXPECT_NE(page.find("<iframe src=\"" + escaped + "\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<iframe id=\"tarnwick\" src=\"" + escaped + "\""), std::string::npos)
+        << page;
     EXPECT_NE(page.find("user o&#39;neil &amp; co."), std::string::npos) << page;
+  }
+}
+
+// The help page the dialogs' "Instructions and Help" opens is there, and names the accounts
+// a newcomer tries.
+TEST_F(SandboxTest, HelpPageTellsTheAccountsToTry) {
+  const HttpClientResponse reply =
+      Send(HttpClientRequest::Get(server_.BaseUrl() + "kavro3help/tarnwick/frame.html"));
+  EXPECT_EQ(reply.status, 200);
+  for (const char* shown : {"officer", "Pass1234", "super", "Super123", "expiring", "Soon1234"}) {
+    EXPECT_NE(reply.body.find(shown), std::string::npos) << shown;
   }
 }
 

@@ -4,6 +4,7 @@
 // Usage: node face_test.mjs AGENT_ADDRESS SCREENSHOT_PATH COUNTS_FILE
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { folderHolding } from './drive_folders.mjs';
 
@@ -66,9 +67,34 @@ async function checkNothingCutOff(locator, what) {
   check(cut.length === 0, `${what} shows every text whole; cut off: ${JSON.stringify(cut)}`);
 }
 
-// The screenshot of what a test opened, beside the face's own (build/…/face-NAME.png).
-async function screenshot(target, name) {
+// axe-core, the accessibility checker, goes into every page the tests open (as a script the
+// browser runs before the page's own, which the page's script policy does not stop).
+const axeScript = fileURLToPath(new URL('./node_modules/axe-core/axe.min.js', import.meta.url));
+
+// The serious and critical accessibility faults axe-core finds in a page or frame.
+async function accessibilityFaults(target) {
+  return target.evaluate(async () => {
+    const results = await window.axe.run(document, { resultTypes: ['violations'] });
+    return results.violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}) at ${v.nodes.slice(0, 4).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+async function checkAccessible(target, what) {
+  const faults = await accessibilityFaults(target);
+  check(faults.length === 0, `${what} has no serious or critical accessibility faults: ${faults.join('; ')}`);
+}
+
+// The screenshot of what a test opened, beside the face's own (build/…/face-NAME.png), and
+// the accessibility check of the page it is in: every form and dialog the tests open is
+// checked as it shows.
+async function screenshot(target, name, { axe = true } = {}) {
   if (screenshotPath) await target.screenshot({ path: screenshotPath.replace(/\.png$/, `-${name}.png`) });
+  if (axe) {
+    const where = typeof target.page === 'function' ? target.page() : target;
+    await checkAccessible(where, name);
+  }
 }
 
 // The control's id and token, as its page holds them.
@@ -124,6 +150,7 @@ test('the face shows the welcome status and the revision', async (context) => {
   check(await page.locator('#face [data-control="lblHelp"]').isVisible(), 'the help link shows');
   check(!(await page.locator('#face [data-control="btnSubmit"]').isVisible()), 'no order panel yet');
   if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath });
+  await checkAccessible(page, 'the face');
 });
 
 test('a double-click on the revision shows debug mode in red, a second takes it away', async (context) => {
@@ -131,11 +158,14 @@ test('a double-click on the revision shows debug mode in red, a second takes it 
   await waitForText(page, 'lblRevision', /^Revision:/, 'the revision');
   await page.locator('#face [data-control="lblRevision"]').dblclick();
   await waitForText(page, 'lblRevision', / \(Debug Mode\)$/, '"(Debug Mode)"');
-  check((await colorOf(page, 'lblRevision')) === 'rgb(255, 0, 0)', 'debug mode is red');
+  // The model's colours, drawn dark enough to read on the dialog grey.
+  const rgb = async () => (await colorOf(page, 'lblRevision')).match(/\d+/g).map(Number);
+  const [r, g, b] = await rgb();
+  check(r > 150 && g === 0 && b === 0, `debug mode is red, not rgb(${r}, ${g}, ${b})`);
   await page.locator('#face [data-control="lblRevision"]').dblclick();
   await waitForText(page, 'lblRevision', /^Revision: \S+$/, 'the plain revision');
-  const grey = await colorOf(page, 'lblRevision');
-  check(grey === 'rgb(128, 128, 128)', `the plain revision is grey text, not ${grey}`);
+  const grey = await rgb();
+  check(grey[0] === grey[1] && grey[1] === grey[2] && grey[0] > 60 && grey[0] < 128, `the plain revision is grey text, not ${grey}`);
 });
 
 test('a message box shows as a dialog above the face and its answer reaches the control', async (context) => {
@@ -189,6 +219,41 @@ test('typing reaches the control in the order typed', async (context) => {
   await screenshot(page.locator('#face'), 'order');
 });
 
+test('the card-number box edits at the caret and over the selection, from the keyboard and the mouse', async (context) => {
+  const page = await openFace(context);
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-order-panel' });
+  const card = page.locator('#face [data-control="txtCCAcount"]');
+  await card.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await card.click();
+  // The digits the box holds once the agent has taken every key (its hyphens only group them).
+  const digits = async () => {
+    await settled(page);
+    return (await card.inputValue()).replace(/-/g, '');
+  };
+  const steps = [
+    { what: 'typed', keys: [{ type: '41111111' }], digits: '41111111' },
+    { what: 'Delete after Home', keys: [{ press: 'Home' }, { press: 'Delete' }], digits: '1111111' },
+    { what: 'a digit over a Shift selection', keys: [{ press: 'End' }, { press: 'Shift+ArrowLeft' }, { press: 'Shift+ArrowLeft' }, { type: '9' }], digits: '111119' },
+    { what: 'a letter over the selection is refused', keys: [{ press: 'Shift+Home' }, { type: 'x' }], digits: '111119' },
+    { what: 'select-all and Backspace', keys: [{ press: 'ControlOrMeta+a' }, { press: 'Backspace' }], digits: '' },
+    { what: 'typed again', keys: [{ type: '12345678' }], digits: '12345678' },
+  ];
+  for (const step of steps) {
+    for (const key of step.keys) {
+      if (key.type) await page.keyboard.type(key.type);
+      else await page.keyboard.press(key.press);
+      await settled(page);
+    }
+    const now = await digits();
+    check(now === step.digits, `${step.what}: the box holds ${now}, not ${step.digits}`);
+  }
+  const edge = await card.boundingBox();
+  await page.mouse.click(edge.x + 3, edge.y + edge.height / 2);
+  await page.keyboard.type('5');
+  check((await digits()) === '512345678', `a click at the left edge puts the caret first: ${await digits()}`);
+  await screenshot(page.locator('#face'), 'card-edited');
+});
+
 test('a file dialog shows as a window above the face and its choice reaches the control', async (context) => {
   const page = await openFace(context);
   await postFromPage(page, { ...(await credentials(page)), command: 'test-open-file' });
@@ -237,6 +302,50 @@ test('a password box sends keys, shows only its mask and never sends the passwor
   check(leaked.length === 0, `no request holds the password: ${leaked}`);
 });
 
+// What the password box holds, as its mask shows it, once the agent has taken every key.
+async function maskLength(page, box) {
+  await settled(page);
+  return (await box.inputValue()).length;
+}
+
+test('a password box edits at the caret and over the selection, from the keyboard and the mouse', async (context) => {
+  const page = await openFace(context);
+  // What the steps below leave: any Windows-1252 character is taken.
+  const expected = 'Za\u20ac\u00e9';
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-password', expect: expected });
+  const dialog = page.locator('.window', { hasText: 'Test Password' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const box = dialog.locator('[data-control="txtPassword"]');
+  await box.click();
+  const steps = [
+    { what: 'typed', keys: [{ type: 'secret' }], length: 6 },
+    { what: 'a key after Home and an arrow', keys: [{ press: 'Home' }, { press: 'ArrowRight' }, { type: 'X' }], length: 7 },
+    { what: 'a key over a Shift selection', keys: [{ press: 'Shift+End' }, { type: 'Y' }], length: 3 },
+    { what: 'select-all and Delete', keys: [{ press: 'ControlOrMeta+a' }, { press: 'Delete' }], length: 0 },
+    { what: 'Delete after an arrow', keys: [{ type: 'ab' }, { press: 'ArrowLeft' }, { press: 'Delete' }], length: 1 },
+    { what: 'Backspace at the start', keys: [{ press: 'Home' }, { press: 'Backspace' }], length: 1 },
+    { what: 'letters beyond ASCII', keys: [{ press: 'End' }, { type: '\u20ac\u00e9' }], length: 3 },
+  ];
+  for (const step of steps) {
+    for (const key of step.keys) {
+      if (key.type) await page.keyboard.type(key.type);
+      else await page.keyboard.press(key.press);
+      // Each key lands on the text as the agent holds it.
+      await settled(page);
+    }
+    const length = await maskLength(page, box);
+    check(length === step.length, `${step.what}: the box holds ${length} characters, not ${step.length}`);
+  }
+  // A click at the left edge puts the caret before the first character.
+  const edge = await box.boundingBox();
+  await page.mouse.click(edge.x + 3, edge.y + edge.height / 2);
+  await page.keyboard.type('Z');
+  check((await maskLength(page, box)) === 4, 'the click placed the caret');
+  await screenshot(page, 'password-edited');
+  await page.keyboard.press('Enter');
+  await waitForText(page, 'lblStatus', /^Password typed: as expected$/, 'the password as edited');
+});
+
 test('the password change dialog opens with the old password box focused, and shows every caption whole', async (context) => {
   const page = await openFace(context);
   await postFromPage(page, { ...(await credentials(page)), command: 'test-change-password' });
@@ -261,6 +370,63 @@ test('the password change dialog opens with the old password box focused, and sh
   await waitForText(page, 'lblStatus', /^Change Password closed$/, 'the dialog closed');
 });
 
+// Waits until the control named has the keyboard.
+async function focusOn(page, control) {
+  try {
+    await page.waitForFunction((name) => document.activeElement?.dataset?.control === name, control, {
+      timeout: WAIT_MS,
+    });
+  } catch (error) {
+    const focused = await page.evaluate(() => document.activeElement?.dataset?.control || document.activeElement?.tagName);
+    throw new Error(`${control} never took the focus; ${focused} has it`);
+  }
+}
+
+test('the password change dialog moves by Tab after the server refused a change, and confirms one it made', async (context) => {
+  const sandbox = process.env.TARNWICK_TEST_SANDBOX;
+  check(sandbox, 'the run script names the sandbox provider');
+  const page = await context.newPage();
+  await page.goto(`${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=expired&URL=${encodeURIComponent(sandbox)}`);
+  await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, 'the welcome');
+  await postFromPage(page, { ...(await credentials(page)), command: 'test-change-password' });
+  const dialog = page.locator('.window', { hasText: 'Change Password' });
+  await dialog.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const boxes = ['txtOld', 'txtNew1', 'txtNew2'].map((name) => dialog.locator(`[data-control="${name}"]`));
+  // The three boxes filled from the keyboard alone, Tab between them.
+  const fill = async (texts) => {
+    await focusOn(page, 'txtOld');
+    for (const [i, text] of texts.entries()) {
+      if (i > 0) await page.keyboard.press('Tab');
+      await page.keyboard.type(text);
+      await settled(page);
+    }
+    const lengths = [];
+    for (const box of boxes) lengths.push((await box.inputValue()).length);
+    const wanted = texts.map((t) => t.length);
+    check(JSON.stringify(lengths) === JSON.stringify(wanted), `each box holds its own typing: ${lengths}, not ${wanted}`);
+  };
+  await fill(['wrong1', 'New12345', 'New12345']);
+  await page.keyboard.press('Enter');
+  const box = page.locator('.msgbox');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const refusal = await box.locator('.body .text').textContent();
+  check(/The old password is not correct\./.test(refusal), `the server's reason: "${refusal}"`);
+  await screenshot(page, 'change-password-refused');
+  await page.keyboard.press('Enter');
+  await box.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await fill(['Old12345', 'New12345', 'New12345']);
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  await focusOn(page, 'txtOld');
+  await page.keyboard.press('Enter');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const confirmation = await box.locator('.body .text').textContent();
+  check(confirmation === 'Your password has been changed.', `a confirmation, not "${confirmation}"`);
+  await screenshot(page, 'change-password-done');
+  await page.keyboard.press('Enter');
+  await waitForText(page, 'lblStatus', /^Change Password closed$/, 'the dialog closed');
+});
+
 test('the help link opens the help page in a window of its own', async (context) => {
   // The provider's help pages, answered here.
   await context.route('http://127.0.0.1:9/**', (route) =>
@@ -272,6 +438,19 @@ test('the help link opens the help page in a window of its own', async (context)
     page.locator('#face [data-control="lblHelp"]').click(),
   ]);
   check(popup.url() === 'http://127.0.0.1:9/kavro3help/tarnwick/frame.html', `the help page, not ${popup.url()}`);
+  await popup.close();
+  // The same from the keyboard: the link is a tab stop with the link role, and Enter follows it.
+  const help = page.locator('#face [data-control="lblHelp"]');
+  check((await help.getAttribute('role')) === 'link', 'the help label is a link');
+  await page.locator('body').click({ position: { x: 1, y: 1 } });
+  let reached = false;
+  for (let i = 0; i < 30 && !reached; i += 1) {
+    await page.keyboard.press('Tab');
+    reached = await page.evaluate(() => document.activeElement?.dataset?.control === 'lblHelp');
+  }
+  check(reached, 'Tab reaches the help link');
+  const [again] = await Promise.all([context.waitForEvent('page', { timeout: WAIT_MS }), page.keyboard.press('Enter')]);
+  check(again.url() === popup.url(), `Enter on the link opens the help page, not ${again.url()}`);
 });
 
 test('the control closes its browser window, or says it is done when it may not', async (context) => {
@@ -284,6 +463,44 @@ test('the control closes its browser window, or says it is done when it may not'
   if ((await closed) === 'open') {
     check(await page.locator('#ended').isVisible(), 'a window the browser keeps says the control is done');
   }
+});
+
+test('the face says so when the agent cannot be reached, until it answers again', async (context) => {
+  const page = await openFace(context);
+  const notice = page.locator('#unreachable');
+  check(!(await notice.isVisible()), 'no notice while the agent answers');
+  await context.setOffline(true);
+  await page.locator('#face [data-control="lblRevision"]').dblclick();
+  await notice.waitFor({ state: 'visible', timeout: WAIT_MS });
+  check(/start it again/.test(await notice.textContent()), 'the notice says what to do');
+  await screenshot(page, 'unreachable');
+  await context.setOffline(false);
+  await page.locator('#face [data-control="lblRevision"]').dblclick();
+  await notice.waitFor({ state: 'hidden', timeout: WAIT_MS });
+});
+
+test('the provider page of the sandbox tells the person to start Tarnwick when it is not running', async (context) => {
+  const sandbox = process.env.TARNWICK_TEST_SANDBOX;
+  check(sandbox, 'the run script names the sandbox provider');
+  const page = await context.newPage();
+  // Nothing listens on the discard port: the page's agent is not running.
+  await page.goto(`${sandbox}Tarnwick/Tarnwick.asp?P=DEMO&S=1001&U=officer&agent=${encodeURIComponent('http://127.0.0.1:9')}`);
+  const missing = page.locator('#tarnwick-missing');
+  await missing.waitFor({ state: 'visible', timeout: WAIT_MS });
+  check(/tarnwick run/.test(await missing.textContent()), 'the page says how to start it');
+  check(!(await page.locator('iframe').isVisible()), 'and shows no broken frame');
+  await screenshot(page, 'agent-missing');
+});
+
+test('a control page opened without the provider address says so and how to give one', async (context) => {
+  const page = await context.newPage();
+  await page.goto(`${address}control?ProviderID=DEMO&SubscriberID=1001&UserID=officer`);
+  const notice = page.locator('#no-provider');
+  await notice.waitFor({ state: 'visible', timeout: WAIT_MS });
+  check(/--url/.test(await notice.textContent()), 'the notice names the option');
+  await screenshot(page, 'no-provider');
+  const withAddress = await openFace(context);
+  check(!(await withAddress.locator('#no-provider').isVisible()), 'a page with the address shows no notice');
 });
 
 test('calls without the control token are refused', async (context) => {
@@ -352,9 +569,24 @@ test('an order Point exports comes up on the face, takes a typed card, reaches t
   const login = page.locator('.window', { hasText: 'Login' });
   await login.waitFor({ state: 'visible', timeout: WAIT_MS });
   await login.locator('[data-control="txtLogin(2)"]').fill('officer');
-  await login.locator('[data-control="txtLogin(3)"]').click();
-  await page.keyboard.type('Pass1234');
+  const password = login.locator('[data-control="txtLogin(3)"]');
+  await password.click();
+  // A mistyped password first: the refusal leaves it selected, so that typing replaces it.
+  await page.keyboard.type('Pass12');
+  await page.keyboard.press('Enter');
+  await login.locator('[data-control="lblLoginStatus"]', { hasText: 'Login Failed, Try again.' }).waitFor({ timeout: WAIT_MS });
   await settled(page);
+  await page.waitForFunction(
+    () => {
+      const el = document.activeElement;
+      return el?.dataset?.control === 'txtLogin(3)' && el.selectionStart === 0 && el.selectionEnd === el.value.length;
+    },
+    null,
+    { timeout: WAIT_MS },
+  );
+  await screenshot(page, 'login-failed');
+  await page.keyboard.type('Pass1234');
+  check((await maskLength(page, password)) === 8, 'the new password replaced the wrong one');
   await login.locator('[data-control="OKButton"]').click();
   await login.waitFor({ state: 'detached', timeout: WAIT_MS });
   await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports \.+$/, 'scanning');
@@ -383,7 +615,7 @@ test('an order Point exports comes up on the face, takes a typed card, reaches t
   await page.keyboard.type('John Smith');
   await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
   await settled(page);
-  if (screenshotPath) await page.locator('#face').screenshot({ path: screenshotPath.replace(/\.png$/, '-point-order.png') });
+  await screenshot(page.locator('#face'), 'point-order');
   const reportWindow = context.waitForEvent('page', {
     timeout: 3 * WAIT_MS,
     predicate: (opened) => opened.url().includes('Report.asp'),
@@ -437,7 +669,7 @@ test('an order Point exports comes up on the face, takes a typed card, reaches t
   check(/\/Report\.asp\?ID=\d+/.test(report.url()), `the report page opened, not ${report.url()}`);
   const shown = await report.locator('body').textContent();
   check(/Credit report/.test(shown) && /Product: /.test(shown), `the report page shows the report: "${shown}"`);
-  await screenshot(report, 'report');
+  await screenshot(report, 'report', { axe: false });
 });
 
 // An X12 order: "~" between elements, CR LF after each segment, the applicant in LX~1.
@@ -526,6 +758,45 @@ async function openOptions(page) {
   return options;
 }
 
+// A dialog taller than the page: its body scrolls, its title and OK/Cancel stay in view, and
+// Tab goes round its controls without leaving it.
+async function checkFitsTheFrame(page, dialog) {
+  const viewport = page.viewportSize();
+  const inView = async (locator, what) => {
+    const b = await locator.boundingBox();
+    check(
+      b && b.y >= 0 && b.x >= 0 && b.y + b.height <= viewport.height && b.x + b.width <= viewport.width,
+      `${what} is in view: ${JSON.stringify(b)}`,
+    );
+  };
+  const scroller = dialog.locator('.scroller');
+  for (const end of ['bottom', 'top']) {
+    await scroller.evaluate((el, to) => {
+      el.scrollTop = to === 'bottom' ? el.scrollHeight : 0;
+    }, end);
+    await inView(dialog.locator('.title'), `the title, scrolled to the ${end}`);
+    await inView(dialog.locator('[data-control="OKButton"]'), `OK, scrolled to the ${end}`);
+    await inView(dialog.locator('[data-control="CancelButton"]'), `Cancel, scrolled to the ${end}`);
+  }
+  await screenshot(page, 'options-720x480');
+  await settled(page);
+  const focused = () => page.evaluate(() => document.activeElement?.dataset?.control || '');
+  const inside = () => page.evaluate(() => Boolean(document.activeElement?.closest('.window')));
+  const first = await focused();
+  check(first !== '', 'a control of the dialog has the focus');
+  let wrapped = false;
+  for (let i = 0; i < 80 && !wrapped; i += 1) {
+    await page.keyboard.press('Tab');
+    check(await inside(), `Tab stays in the dialog (press ${i + 1})`);
+    wrapped = (await focused()) === first;
+  }
+  check(wrapped, `Tab comes round to ${first} again`);
+  await page.keyboard.press('Shift+Tab');
+  check(await inside(), 'Shift+Tab stays in the dialog');
+  await page.keyboard.press('Tab');
+  check((await focused()) === first, 'Shift+Tab and Tab come back to where they started');
+}
+
 test('a supervisor changes an option through the Setup link and finds it there on the next visit', async (context) => {
   const sandbox = process.env.TARNWICK_TEST_SANDBOX;
   check(sandbox, 'the run script names the sandbox provider');
@@ -573,7 +844,10 @@ test('a supervisor changes an option through the Setup link and finds it there o
   // The next visit logs in silently; the options show what was saved.
   const again = await openSupervisorFace(context, sandbox);
   await waitForText(again, 'lblStatus', /^Scanning for Exports and Mailbox Reports \.+$/, 'scanning');
+  // The frame a provider's page gives the dialog: 720 by 480.
+  await again.setViewportSize({ width: 720, height: 480 });
   options = await openOptions(again);
+  await checkFitsTheFrame(again, options);
   const saved = options.locator('[data-control="txtTimeout"]');
   check((await saved.inputValue()) === '120', `the saved timeout is 120, not ${await saved.inputValue()}`);
   check(await options.locator('[data-control="chkOptions(7)"] input').isChecked(), 'Autoprint is still ticked');
@@ -621,6 +895,7 @@ test('the page the demo prints embeds its control across origins, logged in', as
   });
   check(reply.pageBaseUrl === `${origin}/tarnwick/`, `the page's folder, not ${JSON.stringify(reply)}`);
   if (screenshotPath) await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-demo.png') });
+  await checkAccessible(frame, 'the embedded face');
 });
 
 const browser = await chromium.launch({
@@ -642,6 +917,7 @@ let failed = 0;
 const only = process.env.TARNWICK_BROWSER_TESTS || '';
 for (const { name, body } of tests.filter((t) => t.name.includes(only))) {
   const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  await context.addInitScript({ path: axeScript });
   try {
     await body(context);
     passed += 1;

@@ -64,13 +64,19 @@ TEST_F(ChangePasswordTest, ARefusalClearsTheBoxesAndASuccessTakesTheNewPassword)
     host_.ExpectMsgBox(kVbOk,
                        "There was an error setting your password.\r\n"
                        "The old password is not correct.");
+    host_.ExpectMsgBox(kVbOk, kPasswordChangedText);
     Type("Wrong123", "Newer123", "Newer123")(form);
     EXPECT_TRUE(form.Visible());
     ExpectReady(form);
+    // Another try starts at the old password.
+    EXPECT_EQ(form.ActiveControl(), &form.Get<TextBox>("txtOld"));
     Type("Pass1234", "Newer123", "Newer123")(form);
   });
   host_.ShowModal(dialog);
   EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbCritical);
+  // The change is confirmed before the dialog goes.
+  EXPECT_EQ(host_.MessageBoxes()[1].flags, kVbInformation);
+  EXPECT_EQ(host_.MessageBoxes()[1].title, "Change Password");
   EXPECT_EQ(session_.identity.password, "Newer123");
   EXPECT_EQ(ServerPassword(session_.identity), "Newer123");
 }
@@ -79,6 +85,7 @@ TEST_F(ChangePasswordTest, ReservedCharactersReachTheServerAsTyped) {
   session_.identity = testing::kReservedIdentity;
   session_.identity.url = server_.BaseUrl();
   frmChangePassword dialog(session_.identity, host_, transport_);
+  host_.ExpectMsgBox(kVbOk, kPasswordChangedText);
   host_.ExpectModal("frmChangePassword",
                     Type(testing::kReservedIdentity.password, "n&=+% <1", "n&=+% <1"));
   host_.ShowModal(dialog);

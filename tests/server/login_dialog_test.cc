@@ -76,6 +76,13 @@ TEST_F(LoginDialogTest, ARefusalAsksAgainAndATypedLoginIsRemembered) {
     EXPECT_TRUE(form.Visible());
     EXPECT_EQ(Status(form), "Login Failed, Try again.");
     EXPECT_EQ(form.Get<Label>("lblLoginStatus").ForeColor(), kColorRed);
+    // The wrong password is selected in the focused box: the next key replaces it.
+    TextBox& password = form.Get<TextBox>("txtLogin", 3);
+    EXPECT_EQ(form.ActiveControl(), &password);
+    EXPECT_EQ(password.SelStart(), 0);
+    EXPECT_EQ(password.SelLength(), 5);
+    host_.Perform(form, UserEvent::KeyPress("txtLogin", 'P', 3));
+    EXPECT_EQ(password.Text(), "P");
     Type("DEMO", "1001", "officer", "Pass1234")(form);
   });
   host_.ShowModal(dialog);

@@ -236,6 +236,7 @@ TEST_F(ExpiryPromptTest, AsksOnceEachCalendarDay) {
 
 TEST_F(ExpiryPromptTest, YesOpensThePasswordChangeAndTheLoginStandsEitherWay) {
   host_.ExpectMsgBox(kVbYes, "expire");
+  host_.ExpectMsgBox(kVbOk, "Your password has been changed.");
   host_.ExpectModal("frmChangePassword", host_.TypeAndClick({{"txtOld", kNoIndex, "Soon1234"},
                                                              {"txtNew1", kNoIndex, "Fresh123"},
                                                              {"txtNew2", kNoIndex, "Fresh123"}},
@@ -260,6 +261,7 @@ TEST_F(LoginExchangeTest, AnExpiredPasswordIsChangedThenTheLoginRepeatedSilently
     host_.ExpectMsgBox(kVbOk,
                        "There was an error setting your password.\r\nThe new password "
                        "and its confirmation differ.");
+    host_.ExpectMsgBox(kVbOk, "Your password has been changed.");
     host_.TypeAndClick({{"txtOld", kNoIndex, "Old12345"},
                         {"txtNew1", kNoIndex, "New12345"},
                         {"txtNew2", kNoIndex, "New54321"}},

@@ -112,6 +112,76 @@ TEST_F(DeliverFixture, PasswordBoxesTakeKeysAndShowOnlyTheirMask) {
   EXPECT_EQ(PropertyText(FindProperty(password.Properties(), "Text")->value), "***");
 }
 
+// Keys act at the selection the page sends with them, as in a Windows text box.
+TEST_F(DeliverFixture, KeysActAtTheSelectionThePersonHad) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int max_length;
+    UserEvent event;
+    const char* after;
+    int caret;
+  } cases[] = {
+      {"a character at the caret", "pwd", 0, UserEvent::KeyPress("txtLogin", 'x', 1).At(1, 0),
+       "pxwd", 2},
+      {"a character over the selection", "secret", 0,
+       UserEvent::KeyPress("txtLogin", 'X', 1).At(0, 6), "X", 1},
+      {"Backspace in the middle", "pwd", 0,
+       UserEvent::KeyPress("txtLogin", kKeyBackspace, 1).At(2, 0), "pd", 1},
+      {"Backspace at the start", "pwd", 0,
+       UserEvent::KeyPress("txtLogin", kKeyBackspace, 1).At(0, 0), "pwd", 0},
+      {"Backspace over the selection", "secret", 0,
+       UserEvent::KeyPress("txtLogin", kKeyBackspace, 1).At(1, 3), "set", 1},
+      {"Delete after the caret", "pwd", 0, UserEvent::Delete("txtLogin", 1).At(0, 0), "wd", 0},
+      {"Delete at the end", "pwd", 0, UserEvent::Delete("txtLogin", 1).At(3, 0), "pwd", 3},
+      {"Delete over the selection", "secret", 0, UserEvent::Delete("txtLogin", 1).At(2, 3), "set",
+       2},
+      {"a full box takes a key over its selection", "abcd", 4,
+       UserEvent::KeyPress("txtLogin", 'z', 1).At(1, 2), "azd", 2},
+      {"a full box refuses a key at the caret", "abcd", 4,
+       UserEvent::KeyPress("txtLogin", 'z', 1).At(1, 0), "abcd", 1},
+      {"a selection past the end is kept within the text", "pwd", 0,
+       UserEvent::KeyPress("txtLogin", '!', 1).At(9, 4), "pwd!", 4},
+      {"the euro sign by its code", "", 0, UserEvent::KeyPress("txtLogin", 0x80, 1), "\u20ac", 1},
+      {"an accented letter by its code", "caf", 0,
+       UserEvent::KeyPress("txtLogin", 0xE9, 1).At(3, 0), "caf\u00e9", 4},
+      {"an unassigned code types nothing", "pwd", 0, UserEvent::KeyPress("txtLogin", 0x81, 1),
+       "pwd", 0},
+  };
+  TextBox& box = form_.Get<TextBox>("txtLogin", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    box.SetMaxLength(c.max_length);
+    box.SetText(c.text);
+    EXPECT_EQ(Send(c.event), DeliverResult::kDone);
+    EXPECT_EQ(box.Text(), c.after);
+    EXPECT_EQ(box.SelStart(), c.caret);
+    EXPECT_EQ(box.SelLength(), 0);
+  }
+}
+
+TEST_F(DeliverFixture, ThePersonsSelectionWinsOverWhatTheFocusSelected) {
+  TextBox& name = form_.Get<TextBox>("txtLogin", 0);
+  name.SetText("officer");
+  name.OnGotFocus([&] { name.UserSelect(0, 7); });
+  Send(UserEvent::Focus("txtLogin", 1));
+  Send(UserEvent::KeyPress("txtLogin", 's', 0).At(7, 0));
+  EXPECT_EQ(name.Text(), "officers");
+  // Without a selection the box's own (all of it, from the focus) takes the key.
+  Send(UserEvent::Focus("txtLogin", 1));
+  Send(UserEvent::KeyPress("txtLogin", 'x', 0));
+  EXPECT_EQ(name.Text(), "x");
+}
+
+TEST_F(DeliverFixture, DeleteIsForTextBoxesThatAreNotLocked) {
+  EXPECT_EQ(Send(UserEvent::Delete("OKButton")), DeliverResult::kNotApplicable);
+  TextBox& name = form_.Get<TextBox>("txtLogin", 0);
+  name.SetText("officer");
+  name.SetLocked(true);
+  EXPECT_EQ(Send(UserEvent::Delete("txtLogin", 0)), DeliverResult::kNotApplicable);
+  EXPECT_EQ(name.Text(), "officer");
+}
+
 TEST_F(DeliverFixture, CloseUnloadsUnlessTheFormRefuses) {
   int refuse = 1;
   form_.OnUnload([&](int& cancel) { cancel = refuse; });

@@ -1,14 +1,24 @@
 // The control kinds the face draws, one entry per kind in KINDS: how its element is made and
 // how the agent's properties are shown on it. Timers and unknown kinds have nothing to show.
 import { charOffset, codePoints, cursorOf, hasEvent, px, setCaption, utf16Offset } from './draw.js';
+import { elementId, readableColor } from './access.js';
+import { editFor } from './keys.js';
 import { sendEvent, settledSeq } from './link.js';
 import { page } from './page.js';
 
+// The dialog grey forms are drawn on (face.css) when they name no colour of their own.
+const FORM_BACK = '#d4d0c8';
+
 // ---- Labels and buttons
+
+// The labels a screen reader announces when their text changes: the status lines.
+const LIVE_LABELS = /Status$|^lblError$/;
 
 function makeLabel(record) {
   record.el = document.createElement('div');
   record.el.className = 'label';
+  record.el.id = elementId(record);
+  if (LIVE_LABELS.test(record.name)) record.el.setAttribute('role', 'status');
   record.el.addEventListener('click', (e) => {
     // The second click of a double-click is the double-click.
     if (e.detail < 2 && hasEvent(record, 'Click')) sendEvent(record.form, 'click', record);
@@ -16,12 +26,31 @@ function makeLabel(record) {
   record.el.addEventListener('dblclick', () => {
     if (hasEvent(record, 'DblClick')) sendEvent(record.form, 'dblclick', record);
   });
+  // A link-like label follows its link from the keyboard too.
+  record.el.addEventListener('keydown', (e) => {
+    if (!record.el.classList.contains('link') || (e.key !== 'Enter' && e.key !== ' ')) return;
+    e.preventDefault();
+    e.stopPropagation();
+    sendEvent(record.form, 'click', record);
+  });
 }
 
 function renderLabel(record, p, cursor) {
-  record.el.textContent = p.Caption || '';
-  record.el.style.textAlign = ['left', 'right', 'center'][Number(p.Alignment)] || 'left';
-  record.el.classList.toggle('link', hasEvent(record, 'Click') && !cursor);
+  const el = record.el;
+  el.textContent = p.Caption || '';
+  el.style.textAlign = ['left', 'right', 'center'][Number(p.Alignment)] || 'left';
+  const clickable = hasEvent(record, 'Click');
+  el.classList.toggle('link', clickable && !cursor);
+  // Underlined or with the hand pointer, and something to click: a link, with a tab stop.
+  const linkLike = clickable && (cursor === 'pointer' || Boolean(p.FontUnderline)) && Boolean(p.Enabled);
+  if (linkLike) {
+    el.classList.add('link');
+    el.setAttribute('role', 'link');
+    el.tabIndex = 0;
+  } else if (el.getAttribute('role') === 'link') {
+    el.removeAttribute('role');
+    el.removeAttribute('tabindex');
+  }
 }
 
 function makeButton(record) {
@@ -42,12 +71,24 @@ function renderButton(record, p) {
 // sends each key and shows what the agent made of it; others send their whole text.
 const keyMode = (record) => Boolean(record.props.PasswordChar) || hasEvent(record, 'KeyPress');
 
+// Keys that move the caret or the selection inside a box without editing it.
+const MOVING_KEYS = new Set(['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown']);
+
+// The box's selection in characters.
+function selectionOf(el) {
+  const text = el.value;
+  return { start: charOffset(text, el.selectionStart || 0), end: charOffset(text, el.selectionEnd || 0) };
+}
+
 function makeTextBox(record) {
   const multi = Boolean(record.props.MultiLine);
   record.el = document.createElement(multi ? 'textarea' : 'input');
   record.el.className = 'field';
   record.multi = multi;
   record.editSeq = 0;
+  record.selMoved = false;
+  record.agentSel = null;
+  record.selPending = false;
   if (!multi) record.el.type = 'text';
   record.el.spellcheck = false;
   record.el.autocomplete = 'off';
@@ -60,28 +101,35 @@ function makeTextBox(record) {
   record.el.addEventListener('beforeinput', (e) => {
     if (!keyMode(record)) return;
     e.preventDefault();
-    let keys = [];
-    if (e.inputType === 'deleteContentBackward') {
-      keys = [8];
-    } else if (e.inputType === 'insertLineBreak') {
-      keys = [13];
-    } else if (e.inputType.startsWith('insert')) {
-      let text = e.data;
-      if (text == null && e.dataTransfer) text = e.dataTransfer.getData('text/plain');
-      keys = codePoints(text || '')
-        .map((ch) => ch.codePointAt(0))
-        .filter((code) => code >= 32 && code < 127);
+    const { start, end } = selectionOf(record.el);
+    const edit = editFor(e, record.el.value, start, end, Boolean(record.props.PasswordChar));
+    if (!edit) return;
+    // While keys are on their way the box still shows the text before them: the agent's own
+    // caret, where the last of them left it, is the place for the next, unless the person
+    // moved it since.
+    const placed = record.selMoved || !(record.editSeq > settledSeq());
+    record.selMoved = false;
+    const at = placed ? { sel_start: edit.start, sel_length: edit.end - edit.start } : {};
+    if (edit.type === 'delete') {
+      record.editSeq = sendEvent(record.form, 'delete', record, at);
+      return;
     }
-    for (const key of keys) record.editSeq = sendEvent(record.form, 'key', record, { key });
+    edit.keys.forEach((key, i) => {
+      record.editSeq = sendEvent(record.form, 'key', record, i === 0 ? Object.assign({ key }, at) : { key });
+    });
   });
-  // Typing goes where the agent's caret is: keep it in sight.
-  const showCaret = () => {
-    if (keyMode(record)) placeCaret(record);
+  // The person moves the caret or selection here; the next key carries where it is.
+  const moved = () => {
+    record.selMoved = true;
+    record.selPending = false;
   };
-  record.el.addEventListener('mouseup', showCaret);
-  record.el.addEventListener('keyup', showCaret);
+  record.el.addEventListener('mousedown', moved);
+  record.el.addEventListener('keydown', (e) => {
+    if (MOVING_KEYS.has(e.key) || ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'a')) moved();
+  });
 }
 
+// Puts the agent's caret and selection on the box.
 function placeCaret(record) {
   const el = record.el;
   if (document.activeElement !== el) return;
@@ -93,20 +141,34 @@ function placeCaret(record) {
   } catch (e) {
     // Some input types have no selection.
   }
+  record.selPending = false;
 }
 
-// The agent's text, unless the person's latest edit has not reached it yet.
+// The agent's text, unless the person's latest edit has not reached it yet. In a key-mode box
+// the agent's caret and selection are shown when the agent moved them (a key typed, a text
+// set, a whole password selected for another try); otherwise the person's stay.
 export function syncText(record) {
   const el = record.el;
-  const text = String(record.props.Text || '');
+  const p = record.props;
+  const text = String(p.Text || '');
   const focused = document.activeElement === el;
+  const agentSel = `${text}\u0000${p.SelStart}\u0000${p.SelLength}`;
+  if (keyMode(record) && agentSel !== record.agentSel) {
+    record.agentSel = agentSel;
+    record.selPending = true;
+  }
   if (focused && record.editSeq > settledSeq()) return;
   if (el.value !== text) {
     el.value = text;
     if (focused) placeCaret(record);
-  } else if (focused && keyMode(record) && record.editSeq > 0) {
+  } else if (focused && keyMode(record) && record.selPending) {
     placeCaret(record);
   }
+}
+
+// The agent moved the focus to this box: it shows the agent's selection.
+export function focusedByAgent(record) {
+  if (record.kind === 'TextBox' && record.el && keyMode(record) && record.selPending) placeCaret(record);
 }
 
 function renderTextBox(record, p) {
@@ -116,7 +178,8 @@ function renderTextBox(record, p) {
     return;
   }
   if (!record.multi) el.type = p.PasswordChar ? 'password' : 'text';
-  if (Number(p.MaxLength) > 0) {
+  // A key-mode box leaves the limit to the agent, which knows what a key over a selection does.
+  if (Number(p.MaxLength) > 0 && !keyMode(record)) {
     el.maxLength = Number(p.MaxLength);
   } else {
     el.removeAttribute('maxlength');
@@ -261,13 +324,20 @@ function renderOptionButton(record, p) {
 function makeFrame(record) {
   record.el = document.createElement('div');
   record.el.className = 'frame';
+  record.el.setAttribute('role', 'group');
   record.caption = document.createElement('span');
   record.caption.className = 'caption';
+  record.caption.id = elementId(record, 'caption');
   record.el.appendChild(record.caption);
 }
 
 function renderFrame(record, p) {
   setCaption(record.caption, p.Caption);
+  if (String(p.Caption || '').trim()) {
+    record.el.setAttribute('aria-labelledby', record.caption.id);
+  } else {
+    record.el.removeAttribute('aria-labelledby');
+  }
 }
 
 // ---- The table of kinds; `tabs` says whether the kind takes a place in the tab order.
@@ -290,7 +360,11 @@ function adopt(record) {
   page.records.set(record.el, record);
   if (record.input) page.records.set(record.input, record);
   (record.input || record.el).addEventListener('focus', () => {
-    if (!page.programmaticFocus && !page.ended) sendEvent(record.form, 'focus', record);
+    // Only controls that take the focus in the form tell the agent (a link label does not).
+    if (page.programmaticFocus || page.ended || !KINDS[record.kind].tabs) return;
+    // The person came in (Tab, a click): the browser's selection is theirs.
+    record.selPending = false;
+    sendEvent(record.form, 'focus', record);
   });
 }
 
@@ -312,16 +386,18 @@ export function renderControl(record) {
   const p = record.props;
   const form = record.form;
   const parent = p.Container ? form.controls.get(p.Container) : null;
-  const parentEl = parent && parent.el ? parent.el : form.surface;
+  const pinned = form.pinned === record.key;
+  let parentEl = parent && parent.el ? parent.el : form.surface;
+  if (pinned) parentEl = form.footer;
   if (el.parentNode !== parentEl) parentEl.appendChild(el);
 
   el.hidden = !p.Visible;
   el.style.left = px(p.Left);
-  el.style.top = px(p.Top);
+  el.style.top = pinned ? '0px' : px(p.Top);
   el.style.width = px(p.Width);
   el.style.height = px(p.Height);
-  el.style.color = p.ForeColor || '';
   el.style.backgroundColor = p.BackColor || '';
+  el.style.color = p.ForeColor ? readableColor(p.ForeColor, p.BackColor || form.props.BackColor || FORM_BACK) : '';
   el.style.fontSize = `${Number(p.FontSize || 8.25)}pt`;
   el.style.fontWeight = p.FontBold ? 'bold' : '';
   el.style.textDecoration = p.FontUnderline ? 'underline' : '';
@@ -332,7 +408,8 @@ export function renderControl(record) {
   el.classList.toggle('disabled', !enabled);
   const focusable = record.input || el;
   if ('disabled' in focusable) focusable.disabled = !enabled;
-  if (kind.tabs && Number(p.TabIndex) >= 0) focusable.tabIndex = Number(p.TabIndex) + 1;
+  // Every control that takes the focus is a tab stop; Tab itself moves by TabIndex (access.js).
+  if (kind.tabs) focusable.tabIndex = 0;
 
   kind.render(record, p, cursor);
 }

@@ -3,6 +3,7 @@
 // dialog and message box is drawn from its properties alone (positions in twips, 15 to a
 // pixel). link.js talks to the agent, controls.js draws each kind of control, windows.js
 // the forms, the modal stack and message boxes; this module ties them together.
+import { orderByScreen, tabInBox, tabInForm, tieLabels } from './access.js';
 import { makeControl, renderControl, syncText } from './controls.js';
 import { connect, goodbye, sendEvent, settledSeq } from './link.js';
 import { page } from './page.js';
@@ -21,7 +22,10 @@ const endedEl = document.getElementById('ended');
 
 // ---- Snapshots
 
+let lastSnapshot = null;
+
 function applySnapshot(snap) {
+  lastSnapshot = snap;
   page.modal = snap.modal || [];
   page.boxes = snap.boxes || [];
   if (page.faceName === null && snap.forms.length) page.faceName = snap.forms[0].name;
@@ -47,6 +51,8 @@ function applySnapshot(snap) {
     // Every control is drawn again: frames may have arrived after what they hold, and a
     // text box's edit may have been taken up since.
     for (const record of form.controls.values()) renderControl(record);
+    orderByScreen(form);
+    tieLabels(form);
   }
   for (const [name, form] of page.forms) {
     if (!present.has(name)) {
@@ -71,7 +77,20 @@ function reconcile() {
   if (top) followActiveControl(top);
 }
 
-// ---- Keys for the whole form: Enter and Escape press its default and cancel buttons.
+// ---- Keys for the whole form: Tab moves by TabIndex (kept inside a modal window), Enter and
+// Escape press its default and cancel buttons.
+
+document.addEventListener('keydown', (e) => {
+  if (page.ended || e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
+  const boxEl = e.target.closest && e.target.closest('.msgbox');
+  if (boxEl || (page.modal.length && page.modal[page.modal.length - 1] === '')) {
+    const top = boxEl || [...document.querySelectorAll('.msgbox')].pop();
+    if (top) tabInBox(e, top);
+    return;
+  }
+  const form = inputForm();
+  if (form) tabInForm(e, form, page.modal.length > 0);
+});
 
 document.addEventListener('keydown', (e) => {
   if (page.ended || (e.key !== 'Enter' && e.key !== 'Escape')) return;
@@ -134,7 +153,17 @@ function closeBrowser() {
   }, 300);
 }
 
+// The agent stopped answering (it was stopped, or the computer is busy): what is on screen may
+// be out of date and nothing done here reaches it, so the person is told, until it answers.
+const unreachableEl = document.getElementById('unreachable');
+
+function showReached(reached) {
+  if (page.ended) return;
+  unreachableEl.hidden = reached;
+}
+
 function showEnded(message) {
+  unreachableEl.hidden = true;
   page.ended = true;
   document.getElementById('ended-text').textContent = message;
   endedEl.hidden = false;
@@ -145,6 +174,10 @@ function showEnded(message) {
 // ---- The event stream
 
 window.addEventListener('pagehide', goodbye);
+// A window that no longer fits (or fits again) pins or frees its buttons.
+window.addEventListener('resize', () => {
+  if (lastSnapshot && !page.ended) applySnapshot(lastSnapshot);
+});
 // A page brought back from the browser's cache has lost its control: start a new one.
 window.addEventListener('pageshow', (e) => {
   if (e.persisted) window.location.reload();
@@ -166,4 +199,5 @@ connect({
     if (!page.ended) showEnded('The agent no longer runs this control. Reload the page to start it again.');
   },
   refused: reconcile,
+  reached: showReached,
 });

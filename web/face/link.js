@@ -9,6 +9,7 @@ const rejected = new Set(); // events the agent refused: they will never be take
 let saidGoodbye = false;
 let events = null;
 let onRefused = () => {};
+let onReached = () => {};
 
 function metaContent(name) {
   const el = document.querySelector(`meta[name="${name}"]`);
@@ -44,7 +45,11 @@ export function post(command, fields) {
         }
       }
     })
-    .catch((error) => console.warn('tarnwick: the agent cannot be reached', error));
+    .then(() => onReached(true))
+    .catch((error) => {
+      console.warn('tarnwick: the agent cannot be reached', error);
+      onReached(false);
+    });
   return sending;
 }
 
@@ -84,9 +89,12 @@ export function goodbye() {
 }
 
 // Listens to the agent: on.snapshot(state), on.notice(notice), on.ended(reason or ''),
-// on.lost() when the stream is gone for good, on.refused() when an event was refused.
+// on.lost() when the stream is gone for good, on.refused() when an event was refused,
+// on.reached(false) when the agent does not answer (its stream broke, or a post found
+// nobody) and on.reached(true) when it answers again.
 export function connect(on) {
   onRefused = on.refused;
+  onReached = on.reached;
   const query = `instance=${encodeURIComponent(instance)}&token=${encodeURIComponent(token)}`;
   events = new EventSource(`/api/events?${query}`);
   events.addEventListener('snapshot', (e) => {
@@ -100,7 +108,13 @@ export function connect(on) {
     events.close();
     on.ended(data.reason || '');
   });
+  events.addEventListener('open', () => on.reached(true));
   events.addEventListener('error', () => {
-    if (events.readyState === EventSource.CLOSED) on.lost();
+    if (events.readyState === EventSource.CLOSED) {
+      on.lost();
+    } else {
+      // The browser tries the stream again by itself; meanwhile nobody is at the other end.
+      on.reached(false);
+    }
   });
 }

@@ -1,6 +1,7 @@
 // Forms and message boxes: the face drawn in the page, every other form as a window with a
 // title bar, message boxes as small windows, and the modal stack that lays them over one
 // another and decides which one takes the keyboard.
+import { focusedByAgent } from './controls.js';
 import { cursorOf, TWIPS_PER_PX } from './draw.js';
 import { allSettled, post, sendEvent } from './link.js';
 import { focusQuietly, page } from './page.js';
@@ -33,16 +34,56 @@ export function makeForm(name, isFace) {
   close.title = 'Close';
   close.addEventListener('click', () => sendEvent(form, 'close', null));
   title.append(form.titleText, close);
-  form.root.append(title, form.surface);
+  form.titleText.id = `tw-title-${name}`.replace(/[^A-Za-z0-9_-]/g, '_');
+  form.root.setAttribute('aria-labelledby', form.titleText.id);
+  // A window taller than the page scrolls its body; its title and the band that holds its
+  // default button (OK, Cancel …) stay in view.
+  form.scroller = document.createElement('div');
+  form.scroller.className = 'scroller';
+  form.scroller.appendChild(form.surface);
+  form.footer = document.createElement('div');
+  form.footer.className = 'footer';
+  form.footer.hidden = true;
+  form.pinned = null;
+  form.root.append(title, form.scroller, form.footer);
   page.windowsEl.appendChild(form.root);
   return form;
+}
+
+// The control a window keeps in view below its scrolling body: the outermost container of its
+// default button, when that stands at the bottom of the form.
+function pinnedControl(form) {
+  const records = [...form.controls.values()];
+  let record = records.find((r) => r.kind === 'Button' && r.props.Default && r.props.Visible);
+  if (!record) return null;
+  while (record.props.Container && form.controls.get(record.props.Container)) {
+    record = form.controls.get(record.props.Container);
+  }
+  const top = Number(record.props.Top || 0);
+  const below = records.some(
+    (r) => r !== record && !r.props.Container && r.props.Visible && r.kind !== 'Timer' && Number(r.props.Top || 0) > top,
+  );
+  return below ? null : record;
 }
 
 export function renderForm(form) {
   const p = form.props;
   const chrome = form.isFace ? { width: 0, height: 0 } : WINDOW_CHROME_PX;
+  const height = Math.max(Number(p.Height || 0) / TWIPS_PER_PX - chrome.height, 0);
   form.surface.style.width = `${Math.max(Number(p.Width || 0) / TWIPS_PER_PX - chrome.width, 0)}px`;
-  form.surface.style.height = `${Math.max(Number(p.Height || 0) / TWIPS_PER_PX - chrome.height, 0)}px`;
+  form.surface.style.height = `${height}px`;
+  if (!form.isFace) {
+    const room = window.innerHeight - WINDOW_CHROME_PX.height - 8;
+    const pinned = height > room ? pinnedControl(form) : null;
+    form.pinned = pinned ? pinned.key : null;
+    form.footer.hidden = !pinned;
+    if (pinned) {
+      const top = Number(pinned.props.Top || 0) / TWIPS_PER_PX;
+      form.surface.style.height = `${top}px`;
+      form.footer.style.width = form.surface.style.width;
+      form.footer.style.height = `${Math.max(height - top, Number(pinned.props.Height || 0) / TWIPS_PER_PX)}px`;
+    }
+  }
   if (p.BackColor) form.surface.style.backgroundColor = p.BackColor;
   form.surface.classList.toggle('busy', Number(p.MousePointer) === 11);
   form.surface.style.cursor = cursorOf(p.MousePointer, '');
@@ -76,12 +117,16 @@ export function followActiveControl(form) {
   const target = record && (record.input || record.el);
   if (!target || document.activeElement === target || target.hidden) return;
   focusQuietly(target);
+  focusedByAgent(record);
 }
 
 // The modal stack, bottom first: forms by name, message boxes as "". Each modal window goes
 // above the one before; a backdrop keeps input from everything below the top one.
 export function layoutWindows() {
   const { modal, boxes, windowsEl } = page;
+  for (const form of page.forms.values()) {
+    if (!form.isFace) form.root.setAttribute('aria-modal', modal.includes(form.name) ? 'true' : 'false');
+  }
   let backdrop = windowsEl.querySelector(':scope > .backdrop');
   if (!backdrop) {
     backdrop = document.createElement('div');

@@ -15,6 +15,24 @@ std::string ControlPageOf(std::string agent) {
   return agent + "/control";
 }
 
+// What a provider's page shows in place of the control when the workstation's agent is not
+// running: the frame would show only the browser's error. The page asks the agent for a small
+// file of the face first; when nobody answers, it says what to start.
+constexpr const char* kAgentMissingFallback =
+    "<div id=\"tarnwick-missing\" role=\"alert\" hidden><p><strong>Tarnwick is not running on "
+    "this computer.</strong> The credit order control comes from it. Start it (in a terminal: "
+    "<code>tarnwick run</code>, or the Tarnwick service), then reload this page.</p></div>\n"
+    "<script>\n"
+    "(function () {\n"
+    "  var frame = document.getElementById('tarnwick');\n"
+    "  var face = frame.dataset.agent.replace(/\\/control$/, '/face/face.css');\n"
+    "  fetch(face, { mode: 'no-cors', cache: 'no-store' }).catch(function () {\n"
+    "    frame.hidden = true;\n"
+    "    document.getElementById('tarnwick-missing').hidden = false;\n"
+    "  });\n"
+    "})();\n"
+    "</script>";
+
 }  // namespace
 
 // Query: P, S, U (the identity, as the LOS settings' URL gives it) and, optionally, agent:
@@ -36,13 +54,16 @@ SandboxReply HandleHostPage(SandboxState&, const SandboxCall& call) {
                                          {"URL", call.base_url},
                                          {"PageURL", call.base_url + kHostPagePath}});
     control = fmt::format(
-        "<iframe src=\"{}\" width=\"720\" height=\"480\" title=\"Credit orders\"></iframe>",
-        EscapeHtml(source));
+        "<iframe id=\"tarnwick\" src=\"{}\" data-agent=\"{}\" width=\"720\" height=\"480\" "
+        "title=\"Credit orders\"></iframe>\n{}",
+        EscapeHtml(source), EscapeHtml(ControlPageOf(agent)), kAgentMissingFallback);
   }
   SandboxReply reply;
   reply.content_type = "text/html; charset=utf-8";
   reply.body = fmt::format(
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Credit Reports</title></head>"
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Credit "
+      "Reports</title>"
+      "</head>"
       "\n<body><h1>Credit Reports</h1>\n<p>Provider {}, subscriber {}, user {}.</p>\n{}\n"
       "</body></html>\n",
       EscapeHtml(call.Value("P")), EscapeHtml(call.Value("S")), EscapeHtml(call.Value("U")),

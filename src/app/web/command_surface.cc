@@ -79,7 +79,8 @@ void CheckTarget(const PublishedState& state, const std::string& form_name,
   }
 }
 
-// {"type": "click", "form", "control", "index", "text", "key", "list_index", "caret", "seq"}
+// {"type": "click", "form", "control", "index", "text", "key", "list_index", "caret",
+//  "sel_start", "sel_length", "seq"}
 CommandReply RunEvent(const CommandCall& call) {
   const json& request = call.request;
   std::string type_name = RequiredText(request, "type");
@@ -91,10 +92,12 @@ CommandReply RunEvent(const CommandCall& call) {
   event.control = Text(request, "control");
   event.index = static_cast<int>(Number(request, "index", kNoIndex, kNoIndex, 32767));
   event.text = Text(request, "text");
-  // Typed keys are ASCII: Backspace, Enter, Escape and the printable characters.
-  event.key = static_cast<int>(Number(request, "key", 0, 1, 126));
+  // Typed keys are Windows-1252 codes: Backspace, Enter, Escape and the characters.
+  event.key = static_cast<int>(Number(request, "key", 0, 1, 255));
   event.list_index = static_cast<int>(Number(request, "list_index", -1, -1, 1 << 24));
   event.caret = static_cast<int>(Number(request, "caret", -1, -1, 1 << 24));
+  event.sel_start = static_cast<int>(Number(request, "sel_start", -1, -1, 1 << 24));
+  event.sel_length = static_cast<int>(Number(request, "sel_length", 0, 0, 1 << 24));
   const auto seq = static_cast<uint64_t>(Number(request, "seq", 0, 0, int64_t{1} << 53));
   if (event.type == UserEventType::kKeyPress && event.key == 0) {
     throw CommandError(400, "a key event needs \"key\"");

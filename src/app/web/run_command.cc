@@ -37,18 +37,24 @@ pid_t OpenInBrowser(const std::string& address) {
 
 }  // namespace
 
-void AddRunOptions(CLI::App& command, RunCommandOptions& options) {
+void AddRunOptions(CLI::App& command, RunCommandOptions& options, bool for_doctor) {
+  // The doctor reads agent.conf as run does but looks only at the port, the provider's
+  // server and where pages are printed: the rest is taken and not shown in its help.
+  auto run_only = [for_doctor](CLI::Option* option) {
+    if (for_doctor) option->group("");
+  };
   command.add_option("--port", options.host.port, "Port on 127.0.0.1 and [::1] (0: any free port)")
       ->check(CLI::Range(0, 65535));
-  command.add_flag("--open", options.open, "Open the face with the desktop's browser");
+  run_only(command.add_flag("--open", options.open, "Open the face with the desktop's browser"));
   command.add_option("--url", options.host.url, "The provider's server (the URL property)");
-  command.add_option("--provider", options.host.provider, "Provider (the ProviderID property)");
-  command.add_option("--subscriber", options.host.subscriber,
-                     "Subscriber (the SubscriberID property)");
-  command.add_option("--user", options.host.user, "User (the UserID property)");
-  command.add_option("--allow-origin", options.allow_origins,
-                     "An origin whose pages may embed or open the control, e.g. "
-                     "https://reports.provider.example (repeatable)");
+  run_only(command.add_option("--provider", options.host.provider,
+                              "Provider (the ProviderID property)"));
+  run_only(command.add_option("--subscriber", options.host.subscriber,
+                              "Subscriber (the SubscriberID property)"));
+  run_only(command.add_option("--user", options.host.user, "User (the UserID property)"));
+  run_only(command.add_option("--allow-origin", options.allow_origins,
+                              "An origin whose pages may embed or open the control, e.g. "
+                              "https://reports.provider.example (repeatable)"));
   command.add_option("--print-to", options.host.print_folder,
                      "Keep printed report pages as PDF files in this folder instead of "
                      "sending them to CUPS");
@@ -66,6 +72,12 @@ int RunAgent(RunCommandOptions options) {
       return 2;
     }
     options.host.allowed_origins.push_back(*origin);
+  }
+  if (options.host.url.empty()) {
+    std::cerr << "tarnwick run: no provider address is set, so the address printed below opens "
+                 "a control with no server to log in to. Give it with --url "
+                 "https://reports.provider.example/ (or a line url = … in agent.conf); a "
+                 "provider's own page passes its address itself.\n";
   }
   static std::mutex console;
   options.host.note = [](const std::string& line) {

@@ -25,8 +25,9 @@ struct RunCommandOptions {
 };
 
 // Adds the command's options: --port, --open, --url, --provider, --subscriber, --user,
-// --allow-origin (repeatable) and the hidden --no-startup.
-void AddRunOptions(CLI::App& command, RunCommandOptions& options);
+// --allow-origin (repeatable), --print-to and the hidden --no-startup. For the doctor, the
+// options it does not look at are taken but left out of its help.
+void AddRunOptions(CLI::App& command, RunCommandOptions& options, bool for_doctor = false);
 
 // Starts the web host, prints the address to open (and opens it with the desktop's browser
 // when asked), serves until SIGINT or SIGTERM and tears every control down. Returns the

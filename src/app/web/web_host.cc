@@ -295,6 +295,10 @@ void WebHost::ServeControlPage(const HttpRequest& request, HttpResponse& respons
   std::string html(page_file->bytes);
   ReplaceAll(html, "{{INSTANCE}}", instance->Id());
   ReplaceAll(html, "{{TOKEN}}", instance->Token());
+  // A page opened without the provider's address has no server to log in to: it says so at
+  // once, instead of a login error naming a server that is not there.
+  std::optional<std::string> url = request.Param("URL");
+  ReplaceAll(html, "{{NO_PROVIDER}}", url && !url->empty() ? "hidden" : "");
   response.headers.emplace_back("Content-Security-Policy",
                                 ControlPagePolicy(options_.allowed_origins));
   response.content_type = std::string(page_file->content_type);
