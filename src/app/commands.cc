@@ -97,12 +97,77 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
   }
 }
 
+// How many single-character edits turn one text into the other.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The long options ("--port") and subcommand names of a command and all below it.
+void CollectNames(CLI::App& app, std::vector<std::string>& options,
+                  std::vector<std::string>& commands) {
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
+  }
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+    commands.push_back(sub->get_name());
+    CollectNames(*sub, options, commands);
+  }
+}
+
+// The known name closest to a mistyped one, when it is close enough to be the one meant.
+std::optional<std::string> Closest(const std::string& typed,
+                                   const std::vector<std::string>& known) {
+  std::optional<std::string> best;
+  size_t best_distance = std::max<size_t>(2, typed.size() / 3) + 1;
+  for (const std::string& name : known) {
+    const size_t distance = EditDistance(typed, name);
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = name;
+    }
+  }
+  return best;
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> CommandLine::Suggestions(int argc,
+                                                                          const char* const* argv) {
+  std::vector<std::string> options;
+  std::vector<std::string> commands;
+  CollectNames(cli_, options, commands);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word.starts_with("--")) {
+      word = word.substr(0, word.find('='));
+      if (std::find(options.begin(), options.end(), word) != options.end()) continue;
+      if (auto near = Closest(word, options)) out.emplace_back(word, *near);
+    } else if (i == 1 && !word.starts_with("-") &&
+               std::find(commands.begin(), commands.end(), word) == commands.end()) {
+      if (auto near = Closest(word, commands)) out.emplace_back(word, *near);
+    }
+  }
+  return out;
+}
 
 CommandLine::CommandLine(std::span<const web::Command> extra_commands)
     : cli_("Tarnwick: links a loan officer's workstation to a credit-report provider"),
       extra_commands_(extra_commands) {
   cli_.set_version_flag("--version", std::string("tarnwick ") + TARNWICK_REVISION);
+  // --help shows each option's default (the port 8470 …); subcommands take this over.
+  cli_.option_defaults()->always_capture_default();
   cli_.require_subcommand(0, 1);
   AddWorkstationOptions(cli_, workstation_);
 
@@ -148,7 +213,7 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
       "doctor",
       "Check this workstation (drives, Point, settings, provider, printer, chromium) "
       "with the options run would take; one line each with what to do");
-  web::AddRunOptions(*doctor_cmd_, doctor_options_);
+  web::AddRunOptions(*doctor_cmd_, doctor_options_, /*for_doctor=*/true);
 
   // The shared options may also follow the command ("tarnwick run --trust URL").
   for (CLI::App* command : {sandbox_cmd_, run_cmd_, demo_cmd_, settings_cmd, settings_export_cmd_,
@@ -162,7 +227,13 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv) {
     cli_.parse(argc, argv);
     if (*run_cmd_ || *doctor_cmd_) ApplyConfigFile(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli_.exit(e);
+    // Help and version end well; a refused command line ends with 2, as the manual says,
+    // whatever CLI11 numbers the refusal.
+    if (cli_.exit(e) == 0) return 0;
+    for (const auto& [typed, meant] : Suggestions(argc, argv)) {
+      std::cerr << "tarnwick: " << typed << " is not known; did you mean " << meant << "?\n";
+    }
+    return 2;
   } catch (const AgentConfigError& e) {
     std::cerr << "tarnwick: " << e.what() << "\n";
     return 2;
@@ -186,6 +257,10 @@ void CommandLine::ApplyConfigFile(int argc, const char* const* argv) {
   for (const AgentConfigEntry& entry : ReadAgentConfig(*file)) {
     const std::string where = fmt::format("{} line {}", file->string(), entry.line);
     CLI::Option* option = ConfigOption(command, cli_, entry.key);
+    // A setting of run's that the doctor does not look at.
+    if (option == nullptr && &command == doctor_cmd_ && ConfigOption(*run_cmd_, cli_, entry.key)) {
+      continue;
+    }
     if (option == nullptr) {
       throw AgentConfigError(fmt::format(
           "{}: \"{}\" is not an option of tarnwick {}; see tarnwick {} --help for the names", where,
@@ -252,7 +327,7 @@ int CommandLine::Run() {
   if (*settings_import_cmd_) return ImportSettingsFile(settings_file_, std::cout, std::cerr);
   if (*doctor_cmd_) {
     return doctor::RunDoctor({workstation_.wine_prefix, setup_error_, doctor_options_.host.url,
-                              doctor_options_.host.port});
+                              doctor_options_.host.port, doctor_options_.host.print_folder});
   }
   std::cout << cli_.help();
   return 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/demo/demo_command.h"
@@ -51,6 +52,8 @@ class CommandLine {
   // Adds agent.conf's settings for the options the command line left unset, then parses
   // again; throws AgentConfigError naming the file and line of a setting that is refused.
   void ApplyConfigFile(int argc, const char* const* argv);
+  // For each mistyped option or command on the command line, the known one closest to it.
+  std::vector<std::pair<std::string, std::string>> Suggestions(int argc, const char* const* argv);
 
   CLI::App cli_;
   std::span<const web::Command> extra_commands_;

@@ -17,14 +17,16 @@ namespace fs = std::filesystem;
 
 int ExportSettingsFile(const fs::path& file, std::ostream& out, std::ostream& err) {
   try {
-    SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
+    const fs::path database = ResolveSettingsPath("");
+    SettingsStore store(OpenSettingsBackend(database));
     const RegFileText text = WriteRegFile(store);
     if (text.value_count == 0) {
-      err << "tarnwick: " << kNoSettingsToExportText << "\n";
+      err << "tarnwick: " << kNoSettingsToExportText << " (read " << database.string() << ")\n";
       return 1;
     }
     WriteFileDurably(file, EncodeRegFile(text.text));
-    out << "Settings saved: " << file.string() << " (" << text.value_count << " values)\n";
+    out << "Settings saved: " << file.string() << " (" << text.value_count << " values read from "
+        << database.string() << ")\n";
     return 0;
   } catch (const std::system_error& e) {
     err << "tarnwick: the settings were not exported: " << e.what()

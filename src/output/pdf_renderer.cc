@@ -75,6 +75,9 @@ std::optional<std::string> ChromiumPdfRenderer::HtmlToPdf(const std::string& htm
   std::string command =
       QuoteCommandArgument(chromium_) +
       " --headless --disable-gpu --no-pdf-header-footer --no-first-run" +
+      // Only its fatal errors: a desktop session without a system bus would otherwise fill the
+      // agent's console with some thirty D-Bus complaints per page.
+      " --log-level=3" +
       " --user-data-dir=" + QuoteCommandArgument((folder.Path() / "profile").string()) + " " +
       QuoteCommandArgument("--print-to-pdf=" + pdf.string());
   // Chromium's sandbox refuses to run as root.

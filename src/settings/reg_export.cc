@@ -3,6 +3,7 @@
 
 #include "platform/file_primitives.h"
 #include "platform/host_fs.h"
+#include "platform/shown_path.h"
 #include "settings/reg_file.h"
 #include "support/control_error.h"
 #include "support/utf16_text.h"
@@ -112,7 +113,7 @@ void ExportSettings(Host& host, SettingsStore& store) {
                 "Error Exporting");
     return;
   }
-  host.MsgBox("Settings saved: " + path, kVbInformation, "Success");
+  host.MsgBox("Settings saved: " + WithHostPath(path), kVbInformation, "Success");
 }
 
 }  // namespace tarnwick

@@ -62,5 +62,52 @@ TEST_F(CommandLineTest, SettingsTravelThroughARegistryFile) {
   EXPECT_EQ(target.GetSetting("AutoPrint", "120jsmith"), "False");
 }
 
+// A refused command line ends with 2 and names the option or command meant; help shows the
+// defaults and, for the doctor, only the options it looks at.
+TEST_F(CommandLineTest, RefusalsEndWithTwoAndHelpShowsWhatEachCommandTakes) {
+  auto run = [](std::vector<const char*> argv) {
+    return app::RunCommandLine(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+  };
+  struct Case {
+    std::vector<const char*> argv;
+    const char* said;
+  } refused[] = {
+      {{"tarnwick", "run", "--prot", "9000"}, "--prot is not known; did you mean --port?"},
+      {{"tarnwick", "rn"}, "rn is not known; did you mean run?"},
+      {{"tarnwick", "doctor", "--print-too=/tmp"}, "did you mean --print-to?"},
+      {{"tarnwick", "run", "--port", "seventy"}, "--port"},
+      {{"tarnwick", "run", "--port", "70000"}, "--port"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.argv[2 % c.argv.size()]);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(c.argv), 2);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr(c.said));
+  }
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"tarnwick", "run", "--help"}), 0);
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), ::testing::HasSubstr("8470"));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"tarnwick", "doctor", "--help"}), 0);
+  const std::string doctor_help = ::testing::internal::GetCapturedStdout();
+  for (const char* shown : {"--port", "--url", "--print-to"}) {
+    EXPECT_THAT(doctor_help, ::testing::HasSubstr(shown));
+  }
+  for (const char* left_out : {"--open", "--allow-origin", "--subscriber"}) {
+    EXPECT_THAT(doctor_help, ::testing::Not(::testing::HasSubstr(left_out)));
+  }
+}
+
+// The doctor reads agent.conf as run does: run's settings that it does not look at are
+// passed over, not refused.
+TEST_F(CommandLineTest, TheDoctorTakesRunsSettingsFile) {
+  sandbox_.Write("agent.conf",
+                 "port = 8471\nallow-origin = https://reports.example\nprint-to = /tmp\n");
+  const std::string conf = (sandbox_.Root() / "agent.conf").string();
+  app::CommandLine line;
+  const char* argv[] = {"tarnwick", "doctor", "--config", conf.c_str()};
+  EXPECT_EQ(line.Parse(4, argv), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tarnwick

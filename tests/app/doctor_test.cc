@@ -138,6 +138,19 @@ TEST_F(DoctorTest, PrinterChosenDefaultOrNone) {
   EXPECT_THAT(Check("Printer").text, HasSubstr("lpoptions -d Office"));
   printers_.clear();
   EXPECT_THAT(Check("Printer").text, HasSubstr("CUPS knows no printer"));
+  EXPECT_THAT(Check("Printer").text, HasSubstr("print-to = FOLDER"));
+}
+
+// print-to in place of a printer: the folder is the printer, and must take files.
+TEST_F(DoctorTest, PrintToFolderStandsForThePrinter) {
+  printers_.clear();
+  inputs_.print_folder = (sandbox_.Root() / "printed").string();
+  doctor::Finding kept = Check("Printer");
+  EXPECT_EQ(kept.verdict, Verdict::kOk);
+  EXPECT_THAT(kept.text, HasSubstr(inputs_.print_folder));
+  sandbox_.Write("a-file", "not a folder");
+  inputs_.print_folder = (sandbox_.Root() / "a-file" / "printed").string();
+  EXPECT_EQ(Check("Printer").verdict, Verdict::kFail);
 }
 
 TEST_F(DoctorTest, ChromiumPortAndTheExitStatus) {

@@ -23,6 +23,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // Report pages by address; any other address fails as a refused connection.
 class PageClient : public HttpClient {
@@ -236,13 +237,18 @@ TEST(ChromiumPdfRendererTest, TurnsAnHtmlPageIntoAPdf) {
   PosixProgramStarter programs;
   ChromiumPdfRenderer renderer(programs);
   std::string error;
+  // What chromium says on the way goes to the agent's console (the journal).
+  ::testing::internal::CaptureStderr();
   std::optional<std::string> pdf =
       renderer.HtmlToPdf("<h1>Credit report</h1>", "http://127.0.0.1:9/Report.asp", {}, error);
+  const std::string console = ::testing::internal::GetCapturedStderr();
   if (!pdf && error.find("install the chromium package") != std::string::npos) {
     GTEST_SKIP() << error;
   }
   ASSERT_TRUE(pdf) << error;
   EXPECT_TRUE(pdf->starts_with("%PDF")) << pdf->substr(0, 16);
+  // A machine without a system bus gets no D-Bus complaints in the console.
+  EXPECT_THAT(console, Not(HasSubstr("dbus"))) << console;
 
   ChromiumPdfRenderer missing(programs, "/nonexistent/chromium");
   EXPECT_FALSE(missing.HtmlToPdf("<p>x</p>", "http://h/", {}, error));

@@ -298,6 +298,9 @@ TEST_F(ExportSettingsTest, NoToTheOverwriteQuestionAsksForAnotherFile) {
   }
   EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbYesNo | kVbExclamation | kVbDefaultButton2);
   EXPECT_THAT(Titles(), ElementsAre("File Exists", "File Exists", "Success"));
+  // On Linux the file is found in the host folder drive C: stands for.
+  EXPECT_EQ(host_.MessageBoxes()[2].text, "Settings saved: C:\\Tarnwick.reg (" +
+                                              (sandbox_.DriveC() / "Tarnwick.reg").string() + ")");
   EXPECT_EQ(sandbox_.Read("drive_c/Tarnwick.reg"), EncodeRegFile(WriteRegFile(store_).text));
 }
 

@@ -8,6 +8,7 @@
 #include "app/demo/x12_workspace.h"
 #include "app/sandbox/sandbox_server.h"
 #include "platform/settings_backend.h"
+#include "platform/shown_path.h"
 #include "server/trusted_servers.h"
 #include "settings/install_dir.h"
 #include "settings/settings_store.h"
@@ -44,7 +45,8 @@ std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions&
       store, identity, ResolveSettingsPath("").parent_path() / "printed", host.print_folder);
   return "A sample order for " + borrower_file +
          " waits on the page: choose a product and press Submit. Its report comes back into "
-         "Point (C:\\POINT\\import.log records the import) and is printed.\n" +
+         "Point (" +
+         WithHostPath("C:\\POINT\\import.log") + " records the import) and is printed.\n" +
          printing;
 }
 
@@ -68,14 +70,18 @@ int RunDemo(DemoOptions options) {
     options.run.host.user = kUser;
     // The page's address names the agent's own, known once it listens (--port 0 too).
     options.run.on_started = [program, x12_los, base_url, reports](const web::WebHost& agent) {
-      std::cout << "Demo workstation: Point at " << program << " and an X12 LOS at " << x12_los
-                << " on drive C:; sandbox provider at " << base_url << "\n"
+      std::cout << "Demo workstation: Point at " << WithHostPath(program) << " and an X12 LOS at "
+                << WithHostPath(x12_los) << "; sandbox provider at " << base_url << "\n"
                 << "X12 orders (with --x12): copy " << x12_los << "\\sample-order.txt into "
                 << x12_los << "\\scan, then open the page; the report arrives in " << x12_los
                 << "\\import\n"
                 << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
                 << "&S=" << kSubscriber << "&U=" << kUser << "&agent=" << agent.BaseUrl() << "\n"
                 << "(user " << kUser << ", password " << kPassword << ")\n"
+                << "Other accounts of subscriber " << kSubscriber
+                << ": super / Super123 (a supervisor: may change and lock the options), "
+                   "expiring / Soon1234 (a password about to expire: the login offers the "
+                   "change); the help link of the login dialog lists them all.\n"
                 << reports << std::endl;
     };
     return web::RunAgent(std::move(options.run));

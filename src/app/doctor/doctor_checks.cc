@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "app/doctor/doctor.h"
@@ -184,8 +185,27 @@ void CheckProvider(const DoctorInputs& inputs, DoctorProbes& probes, std::vector
                                           inputs.url, inputs.url)));
 }
 
-// The printer the print window uses: the one chosen in its page setup, else CUPS's default.
-void CheckPrinter(DoctorProbes& probes, std::vector<Finding>& out) {
+// Printed pages kept as PDF files: the folder must take them.
+void CheckPrintFolder(const std::string& folder, std::vector<Finding>& out) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::filesystem::path probe = fs::path(folder) / ".tarnwick-doctor";
+  std::ofstream file(probe);
+  const bool writable = !ec && file.good();
+  file.close();
+  fs::remove(probe, ec);
+  out.push_back(writable ? Ok("Printer", fmt::format("printed pages are kept as PDF files in {} "
+                                                     "(print-to)",
+                                                     folder))
+                         : Fail("Printer", fmt::format("print-to names {}, which cannot be "
+                                                       "written: name a folder you may write",
+                                                       folder)));
+}
+
+// The printer the print window uses: the one chosen in its page setup, else CUPS's default;
+// or, with print-to, none: the pages go to a folder.
+void CheckPrinter(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Finding>& out) {
+  if (!inputs.print_folder.empty()) return CheckPrintFolder(inputs.print_folder, out);
   std::string chosen;
   try {
     SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
@@ -213,7 +233,8 @@ void CheckPrinter(DoctorProbes& probes, std::vector<Finding>& out) {
   } else if (printers.empty()) {
     out.push_back(Fail("Printer",
                        "CUPS knows no printer: add one in the desktop's printer "
-                       "settings (and check that the cups service runs)"));
+                       "settings (and check that the cups service runs), or keep printed "
+                       "pages as PDF files with print-to = FOLDER in agent.conf"));
   } else {
     out.push_back(Fail("Printer", fmt::format("no default printer among {} known to CUPS: set "
                                               "one with lpoptions -d {}",
@@ -251,7 +272,7 @@ std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes)
   if (inputs.setup_error.empty()) CheckPoint(findings);
   CheckSettings(findings);
   CheckProvider(inputs, probes, findings);
-  CheckPrinter(probes, findings);
+  CheckPrinter(inputs, probes, findings);
   CheckChromium(probes, findings);
   CheckPort(inputs, probes, findings);
   return findings;

@@ -57,6 +57,7 @@ SandboxReply HandlePostLosRequest(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleMailbox(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleReportPage(SandboxState& state, const SandboxCall& call);
 SandboxReply HandleReportPdf(SandboxState& state, const SandboxCall& call);
+SandboxReply HandleHelpPage(SandboxState& state, const SandboxCall& call);
 
 // The XML answer of a document: UTF-8, with its declaration, nothing added between nodes.
 SandboxReply XmlReply(const pugi::xml_document& answer);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/sandbox/sandbox_endpoints.h"
+#include "server/help_page.h"
 #include "support/ascii_text.h"
 
 namespace tarnwick::sandbox {
@@ -35,6 +36,7 @@ constexpr Route kRoutes[] = {
     {kMailboxPath, false, &HandleMailbox},
     {kReportPagePath, false, &HandleReportPage},
     {kReportPdfPath, false, &HandleReportPdf},
+    {kHelpPagePath, true, &HandleHelpPage},
 };
 
 const Route* FindRoute(std::string_view path) {

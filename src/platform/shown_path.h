@@ -1,0 +1,15 @@
+// A Windows path as the person is shown it. The system names its files in Windows paths
+// ("C:\Tarnwick.reg"); on Linux the person finds them in the host folder the drive stands
+// for, so messages and the console give both.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// "C:\Tarnwick.reg (/home/pat/.local/share/tarnwick/drive_c/Tarnwick.reg)"; a host path, or
+// a path the drive map does not place, as it is.
+std::string WithHostPath(std::string_view path);
+
+}  // namespace tarnwick
