@@ -2,16 +2,24 @@
 // error and the auto-close, with the failure report under "CheckMailox".
 #include "control/mailbox_cycle.h"
 
+#include <fmt/format.h>
+
+#include <ctime>
+
 #include "control/main_form.h"
 #include "control/report_spool.h"
 #include "los/point_export.h"
 #include "los/point_report_import.h"
+#include "platform/http_client.h"
 #include "server/transport.h"
 #include "support/control_error.h"
 #include "ui/colors.h"
 #include "ui/msg_box.h"
 
 namespace tarnwick {
+
+// The error line while the provider cannot be reached.
+constexpr std::string_view kProviderUnreachableText = "The provider's server cannot be reached";
 
 // How the two kinds of LOS differ.
 struct MailboxCycle::Variant {
@@ -122,6 +130,13 @@ void MailboxCycle::Check(const Variant& variant) {
     form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
                               session.ExchangeDocument);
     const MailboxAnswer answer = ReadMailboxAnswer(session.ExchangeDocument);
+    if (provider_down_) {
+      // The provider answers again: what was said about it goes.
+      provider_down_ = false;
+      if (face.lblError.Caption().starts_with(kProviderUnreachableText)) {
+        face.lblError.SetVisible(false);
+      }
+    }
 
     if (!answer.Valid()) {
       if (variant.x12) {
@@ -149,8 +164,10 @@ void MailboxCycle::Check(const Variant& variant) {
       face.ShowStatus(kReportFoundText);
       state.ScanReady = false;
       if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
+      reports_came_ = true;
       state.ScanReady = true;
     }
+    ShowWaiting();
 
     ShowLinks(variant, answer, step);
 
@@ -169,9 +186,45 @@ void MailboxCycle::Check(const Variant& variant) {
       throw *spool_failure;
     }
   } catch (const std::exception& error) {
-    form_.Services().host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
-                                 kVbCritical, kErrorReportTitle);
+    ReportUnreachable(AsControlError(error), step);
   }
+}
+
+namespace {
+
+// Failures of the connection itself: the provider's server is not there for now.
+bool IsUnreachable(const ControlError& failure) {
+  const long number = failure.Number();
+  return number == kErrHttpServerNotFound || number == kErrHttpCannotConnect ||
+         number == kErrHttpTimeout || number == kErrHttpDropped;
+}
+
+}  // namespace
+
+void MailboxCycle::ReportUnreachable(const ControlError& failure, const std::string& step) {
+  if (!IsUnreachable(failure)) {
+    form_.Services().host.MsgBox(FormatErrorReport(failure, step, kMailboxProcedure), kVbCritical,
+                                 kErrorReportTitle);
+    return;
+  }
+  if (!provider_down_) {
+    provider_down_ = true;
+    form_.Services().host.MsgBox(FormatErrorReport(failure, step, kMailboxProcedure), kVbCritical,
+                                 kErrorReportTitle);
+  }
+  ShowNextTry(failure);
+}
+
+void MailboxCycle::ShowNextTry(const ControlError& failure) {
+  const ControlState& state = form_.State();
+  MainFace& face = form_.Face();
+  const int seconds = state.MailboxPollTicks * face.ScanTimer.Interval() / 1000;
+  std::tm next = form_.Services().clock.LocalNow();
+  next.tm_sec += seconds;
+  std::mktime(&next);
+  face.ShowError(fmt::format("{} ({}); the next try is at {:02}:{:02}:{:02}.",
+                             kProviderUnreachableText, failure.Description(), next.tm_hour,
+                             next.tm_min, next.tm_sec));
 }
 
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
@@ -238,7 +291,70 @@ void MailboxCycle::AutoClose() {
   const bool waited_enough = state.TickCount >= state.session.Settings.MailboxTimeout;
   if ((state.PendingOrders.empty() || waited_enough) && !state.MailboxPending) {
     form_.Face().ShowStatus(kClosingText);
+    SayWhyClosing();
     form_.CloseBrowserWindow();
+  }
+}
+
+namespace {
+
+// An order as the person knows it: the name of its file ("SMITH" for C:\POINT\SMITH.BRW).
+std::string OrderName(const std::string& key) {
+  std::string name = key.substr(key.find_last_of("\\/") + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+std::string OrderNames(const std::vector<std::string>& keys) {
+  std::string names;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) names += i + 1 == keys.size() ? " and " : ", ";
+    names += OrderName(keys[i]);
+  }
+  return names;
+}
+
+}  // namespace
+
+int MailboxCycle::PollSeconds() const {
+  return form_.State().MailboxPollTicks * form_.Face().ScanTimer.Interval() / 1000;
+}
+
+void MailboxCycle::Say(const std::string& text) {
+  Label& line = form_.Face().lblError;
+  line.SetCaption(text);
+  line.SetForeColor(kColorBlack);
+  line.SetVisible(true);
+  said_ = text;
+}
+
+void MailboxCycle::Unsay() {
+  Label& line = form_.Face().lblError;
+  if (!said_.empty() && line.Caption() == said_) line.SetVisible(false);
+  said_.clear();
+}
+
+void MailboxCycle::ShowWaiting() {
+  const std::vector<std::string>& pending = form_.State().PendingOrders;
+  if (pending.empty()) {
+    Unsay();
+    return;
+  }
+  Say(fmt::format("Waiting for the report for {}; checking every {} seconds.", OrderNames(pending),
+                  PollSeconds()));
+}
+
+void MailboxCycle::SayWhyClosing() {
+  const std::vector<std::string>& pending = form_.State().PendingOrders;
+  if (!pending.empty()) {
+    Say(
+        fmt::format("The report for {} has not come yet; it will be fetched the next time this "
+                    "page is opened.",
+                    OrderNames(pending)));
+  } else if (!reports_came_) {
+    Say("There was nothing to do: no order was waiting in the LOS and no report was due.");
+  } else {
+    Say("Every report has come; nothing more is waiting.");
   }
 }
 

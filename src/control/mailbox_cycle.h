@@ -74,6 +74,19 @@ class MailboxCycle {
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, std::string& step);
   void AutoClose();
   void Log(const std::string& line);
+  // A download that did not reach the provider: the first is reported in a box, the ones
+  // after it only on the error line, with the time of the next try, until one gets through.
+  void ReportUnreachable(const ControlError& failure, const std::string& step);
+  void ShowNextTry(const ControlError& failure);
+  // The error line as the line that says what the control waits for (black, not red), and
+  // taking back only what it said itself.
+  void Say(const std::string& text);
+  void Unsay();
+  // While orders wait for their reports: which, and how often the mailbox is looked at.
+  void ShowWaiting();
+  // Why the control closes its page: the reports still to come, or nothing to do.
+  void SayWhyClosing();
+  int PollSeconds() const;
 
   MainForm& form_;
   ReportServices services_;
@@ -83,6 +96,11 @@ class MailboxCycle {
   // control's life (after its login); one that fails then waits for the next start instead
   // of holding up every download.
   bool leftovers_done_ = false;
+  // The provider could not be reached, and the person was told so in a box.
+  bool provider_down_ = false;
+  // What Say put on the error line; a report handed on in this control's life.
+  std::string said_;
+  bool reports_came_ = false;
 };
 
 }  // namespace tarnwick

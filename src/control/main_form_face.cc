@@ -165,12 +165,14 @@ void MainForm::FillExpiryLists() {
   ComboBox& month = face_.order.cmbCCExpiresMonth;
   month.Clear();
   for (const char* name : kMonths) month.AddItem(name);
-  month.SetListIndex(0);
+  // This month: the earliest a card may expire and still be taken.
+  const std::tm now = services_.clock.LocalNow();
+  month.SetListIndex(now.tm_mon);
 
   // The current calendar year and the seven after it.
   ComboBox& year = face_.order.cmbCCExpiresYear;
   year.Clear();
-  int first = services_.clock.LocalNow().tm_year + 1900;
+  int first = now.tm_year + 1900;
   for (int y = first; y < first + 8; ++y) year.AddItem(std::to_string(y));
   year.SetListIndex(0);
 }

@@ -182,8 +182,12 @@ void MainForm::btnSubmit_Click() {
     panel.lblCC[2]->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
     if (!check.Passed()) {
       face_.ShowStatus(kCardEntryErrorText);
+      // The status line names no field: the error line says which is wrong.
+      face_.ShowError(CardEntryProblem(check));
       return;
     }
+    // A card error said before goes once the card passes.
+    if (IsCardEntryProblem(face_.lblError.Caption())) face_.lblError.SetVisible(false);
     // A Submit tried again after a failed send replaces the card it added then.
     while (pugi::xml_node old = export_element.child("creditcard")) {
       export_element.remove_child(old);
@@ -208,6 +212,9 @@ void MainForm::btnSubmit_Click() {
   }
   try {
     SubmitRequest();
+    // One borrower's card never shows on the next order of this page.
+    panel.txtCCAcount.SetText("");
+    panel.txtCCName.SetText("");
   } catch (const std::exception& error) {
     // Nothing was answered: the order goes back on screen, unsent, for another Submit.
     if (!key.empty()) {

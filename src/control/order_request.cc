@@ -36,6 +36,26 @@ CardFieldCheck CheckCardFields(std::string_view card_text, std::string_view name
   return check;
 }
 
+std::string CardEntryProblem(const CardFieldCheck& check) {
+  std::string problem;
+  if (check.number_wrong) {
+    problem = "Account: the card number is not complete or has a wrong digit; type it again.";
+  }
+  if (check.name_wrong) {
+    if (!problem.empty()) problem += " ";
+    problem += "Name: type the name as it is printed on the card.";
+  }
+  return problem;
+}
+
+bool IsCardEntryProblem(std::string_view text) {
+  for (const CardFieldCheck check :
+       {CardFieldCheck{true, false}, CardFieldCheck{false, true}, CardFieldCheck{true, true}}) {
+    if (text == CardEntryProblem(check)) return true;
+  }
+  return false;
+}
+
 pugi::xml_node AddCreditCard(pugi::xml_node held, std::string_view card_text, int month_index,
                              std::string_view year_text, std::string_view name) {
   const pugi::xml_node card = std::string_view(held.name()) == "exports"

@@ -34,6 +34,9 @@ struct CardFieldCheck {
   bool Passed() const { return !number_wrong && !name_wrong; }
 };
 CardFieldCheck CheckCardFields(std::string_view card_text, std::string_view name);
+// What the person is told about the fields a check found wrong.
+std::string CardEntryProblem(const CardFieldCheck& check);
+bool IsCardEntryProblem(std::string_view text);
 
 // Adds the creditcard element with CCAccount (the number without hyphens, scrambled),
 // CCExpires (MMYY from the month list's index and the year list's text, scrambled) and CCName

@@ -2,10 +2,13 @@
 // message box.
 #include "output/print_window.h"
 
+#include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/ascii_text.h"
@@ -23,6 +26,35 @@ bool IsPdf(const std::string& address, const HttpClientResponse& page) {
   return lower.ends_with("pdf") || lower.find("viewpdf.asp") != std::string::npos ||
          Lower(page.content_type).find("application/pdf") != std::string::npos ||
          page.body.starts_with("%PDF");
+}
+
+// The text of an HTML page's title element, its blanks folded and the common character
+// references read; "" when it has none.
+std::string PageTitle(std::string_view html) {
+  std::string lower(html.substr(0, 64 * 1024));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t open = lower.find("<title");
+  if (open == std::string::npos) return "";
+  const size_t start = lower.find('>', open);
+  const size_t end = lower.find("</title", start == std::string::npos ? open : start);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  std::string raw(html.substr(start + 1, end - start - 1));
+  const std::pair<std::string_view, std::string_view> references[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [reference, character] : references) {
+    for (size_t at = raw.find(reference); at != std::string::npos;
+         at = raw.find(reference, at + character.size())) {
+      raw.replace(at, reference.size(), character);
+    }
+  }
+  std::string title;
+  for (char c : raw) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (blank && (title.empty() || title.back() == ' ')) continue;
+    title += blank ? ' ' : c;
+  }
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
 }
 
 }  // namespace
@@ -65,6 +97,10 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
   if (view_only) return job;
 
   job.step = "PrintDoc.DocumentComplete:";
+  // The job is named as a browser names it: by the page's title, else its address.
+  std::string title = DocumentName;
+  if (title.empty() && !IsPdf(address, page)) title = PageTitle(page.body);
+  if (title.empty()) title = address;
   std::string pdf;
   if (IsPdf(address, page)) {
     pdf = std::move(page.body);
@@ -84,8 +120,7 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
     pdf = std::move(*rendered);
   }
   const PrintOutcome outcome =
-      ports_.printer.PrintPdf(printer, DocumentName.empty() ? address : DocumentName, pdf,
-                              std::chrono::seconds(PrintTimeout), stop);
+      ports_.printer.PrintPdf(printer, title, pdf, std::chrono::seconds(PrintTimeout), stop);
   switch (outcome.kind) {
     case PrintOutcome::Kind::kPrinted:
       job.log.push_back("Done printing " + DocumentName);

@@ -282,6 +282,26 @@ TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
   EXPECT_EQ(host_.MessageBoxes()[0].title, kErrorReportTitle);
 }
 
+// While the provider cannot be reached: one box, then the error line says so and when the
+// next try is, until the provider answers again.
+TEST_F(MailboxCycleTest, AProviderThatCannotBeReachedIsBoxedOnceThenSaidOnTheErrorLine) {
+  const std::string url = control_->State().session.identity.url;
+  control_->State().session.identity.url = "http://127.0.0.1:1/";
+  host_.ExpectMsgBox(kVbOk, "connection refused");
+  for (int download = 0; download < 3; ++download) cycle_->CheckPointMailbox();
+  EXPECT_EQ(host_.MessageBoxes().size(), 1u);
+  const Label& error = control_->Face().lblError;
+  EXPECT_TRUE(error.Visible());
+  EXPECT_THAT(error.Caption(),
+              HasSubstr("The provider's server cannot be reached (connection refused by "
+                        "127.0.0.1:1"));
+  EXPECT_THAT(error.Caption(), HasSubstr("; the next try is at 09:30:"));
+  control_->State().session.identity.url = url;
+  cycle_->CheckPointMailbox();
+  EXPECT_FALSE(error.Visible());
+  EXPECT_EQ(host_.MessageBoxes().size(), 1u);
+}
+
 TEST_F(MailboxCycleTest, ASpoolThatCannotBeKeptStillLetsTheReportsThroughAndSaysSo) {
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
   control_->State().session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:

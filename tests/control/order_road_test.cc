@@ -171,6 +171,12 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(Panel().lblCC[0]->ForeColor(), kColorRed);
   EXPECT_EQ(Panel().lblCC[2]->ForeColor(), kColorRed);
   EXPECT_TRUE(Orders().empty());
+  // The error line names the fields the status line does not.
+  EXPECT_TRUE(control.Face().lblError.Visible());
+  EXPECT_THAT(control.Face().lblError.Caption(), HasSubstr("Account: the card number"));
+  EXPECT_THAT(control.Face().lblError.Caption(), HasSubstr("Name: type the name"));
+  // The expiry starts at this month (the clock's December), not at a January already past.
+  EXPECT_EQ(Panel().cmbCCExpiresMonth.Text(), "12 - December");
 
   Perform(UserEvent::Change("txtCCAcount", "4111111111111111"));
   Perform(UserEvent::Change("txtCCName", "John Smith"));
@@ -187,6 +193,10 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_TRUE(control.State().ScanReady);
   EXPECT_EQ(control.State().PendingOrders,
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
+  EXPECT_FALSE(control.Face().lblError.Visible());
+  // The card sent goes from the panel: the next order on this page starts without it.
+  EXPECT_EQ(Panel().txtCCAcount.Text(), "");
+  EXPECT_EQ(Panel().txtCCName.Text(), "");
   // Before the card check, before sending and after the verdict.
   EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
 }

@@ -200,6 +200,23 @@ TEST_F(PrintWindowTest, AWantedPrinterServesItsJobAndThePageSetupOneComesBack) {
   EXPECT_EQ(window.SavedPrinter, "office");
 }
 
+// A job is named by its page's title, as a browser names a print job; a page without one
+// (and a PDF) by its address.
+TEST_F(PrintWindowTest, JobsAreNamedByThePagesTitle) {
+  const char* untitled = "http://127.0.0.1:8480/Report.asp?ID=3";
+  http_.pages[kHtmlPage] = {200, "text/html",
+                            "<html><head><TITLE>\n Credit report  SMITH &amp; Co\n</TITLE></head>"
+                            "<body><title>not this</title></body></html>"};
+  http_.pages[untitled] = {200, "text/html", "<p>no title</p>"};
+  http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4 <title>x</title>"};
+  frmPrint window = Window();
+  for (const char* page : {kHtmlPage, untitled, kPdfPage}) window.PrintURL(page, "");
+  ASSERT_EQ(printer_.Jobs().size(), 3u);
+  EXPECT_EQ(printer_.Jobs()[0].title, "Credit report SMITH & Co");
+  EXPECT_EQ(printer_.Jobs()[1].title, untitled);
+  EXPECT_EQ(printer_.Jobs()[2].title, kPdfPage);
+}
+
 // Jobs of the folder printer are numbered files whose names carry no path of the title's.
 TEST_F(PrintWindowTest, TheFolderPrinterKeepsEachJobAsANumberedPdf) {
   FolderPrinter printer(sandbox_.Root() / "printed");

@@ -148,9 +148,18 @@ function closeBrowser() {
   }
   // Still here: the browser keeps windows it did not open by script.
   setTimeout(() => {
-    showEnded('The control has finished here; you may close this window.');
+    const why = errorLine();
+    showEnded(`The control has finished here; you may close this window.${why ? `\n${why}` : ''}`);
     goodbye();
   }, 300);
+}
+
+// What the face's error line says, when it shows: the control says there why it closes (the
+// reports still to come, or that there was nothing to do).
+function errorLine() {
+  const face = page.forms.get(page.faceName);
+  const line = face && [...face.controls.values()].find((record) => record.name === 'lblError');
+  return line && line.props.Visible ? String(line.props.Caption || '') : '';
 }
 
 // The agent stopped answering (it was stopped, or the computer is busy): what is on screen may

@@ -2,6 +2,7 @@
 // out, as HTML and as a one-page PDF.
 #include <fmt/format.h>
 
+#include <ctime>
 #include <optional>
 
 #include "app/sandbox/sandbox_endpoints.h"
@@ -55,16 +56,31 @@ std::string OnePagePdf(const std::string& line) {
          fmt::format("trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", xref_at);
 }
 
+// The report's title names the borrower (the order's file, "SMITH" for C:\POINT\SMITH.BRW)
+// and the day, as a provider's report page does: a printed copy is found by it.
+std::string ReportTitle(const SandboxReport& report) {
+  std::string borrower = report.order_key.substr(report.order_key.find_last_of("\\/") + 1);
+  if (const size_t dot = borrower.rfind('.'); dot != std::string::npos && dot > 0) {
+    borrower.erase(dot);
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm day{};
+  localtime_r(&now, &day);
+  return fmt::format("Credit report {} {:04}-{:02}-{:02}", borrower, day.tm_year + 1900,
+                     day.tm_mon + 1, day.tm_mday);
+}
+
 }  // namespace
 
 SandboxReply HandleReportPage(SandboxState& state, const SandboxCall& call) {
   const std::optional<SandboxReport> report = FindReport(state, call);
   if (!report) return NotFound();
   return {200, "text/html; charset=utf-8",
-          fmt::format("<!DOCTYPE html><html><head><title>Credit report {}</title></head><body>"
-                      "<h1>Credit report</h1><p>Order: {}</p><p>Product: {}</p></body></html>",
-                      EscapeHtml(call.Value("ID")), EscapeHtml(report->order_key),
-                      EscapeHtml(report->product_id))};
+          fmt::format("<!DOCTYPE html><html lang=\"en\"><head><title>{}</title></head><body>"
+                      "<h1>Credit report</h1><p>Report: {}</p><p>Order: {}</p><p>Product: {}</p>"
+                      "</body></html>",
+                      EscapeHtml(ReportTitle(*report)), EscapeHtml(call.Value("ID")),
+                      EscapeHtml(report->order_key), EscapeHtml(report->product_id))};
 }
 
 SandboxReply HandleReportPdf(SandboxState& state, const SandboxCall& call) {
