@@ -144,11 +144,37 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     bool scan_ready = true;
     size_t prints = 0;
     size_t views = 0;
+    // What the error line says ("" when it is hidden): the server's error, the order
+    // waited for, or why the page closes.
     std::string error = "";
   };
   const Case cases[] = {
-      {"empty answer, nothing pending", {}, {}, {}, false, false, kClosingText, true},
-      {"empty answer, an order pending", {}, {}, {"C:\\ELSE.BRW"}, false, false, "Before"},
+      {"empty answer, nothing pending",
+       {},
+       {},
+       {},
+       false,
+       false,
+       kClosingText,
+       true,
+       false,
+       true,
+       0,
+       0,
+       "There was nothing to do: no order was waiting in the LOS and no report was due."},
+      {"empty answer, an order pending",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       "Before",
+       false,
+       false,
+       true,
+       0,
+       0,
+       "Waiting for the report for ELSE; checking every "},
       {"two imports, then their pages printed",
        {"SMITH", "JONES"},
        AllAtOnce(),
@@ -194,7 +220,10 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
        kClosingText,
        true,
        false,
-       false},
+       false,
+       0,
+       0,
+       "Every report has come; nothing more is waiting."},
       {"not a document, an order pending",
        {},
        NotADocument(),
@@ -257,7 +286,7 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     }
     EXPECT_EQ(control_->Face().lblError.Visible(), !c.error.empty());
     if (!c.error.empty()) {
-      EXPECT_EQ(control_->Face().lblError.Caption(), c.error);
+      EXPECT_THAT(control_->Face().lblError.Caption(), ::testing::StartsWith(c.error));
     }
   }
   EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
