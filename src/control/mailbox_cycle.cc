@@ -117,11 +117,9 @@ void MailboxCycle::Check(const Variant& variant) {
     }
 
     step = "DownloadMailbox";
-    const std::string request =
-        BuildMailboxXml(session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
-    form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
-                              session.ExchangeDocument);
-    const MailboxAnswer answer = ReadMailboxAnswer(session.ExchangeDocument);
+    const MailboxAnswer answer =
+        PostMailboxRequest(form_.Transport(), session.identity,
+                           MailboxLosId(variant.x12, state.Point.PointIs43));
 
     if (!answer.Valid()) {
       if (variant.x12) {

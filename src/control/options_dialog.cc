@@ -106,8 +106,9 @@ void Options::Form_Load() {
   // The product list and the LOS catalogue come fresh from the server on every opening; a
   // server out of reach leaves the product list empty and the other options usable.
   try {
-    LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
+    products_ = LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
   } catch (const ControlError& error) {
+    products_ = {};
     Get<ComboBox>("cmbOptions").Clear();
     ports_.host.MsgBox(FormatErrorReport(error, "LoadProductList", "Form_Load") +
                            "\r\nThe product list could not be loaded; the default product "
@@ -115,8 +116,8 @@ void Options::Form_Load() {
                        kVbExclamation, kErrorReportTitle);
   }
   auto& los = Get<ComboBox>("cmbLOS");
-  LoadLosList(ports_.transport, state_.PageBaseUrl, los_list_, session_.Settings.LOS, los,
-              state_.Los.catalogue, ports_.host);
+  LoadLosList(ports_.transport, context_.page_base_url, context_.los_list, session_.Settings.LOS, los,
+              context_.los.catalogue, ports_.host);
   // A long description widens the list; the download button stays beside it.
   los.SetWidth(std::min<long>(los.Width(), 5400));
 
@@ -156,11 +157,11 @@ void Options::ShowVendors() {
   auto& list = Get<ComboBox>("cmbInterface");
   list.Clear();
   vendors_ = {};
-  if (!state_.Point.PointInstalled) {
+  if (!context_.point.PointInstalled) {
     list.AddItem(kNoWinpointItem);
     list.SetListIndex(0);
   } else {
-    vendors_ = LoadVendorList(state_.Point.PointCreditDir, session_.Settings.InterfaceFile,
+    vendors_ = LoadVendorList(context_.point.PointCreditDir, session_.Settings.InterfaceFile,
                               session_.identity.provider_id);
     for (const std::string& name : vendors_.names) list.AddItem(name);
     list.SetListIndex(vendors_.selected);
@@ -236,7 +237,7 @@ void Options::txtTimeout_LostFocus() {
 void Options::Apply() {
   UserSettings& settings = session_.Settings;
   settings.DefaultProductID =
-      ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+      ProductIdByDescription(products_, Get<ComboBox>("cmbOptions").Text());
   for (const CheckSetting& check : kCheckSettings) {
     settings.*check.setting = chkOptions_[static_cast<size_t>(check.index)]->Checked();
   }
@@ -278,14 +279,14 @@ void Options::OKButton_Click() {
   const std::string folder =
       PointExportFolder(session_.InstallDir, identity.provider_id, identity.user_id,
                         session_.Settings.UseCommonExportDir);
-  state_.Los.link.ExportFolder = folder;
+  context_.los.link.ExportFolder = folder;
   if (!EnsureDirectory(folder, true)) ports_.host.MsgBox("Can't Create Directory " + folder);
   if (session_.Settings.CreateShortcut && services_.create_shortcut) services_.create_shortcut();
 
   if (!Get<Frame>("frameInterface").Visible()) {
-    ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+    ReloadLosLink(ports_.host, session_.InstallDir, context_.los);
     Close();
-  } else if (!state_.Point.PointInstalled) {
+  } else if (!context_.point.PointInstalled) {
     ports_.host.MsgBox(
         "Unable to find the winpoint.ini file. The Tarnwick will not function correctly with "
         "Point 3.6c or higher.\r\nHit Ok to continue");
@@ -299,15 +300,15 @@ void Options::OKButton_Click() {
                                                                : kVbOkOnly;
       ports_.host.MsgBox(text, flags, title);
     };
-    if (PatchInterfaceFiles(state_.Point, session_.Settings.InterfaceFile, identity.url,
-                            state_.Los.link.ExportFolder, show)) {
+    if (PatchInterfaceFiles(context_.point, session_.Settings.InterfaceFile, identity.url,
+                            context_.los.link.ExportFolder, show)) {
       Close();
     }
   }
 }
 
 void Options::Close() {
-  state_.ScanReady = true;
+  if (context_.closed) context_.closed();
   Unload();
 }
 

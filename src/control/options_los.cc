@@ -20,7 +20,7 @@ constexpr const char* kUpdateTip = "There is an update available.  Click here to
 }  // namespace
 
 const LosProfile* Options::SelectedLos() const {
-  return state_.Los.catalogue.Selected(Get<ComboBox>("cmbLOS"));
+  return context_.los.catalogue.Selected(Get<ComboBox>("cmbLOS"));
 }
 
 bool Options::PointSelected() const {
@@ -89,7 +89,7 @@ void Options::CheckInstallState(const std::string& release_date) {
 void Options::btnGetLOSDownload_Click() {
   const LosProfile* los = SelectedLos();
   if (los == nullptr) return;
-  ports_.host.RaiseOpenNewWindow(state_.PageBaseUrl + los->install, "_blank", "");
+  ports_.host.RaiseOpenNewWindow(context_.page_base_url + los->install, "_blank", "");
   DownloadINIProductList(session_, ports_);
   // Watches for the package to arrive, so the button turns to "Reinstall".
   Get<Timer>("tmrValidateLOS").SetEnabled(true);
@@ -113,7 +113,7 @@ void Options::btnPrelinkSetup_Click() {
                        kVbExclamation, "Conversion Setup");
     return;
   }
-  ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+  ReloadLosLink(ports_.host, session_.InstallDir, context_.los);
 }
 
 }  // namespace tarnwick

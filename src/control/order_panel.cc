@@ -143,11 +143,10 @@ void MainForm::btnSubmit_Click() {
   OrderState& order = state_.Order;
   Host& host = services_.host;
   panel.btnSubmit.SetEnabled(false);
-  if (!order.Export) return;  // no order is held
+  if (!order.Request) return;  // no order is held
   // An X12 order holds its exports element; what Submit adds goes under its export child.
-  pugi::xml_node held = order.Export;
-  pugi::xml_node export_element =
-      std::string_view(held.name()) == "exports" ? held.child("export") : held;
+  const pugi::xml_node held = order.Request->Held();
+  const pugi::xml_node export_element = order.Request->ExportElement();
 
   if (order.AskJointType) {
     frmPointFile dialog;
@@ -173,7 +172,7 @@ void MainForm::btnSubmit_Click() {
   host.Wait(300);
 
   if (panel.cmbProducts.Visible()) {
-    SetProductId(export_element, ProductIdOf(session.ProductDocument, panel.cmbProducts.Text()));
+    SetProductId(export_element, ProductIdOf(order.Products, panel.cmbProducts.Text()));
   }
 
   if (panel.frmCC.Visible()) {
@@ -253,7 +252,9 @@ void MainForm::ShowOptions() {
       }
     };
   }
-  Options dialog(state_, Ports(), los_list_document_, std::move(services));
+  Options dialog(OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
+                                los_list_document_, [this] { state_.ScanReady = true; }},
+                 Ports(), std::move(services));
   services_.host.ShowModal(dialog);
 }
 

@@ -11,17 +11,16 @@ namespace tarnwick {
 void MainForm::SubmitRequest() {
   Session& session = state_.session;
   OrderPanel& panel = face_.order;
-  const std::string request = session.ExchangeDocument.Xml();
+  if (!state_.Order.Request) return;  // no order is held
+  const std::string request = state_.Order.Request->Xml();
   LogActivity(request);
-  // The transport raises before the document is touched: a failure leaves the request.
-  transport_.PostXml(session.identity.url, kSubmitPath, request, session.ExchangeDocument);
-  state_.Order.Export = {};
+  // A transport failure raises here and leaves the request held for another try.
+  const SubmitAnswer answer = PostOrder(transport_, session.identity.url, request);
+  state_.Order.Request.reset();
   panel.chkUseCreditCard.SetVisible(false);
 
-  SubmitVerdict verdict = ReadSubmitAnswer(session.ExchangeDocument);
-  if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) {
-    LogActivity(session.ExchangeDocument.Xml());
-  }
+  const SubmitVerdict& verdict = answer.verdict;
+  if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) LogActivity(answer.xml);
   if (verdict.kind == SubmitVerdictKind::kAccepted) {
     face_.ShowStatus(verdict.status_text);
     services_.host.Wait(300);

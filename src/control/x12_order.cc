@@ -43,7 +43,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   const UserSettings& settings = session.Settings;
   OrderState& order = state_.Order;
   OrderPanel& panel = face_.order;
-  order.Export = {};
+  order.Request.reset();
   order.OrderKey.clear();
   order.KeptFile.clear();
   // X12 orders name their product themselves: the product list is not asked for.
@@ -78,7 +78,9 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   } catch (const std::exception& error) {
     throw WithKeptFile(error, kept);
   }
-  order.Export = BuildX12Request(session.ExchangeDocument, session.identity, settings, text);
+  order.Request.emplace([&](XmlDocument& request) {
+    return BuildX12Request(request, session.identity, settings, text);
+  });
   state_.PendingOrders.push_back(file_path);
 
   panel.btnSubmit.SetEnabled(true);
@@ -107,7 +109,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
     } catch (const std::exception& error) {
       // Not answered, so not pending.
       state_.PendingOrders.pop_back();
-      order.Export = {};
+      order.Request.reset();
       order.KeptFile.clear();
       throw WithKeptFile(error, kept);
     }

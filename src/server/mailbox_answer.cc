@@ -57,6 +57,13 @@ MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes) {
   return ReadMailboxAnswer(document);
 }
 
+MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
+                                 std::string_view los_id) {
+  XmlDocument answer;
+  transport.PostXml(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id), answer);
+  return ReadMailboxAnswer(answer);
+}
+
 std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link) {
   return identity.url + std::string(TrimBlanks(link)) + "&PID=" + identity.provider_id +
          "&SID=" + identity.subscriber_id + "&UID=" + identity.user_id;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/transport.h"
 #include "settings/session_identity.h"
 #include "support/xml_document.h"
 
@@ -47,6 +48,11 @@ std::string BuildMailboxXml(const SessionIdentity& identity, std::string_view lo
 MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer);
 // The same from the answer's bytes (a spooled answer read back).
 MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes);
+
+// Asks the identity's server for its finished reports and reads the answer. A transport
+// failure raises ControlError.
+MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
+                                 std::string_view los_id);
 
 // The address of a report page: URL & trimmed link & "&PID=" & provider & "&SID=" &
 // subscriber & "&UID=" & user. The link carries its own query string.

@@ -39,7 +39,7 @@ std::optional<std::string> ReadNewerProductFile(const XmlDocument& answer) {
   return text;
 }
 
-void DownloadINIProductList(Session& session, const ServerPorts& ports) {
+void DownloadINIProductList(const Session& session, const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   const std::string file = ProductIniFile(session);
   std::string step;
@@ -47,7 +47,7 @@ void DownloadINIProductList(Session& session, const ServerPorts& ports) {
     step = "GetINI";
     const std::string stamp = GetIniValue(file, "Description", "TimeStamp", "");
     step = "InitSOAP";
-    XmlDocument& answer = session.ProductDocument;
+    XmlDocument answer;
     ports.transport.Get(identity.url, kProductListIniPath,
                         {{"ProviderID", identity.provider_id},
                          {"SubscriberID", identity.subscriber_id},

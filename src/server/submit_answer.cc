@@ -1,4 +1,4 @@
-// Reading the order submission's answer.
+// Posting an order and reading the server's answer.
 #include "server/submit_answer.h"
 
 #include "support/xml_helpers.h"
@@ -17,6 +17,15 @@ SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer) {
   // A refusal must still say something: "Error: " alone tells the user nothing.
   if (reason.find_first_not_of(" \t\r\n") == std::string::npos) reason = kSubmitNoReasonText;
   return {SubmitVerdictKind::kRefused, "Error: " + reason};
+}
+
+SubmitAnswer PostOrder(ServerTransport& transport, std::string_view base_url,
+                       std::string_view request) {
+  XmlDocument answer;
+  transport.PostXml(base_url, kSubmitPath, request, answer);
+  SubmitAnswer read{ReadSubmitAnswer(answer), ""};
+  if (read.verdict.kind != SubmitVerdictKind::kInvalidAnswer) read.xml = answer.Xml();
+  return read;
 }
 
 }  // namespace tarnwick
