@@ -332,6 +332,33 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
   EXPECT_TRUE(Panel().btnSubmit.Visible());
 }
 
+TEST_F(OrderRoad, AnOrderTakenUpAgainAfterASetupLoginGoesOutWhole) {
+  // The setup login and the Options dialog exchange with the server while the order's
+  // request is held: none of their answers may take the request's place.
+  LoggedIn();
+  Settings().PromptForProduct = true;
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+  host_.ExpectModal("Options", [this](Form& options) {
+    host_.Perform(options, UserEvent::Click("CancelButton"));
+  });
+  Perform(UserEvent::Click("lblSetup"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  Perform(UserEvent::Select("cmbProducts", 1));
+  Perform(UserEvent::Click("btnSubmit"));
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(Orders()[0].order_key, "C:\\POINT\\BORROWER\\SMITH.BRW");
+  EXPECT_EQ(Orders()[0].product_id, "102");
+  EXPECT_EQ(Status(), kSubmitAcceptedText);
+}
+
 TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   MainForm& control = LoggedIn();
   host_.ExpectModal(
