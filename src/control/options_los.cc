@@ -90,7 +90,7 @@ void Options::btnGetLOSDownload_Click() {
   const LosProfile* los = SelectedLos();
   if (los == nullptr) return;
   ports_.host.RaiseOpenNewWindow(context_.page_base_url + los->install, "_blank", "");
-  DownloadINIProductList(session_, ports_);
+  if (auto failure = DownloadINIProductList(session_, ports_)) ports_.host.MsgBox(*failure);
   // Watches for the package to arrive, so the button turns to "Reinstall".
   Get<Timer>("tmrValidateLOS").SetEnabled(true);
 }

@@ -97,7 +97,9 @@ void PrepareLosAfterLogin(MainForm& control) {
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
                            session.Settings.UseCommonExportDir};
   };
-  hooks.refresh_product_file = [&] { DownloadINIProductList(session, control.Ports()); };
+  hooks.refresh_product_file = [&] {
+    if (auto failure = DownloadINIProductList(session, control.Ports())) host.MsgBox(*failure);
+  };
   hooks.load_los_settings = [&] {
     return LoadLosSettings(host, session.InstallDir, state.Los.link);
   };
