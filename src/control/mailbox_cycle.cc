@@ -117,9 +117,8 @@ void MailboxCycle::Check(const Variant& variant) {
     }
 
     step = "DownloadMailbox";
-    const MailboxAnswer answer =
-        PostMailboxRequest(form_.Transport(), session.identity,
-                           MailboxLosId(variant.x12, state.Point.PointIs43));
+    const MailboxAnswer answer = PostMailboxRequest(
+        form_.Transport(), session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
 
     if (!answer.Valid()) {
       if (variant.x12) {

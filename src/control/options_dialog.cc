@@ -116,8 +116,8 @@ void Options::Form_Load() {
                        kVbExclamation, kErrorReportTitle);
   }
   auto& los = Get<ComboBox>("cmbLOS");
-  LoadLosList(ports_.transport, context_.page_base_url, context_.los_list, session_.Settings.LOS, los,
-              context_.los.catalogue, ports_.host);
+  LoadLosList(ports_.transport, context_.page_base_url, context_.los_list, session_.Settings.LOS,
+              los, context_.los.catalogue, ports_.host);
   // A long description widens the list; the download button stays beside it.
   los.SetWidth(std::min<long>(los.Width(), 5400));
 
@@ -236,8 +236,7 @@ void Options::txtTimeout_LostFocus() {
 
 void Options::Apply() {
   UserSettings& settings = session_.Settings;
-  settings.DefaultProductID =
-      ProductIdByDescription(products_, Get<ComboBox>("cmbOptions").Text());
+  settings.DefaultProductID = ProductIdByDescription(products_, Get<ComboBox>("cmbOptions").Text());
   for (const CheckSetting& check : kCheckSettings) {
     settings.*check.setting = chkOptions_[static_cast<size_t>(check.index)]->Checked();
   }

@@ -128,7 +128,8 @@ bool ValidateLogin(Session& session, const ServerPorts& ports, bool silent) {
   std::string step;
   try {
     step = "Send XML";
-    const LoginAnswer answer = PostLogin(ports.transport, session.identity, session.CardTypesByCode);
+    const LoginAnswer answer =
+        PostLogin(ports.transport, session.identity, session.CardTypesByCode);
     step = "ParseResponse";
     switch (answer.verdict) {
       case LoginVerdict::kUnreadable:

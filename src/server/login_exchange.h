@@ -72,10 +72,10 @@ LoginAnswer ReadLoginAnswer(const XmlDocument& answer, const CardTypeTable& card
 LoginAnswer PostLogin(ServerTransport& transport, const SessionIdentity& identity,
                       const CardTypeTable& card_types);
 
-// One login exchange with session.identity; true when the server accepted it. `silent` suppresses the refusal messages and the expiry
-// prompt, never the error report. Resets and then sets session.Rights, replaces
-// AcceptedCardTypes when the answer lists card types, and may show frmChangePassword
-// (expired or expiring password).
+// One login exchange with session.identity; true when the server accepted it. `silent` suppresses
+// the refusal messages and the expiry prompt, never the error report. Resets and then sets
+// session.Rights, replaces AcceptedCardTypes when the answer lists card types, and may show
+// frmChangePassword (expired or expiring password).
 bool ValidateLogin(Session& session, const ServerPorts& ports, bool silent);
 
 // Shows frmChangePassword for the session's identity, modally.

@@ -27,8 +27,7 @@ std::string ProductIniFile(const Session& session);
 // (any letter case). A failure leaves the copy as it was and gives its report,
 // "<number>: Error Downloading Product List in DownloadINIProductList.<step>", for the
 // control to show; none when the copy is up to date.
-std::optional<std::string> DownloadINIProductList(const Session& session,
-                                                  const ServerPorts& ports);
+std::optional<std::string> DownloadINIProductList(const Session& session, const ServerPorts& ports);
 
 // The product file a readable answer carries: the text of its "availableproducts" element
 // when that starts with "[Description]" (any letter case), none when the server has nothing
