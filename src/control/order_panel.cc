@@ -146,7 +146,7 @@ void MainForm::btnSubmit_Click() {
   if (!order.Request) return;  // no order is held
   // An X12 order holds its exports element; what Submit adds goes under its export child.
   const pugi::xml_node held = order.Request->Held();
-  const pugi::xml_node export_element = order.Request->ExportElement();
+  pugi::xml_node export_element = order.Request->ExportElement();
 
   if (order.AskJointType) {
     frmPointFile dialog;
