@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/held_order.h"
+#include "control/scan_state.h"
 #include "los/point_environment.h"
 #include "server/product_list.h"
 #include "server/session.h"
@@ -38,13 +39,10 @@ struct ControlState {
   std::string PageBaseUrl;  // the hosting page's folder, ending in "/"
   std::string WindowsDir;   // no trailing "\"
   bool DebugMode = false;
-  bool ScanReady = false;
-  long TickCount = 0;
-  long MailboxPollTicks = 5;
-  bool MailboxPending = false;
+  // The scan cycle's state, its tick count, the mailbox's "more to come" and the orders
+  // posted and not yet answered; written only through its events.
+  ScanCycle Scan;
   PointEnvironment Point;
-  // Keys of orders posted and not yet answered.
-  std::vector<std::string> PendingOrders;
   OrderState Order;
   // The LOS catalogue, the current LOS's link settings and whether they loaded completely.
   LosState Los;

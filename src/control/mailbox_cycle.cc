@@ -59,7 +59,8 @@ void MailboxCycle::CheckPointMailbox() {
     const UserSettings& settings = state.session.Settings;
     PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
                                   state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
-                                  state.Point.PointBorrowerDir, state.PendingOrders};
+                                  state.Point.PointBorrowerDir,
+                                  state.Scan.PendingOrdersForImport()};
     PointImportPorts ports{form_.Services().host, services_.programs,
                            [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
                            mark_done};
@@ -74,7 +75,7 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   x12.hand_on = [this, &steps](const MailboxImport& report, const std::function<void()>& mark_done,
                                std::string& step) {
     ControlState& state = form_.State();
-    if (!state.PendingOrders.empty()) state.PendingOrders.erase(state.PendingOrders.begin());
+    state.Scan.DropOldestPendingOrder();
     step = "Postlinking";
     form_.Face().ShowStatus("Postlinking ");
     form_.Services().host.Wait(300);
@@ -107,13 +108,13 @@ void MailboxCycle::Check(const Variant& variant) {
       }
     }
     if (!leftovers.empty()) {
-      state.ScanReady = false;
+      state.Scan.On(ScanEvent::kLeftoversFound);
       FinishSpool(spool,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
                     variant.hand_on(report, mark_done, step);
                   });
       if (variant.after_reports) variant.after_reports(step);
-      state.ScanReady = true;
+      state.Scan.On(ScanEvent::kReportsHandedOn);
     }
 
     step = "DownloadMailbox";
@@ -128,7 +129,7 @@ void MailboxCycle::Check(const Variant& variant) {
       }
       face.ShowStatus(kInvalidMailboxText);
       face.btnContinue.SetVisible(true);
-      state.ScanReady = false;
+      state.Scan.On(ScanEvent::kMailboxInvalid);
       // An answer that is not a document holds nothing for a Point user; for an X12 LOS it
       // is read as the empty document it became.
       if (!variant.x12) {
@@ -139,14 +140,13 @@ void MailboxCycle::Check(const Variant& variant) {
 
     Log(answer.xml);
     if (answer.imports.empty()) {
-      state.MailboxPending = false;
+      state.Scan.On(ScanEvent::kMailboxEmpty);
     } else {
       step = "DownloadComplete";
-      state.MailboxPending = true;
       face.ShowStatus(kReportFoundText);
-      state.ScanReady = false;
+      state.Scan.On(ScanEvent::kReportsFound);
       if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
-      state.ScanReady = true;
+      state.Scan.On(ScanEvent::kReportsHandedOn);
     }
 
     ShowLinks(variant, answer, step);
@@ -155,8 +155,7 @@ void MailboxCycle::Check(const Variant& variant) {
       face.ShowStatus(kServerErrorText);
       face.lblStatus.SetForeColor(kColorRed);
       face.btnContinue.SetVisible(true);
-      state.ScanReady = false;
-      state.MailboxPending = true;
+      state.Scan.On(ScanEvent::kServerError);
       face.lblError.SetCaption(*answer.error);
       face.lblError.SetVisible(true);
     }
@@ -232,8 +231,7 @@ void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer
 
 void MailboxCycle::AutoClose() {
   ControlState& state = form_.State();
-  const bool waited_enough = state.TickCount >= state.session.Settings.MailboxTimeout;
-  if ((state.PendingOrders.empty() || waited_enough) && !state.MailboxPending) {
+  if (state.Scan.NothingExpected(state.session.Settings.MailboxTimeout)) {
     form_.Face().ShowStatus(kClosingText);
     form_.CloseBrowserWindow();
   }

@@ -75,13 +75,11 @@ void MainForm::UserControl_Initialize() {
   state_.DebugMode = false;
   face_.lblSetup.SetMousePointer(kPointerCustom);
   face_.lblSetup.SetMouseIcon("HAND_CURSOR");
-  state_.PendingOrders.clear();
+  state_.Scan.ClearPendingOrders();
   session.SetupMode = true;
   FillExpiryLists();
   FillDefaultCardTypes();
   session.Settings.PromptForProduct = true;
-  state_.ScanReady = false;
-  state_.MailboxPollTicks = 5;
   ShowRevision();
   state_.WindowsDir = hostfs::kWindowsDirectory;
   state_.Point = DiscoverPointEnvironment(state_.WindowsDir);
@@ -156,7 +154,8 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 
 void MainForm::UserControl_Terminate() {
   SaveSettingsAtClose();
-  state_.PendingOrders.clear();
+  state_.Scan.ClearPendingOrders();
+  state_.Scan.On(ScanEvent::kClose);
   face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.
 }
@@ -256,7 +255,7 @@ void MainForm::lblHelp_Click() {
 }
 
 void MainForm::btnContinue_Click() {
-  state_.ScanReady = true;
+  state_.Scan.On(ScanEvent::kContinue);
   face_.ResumeScanning();
 }
 

@@ -203,17 +203,14 @@ void MainForm::btnSubmit_Click() {
   if (session.Settings.LOS == kPoint36 && !order.OrderKey.empty()) {
     key = std::move(order.OrderKey);
     order.OrderKey.clear();
-    state_.PendingOrders.push_back(key);
+    state_.Scan.AddPendingOrder(key);
   }
   try {
     SubmitRequest();
   } catch (const std::exception& error) {
     // Nothing was answered: the order goes back on screen, unsent, for another Submit.
     if (!key.empty()) {
-      auto pending = std::find(state_.PendingOrders.rbegin(), state_.PendingOrders.rend(), key);
-      if (pending != state_.PendingOrders.rend()) {
-        state_.PendingOrders.erase(std::next(pending).base());
-      }
+      state_.Scan.DropPendingOrder(key);
       order.OrderKey = key;
     }
     for (auto& [part, visible] : shown) part->SetVisible(visible);
@@ -226,7 +223,7 @@ void MainForm::btnSubmit_Click() {
 
 void MainForm::lblSetup_Click() {
   Session& session = state_.session;
-  state_.ScanReady = false;
+  state_.Scan.On(ScanEvent::kSetupOpened);
   session.SetupMode = true;
   HideOrderPanel();
   Login dialog(session, Ports(),
@@ -253,7 +250,7 @@ void MainForm::ShowOptions() {
     };
   }
   Options dialog(OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
-                                los_list_document_, [this] { state_.ScanReady = true; }},
+                                los_list_document_, [this] { state_.Scan.On(ScanEvent::kSetupClosed); }},
                  Ports(), std::move(services));
   services_.host.ShowModal(dialog);
 }

@@ -36,6 +36,7 @@ void MainForm::LoadPointExport() {
     // The file stays; the person can export again and continue.
     face_.ShowStatus(problem->message);
     face_.btnContinue.SetVisible(true);
+    state_.Scan.On(ScanEvent::kOrderUnreadable);
     LayoutOrderPanel();
     return;
   }
@@ -56,12 +57,12 @@ void MainForm::LoadPointExport() {
   if (plan.automatic) {
     panel.chkUseCreditCard.SetVisible(false);
     SetProductId(order.Request->Held(), settings.DefaultProductID);
-    state_.PendingOrders.push_back(point_order.key);
+    state_.Scan.AddPendingOrder(point_order.key);
     try {
       SubmitRequest();
     } catch (...) {
       // Not answered, so not pending: the export file stays for another try.
-      state_.PendingOrders.pop_back();
+      state_.Scan.DropPendingOrder(point_order.key);
       throw;
     }
     LayoutOrderPanel();

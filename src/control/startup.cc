@@ -114,7 +114,7 @@ void PrepareLosAfterLogin(MainForm& control) {
   PrepareLosResult result = PrepareLos(context, hooks);
   if (result.LosReady) state.Los.LosReady = *result.LosReady;
   if (!result.ExportFolder.empty()) state.Los.link.ExportFolder = result.ExportFolder;
-  state.ScanReady = result.ScanReady;
+  state.Scan.On(result.ScanReady ? ScanEvent::kLosReady : ScanEvent::kLosNotReady);
 }
 
 void SetupLinkFromLock(MainForm& control) {
@@ -141,7 +141,7 @@ void RunStartup(MainForm& control) {
     session.LoggedIn = true;
     PrepareLosAfterLogin(control);
   } else {
-    state.ScanReady = false;
+    state.Scan.On(ScanEvent::kLoginShown);
     session.LoggedIn = false;
     Login dialog(session, control.Ports(),
                  LoginDialogHooks{[&control] { control.ShowOptions(); },

@@ -10,7 +10,7 @@ class MainForm;
 void RunStartup(MainForm& control);
 
 // The preparation after a login: settings reloaded, product file refreshed, Point templates
-// written or the LOS's link settings loaded. Ends with ScanReady set when it succeeded.
+// written or the LOS's link settings loaded. Ends with the scan cycle scanning when it succeeded.
 void PrepareLosAfterLogin(MainForm& control);
 
 // The setup link's state from the settings lock.

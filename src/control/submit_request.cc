@@ -1,6 +1,8 @@
 // Sending an order: the request posted to the provider, its verdict shown, and the Point
 // export file removed once the server answered; an X12 order's kept file once the server
 // accepted it.
+#include <optional>
+
 #include "control/main_form.h"
 #include "los/point_export.h"
 #include "platform/host_fs.h"
@@ -14,8 +16,16 @@ void MainForm::SubmitRequest() {
   if (!state_.Order.Request) return;  // no order is held
   const std::string request = state_.Order.Request->Xml();
   LogActivity(request);
+  state_.Scan.On(ScanEvent::kOrderSending);
   // A transport failure raises here and leaves the request held for another try.
-  const SubmitAnswer answer = PostOrder(transport_, session.identity.url, request);
+  std::optional<SubmitAnswer> sent;
+  try {
+    sent = PostOrder(transport_, session.identity.url, request);
+  } catch (...) {
+    state_.Scan.On(ScanEvent::kOrderNotSent);
+    throw;
+  }
+  const SubmitAnswer& answer = *sent;
   state_.Order.Request.reset();
   panel.chkUseCreditCard.SetVisible(false);
 
@@ -24,8 +34,9 @@ void MainForm::SubmitRequest() {
   if (verdict.kind == SubmitVerdictKind::kAccepted) {
     face_.ShowStatus(verdict.status_text);
     services_.host.Wait(300);
-    state_.ScanReady = true;
+    state_.Scan.On(ScanEvent::kOrderAccepted);
   } else {
+    state_.Scan.On(ScanEvent::kOrderRefused);
     face_.lblStatus.SetForeColor(kColorRed);
     face_.lblStatus.SetFontSize(10);
     face_.ShowStatus(verdict.status_text);

@@ -55,6 +55,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
     // The file stays; the LOS can export again and the person continue.
     face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");
     face_.btnContinue.SetVisible(true);
+    state_.Scan.On(ScanEvent::kOrderUnreadable);
     return;
   }
   // Renamed before anything is sent, so that the order survives whatever comes next and no
@@ -81,7 +82,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   order.Request.emplace([&](XmlDocument& request) {
     return BuildX12Request(request, session.identity, settings, text);
   });
-  state_.PendingOrders.push_back(file_path);
+  state_.Scan.AddPendingOrder(file_path);
 
   panel.btnSubmit.SetEnabled(true);
   order.CardRequired = ApplyProductOptions(
@@ -108,7 +109,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
       SubmitRequest();
     } catch (const std::exception& error) {
       // Not answered, so not pending.
-      state_.PendingOrders.pop_back();
+      state_.Scan.DropPendingOrder(file_path);
       order.Request.reset();
       order.KeptFile.clear();
       throw WithKeptFile(error, kept);

@@ -84,7 +84,7 @@ class MailboxCycleTest : public testing::SandboxTest {
     state.session.LoggedIn = true;
     state.session.Settings.LOS = "point36";
     state.session.Settings.MailboxTimeout = 45;
-    state.ScanReady = true;
+    state.Scan.SetForTest(ScanState::kScanning, 0, false);
     state.Point.PointInstalled = true;
     state.Point.PointIs43 = true;
     state.Point.PointImportExe = kImportExe;
@@ -215,10 +215,9 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
       data.mailbox_switches = c.switches;
     });
     ControlState& state = control_->State();
-    state.PendingOrders = c.pending;
-    state.ScanReady = true;
-    state.MailboxPending = false;
-    state.TickCount = 5;
+    state.Scan.ClearPendingOrders();
+    for (const std::string& key : c.pending) state.Scan.AddPendingOrder(key);
+    state.Scan.SetForTest(ScanState::kScanning, 5, false);
     state.session.Settings.AutoPrint = c.auto_print;
     state.session.Settings.AutoviewReports = c.auto_view;
     control_->Face().ShowStatus("Before");
@@ -232,8 +231,8 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
 
     EXPECT_EQ(control_->Face().lblStatus.Caption(), c.status);
     EXPECT_EQ(host_.BrowserCloses() - closes, c.closes ? 1 : 0);
-    EXPECT_EQ(state.MailboxPending, c.mailbox_pending);
-    EXPECT_EQ(state.ScanReady, c.scan_ready);
+    EXPECT_EQ(state.Scan.MailboxPending(), c.mailbox_pending);
+    EXPECT_EQ(state.Scan.Ready(), c.scan_ready);
     EXPECT_EQ(control_->Face().btnContinue.Visible(), !c.scan_ready);
     EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
     const bool imported = !c.switches.invalid_document;
@@ -266,7 +265,7 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
 TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
   control_->OnMailboxCheck([this](MainForm&) { cycle_->CheckMailbox(); });
-  control_->State().TickCount = 3;
+  control_->State().Scan.SetForTest(ScanState::kScanning, 3, false);
   control_->ScanTimer_Timer();
   EXPECT_THAT(programs_.Starts(), IsEmpty());
   control_->ScanTimer_Timer();

@@ -99,7 +99,7 @@ TEST_F(MainFormTest, TheFaceVerbs) {
   EXPECT_FALSE(face.lblError.Visible());
   EXPECT_EQ(face.lblStatus.FontSize(), 14);
   EXPECT_EQ(face.lblStatus.ForeColor(), kColorBlack);
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(control.State().Scan.Ready());
 }
 
 TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {

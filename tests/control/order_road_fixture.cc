@@ -34,7 +34,7 @@ MainForm& OrderRoadTest::LoggedIn() {
   page.Write("UserID", "officer");
   page.Write("URL", server_.BaseUrl());
   control.UserControl_ReadProperties(page);
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(control.State().Scan.Ready());
   EXPECT_EQ(control.State().session.Settings.LOS, "point36");
   return control;
 }

@@ -48,9 +48,9 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
     if (c.automatic) ++sent;
     ASSERT_EQ(Orders().size(), sent);
     EXPECT_EQ(ExportThere(), !c.automatic);
-    EXPECT_EQ(control.State().ScanReady, c.automatic);
+    EXPECT_EQ(control.State().Scan.Ready(), c.automatic);
     EXPECT_EQ(Panel().btnSubmit.Visible(), !c.automatic);
-    EXPECT_EQ(control.State().PendingOrders.size(), sent);
+    EXPECT_EQ(control.State().Scan.PendingOrders().size(), sent);
     if (c.automatic) {
       EXPECT_EQ(Status(), kSubmitAcceptedText);
       EXPECT_EQ(Orders().back().product_id, "101");
@@ -82,8 +82,8 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
   DropExport(PointRecord("Smith"));
   for (int i = 0; i < 4; ++i) Tick();  // the first finds the order, the others do nothing
   EXPECT_EQ(mailbox_checks_, 1);
-  EXPECT_FALSE(control.State().ScanReady);
-  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_FALSE(control.State().Scan.Ready());
+  EXPECT_EQ(control.State().Scan.Ticks(), 0);
   EXPECT_EQ(Status(), "Please Select a Product:");
 
   // Scanning stopped: ticks change nothing.
@@ -107,7 +107,7 @@ TEST_F(OrderRoad, NothingHappensBeforeLogin) {
   std::string before = control.Face().lblStatus.Caption();
   control.ScanTimer_Timer();
   EXPECT_EQ(control.Face().lblStatus.Caption(), before);
-  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_EQ(control.State().Scan.Ticks(), 0);
 }
 
 TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
@@ -184,8 +184,8 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_FALSE(Panel().frmCC.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_TRUE(control.State().ScanReady);
-  EXPECT_EQ(control.State().PendingOrders,
+  EXPECT_TRUE(control.State().Scan.Ready());
+  EXPECT_EQ(control.State().Scan.PendingOrders(),
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
   // Before the card check, before sending and after the verdict.
   EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
@@ -229,10 +229,10 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   EXPECT_EQ(control.Face().lblStatus.ForeColor(), kColorRed);
   EXPECT_TRUE(control.Face().btnContinue.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_EQ(control.State().Scan.PendingOrders().size(), 1u);
+  EXPECT_FALSE(control.State().Scan.Ready());
   Perform(UserEvent::Click("btnContinue"));
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(control.State().Scan.Ready());
 
   // An answer that is not XML: the file stays for the next try.
   server_.Faults().Set(sandbox::SandboxFault::kHtmlPage, kSubmitPath);
@@ -264,7 +264,7 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "An Error has occurred");
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.State().PendingOrders.empty());
+  EXPECT_TRUE(control.State().Scan.PendingOrders().empty());
   EXPECT_TRUE(control.Face().btnContinue.Visible());
   server_.Faults().Clear();
 
@@ -282,14 +282,14 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   EXPECT_TRUE(Panel().btnSubmit.Visible());
   EXPECT_TRUE(Panel().btnSubmit.Enabled());
   EXPECT_TRUE(Panel().cmbProducts.Visible());
-  EXPECT_TRUE(control.State().PendingOrders.empty());
+  EXPECT_TRUE(control.State().Scan.PendingOrders().empty());
   EXPECT_TRUE(ExportThere());
 
   identity.url = url;
   Perform(UserEvent::Click("btnSubmit"));
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_EQ(Orders().size(), reached + 1);
-  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
+  EXPECT_EQ(control.State().Scan.PendingOrders().size(), 1u);
   EXPECT_FALSE(ExportThere());
   EXPECT_TRUE(host_.Unused().empty());
 }
@@ -325,7 +325,7 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_FALSE(Panel().btnSubmit.Visible());
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(control.State().Scan.Ready());
   EXPECT_EQ(host_.BrowserCloses(), 0);
   // The order's file is still there: the next tick takes it up again.
   Tick();
@@ -364,7 +364,7 @@ TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   host_.ExpectModal(
       "Login", [this](Form& dialog) { host_.Perform(dialog, UserEvent::Click("CancelButton")); });
   Perform(UserEvent::Click("lblSetup"));
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_FALSE(control.State().Scan.Ready());
   EXPECT_GE(host_.BrowserCloses(), 1);
 }
 

@@ -50,7 +50,7 @@ TEST_F(SetupLink, OptionsOpenForThoseWithTheRightToThem) {
     const int closes = host_.BrowserCloses();
     Perform(UserEvent::Click("lblSetup"));
     EXPECT_TRUE(host_.Unused().empty());
-    EXPECT_EQ(control.State().ScanReady, c.opens);
+    EXPECT_EQ(control.State().Scan.Ready(), c.opens);
     EXPECT_EQ(host_.BrowserCloses() > closes, !c.opens);
     control_.reset();
   }

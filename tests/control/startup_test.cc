@@ -62,7 +62,7 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
   EXPECT_TRUE(control.State().session.LoggedIn);
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(control.State().Scan.Ready());
   EXPECT_TRUE(host_.ModalForms().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
   EXPECT_EQ(Store().GetSetting("LastLogin", "User"), "officer");
@@ -83,7 +83,7 @@ TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
   ASSERT_TRUE(control.State().Point.PointInstalled);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  ASSERT_TRUE(control.State().ScanReady);
+  ASSERT_TRUE(control.State().Scan.Ready());
   const std::string& export_folder = control.State().Los.link.ExportFolder;
   EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP"));
   EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
@@ -100,7 +100,7 @@ TEST_F(StartupTest, RefusedLoginShowsTheMessageThenTheDialogWhoseCancelClosesThe
   control.UserControl_ReadProperties(Page("suspended", "Pass1234"));
 
   EXPECT_FALSE(control.State().session.LoggedIn);
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_FALSE(control.State().Scan.Ready());
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
   EXPECT_GE(host_.BrowserCloses(), 1);
   EXPECT_TRUE(host_.Unused().empty());
@@ -160,7 +160,7 @@ TEST_F(StartupTest, AnUnreadableStoredSettingGivesWayToItsDefaultOnceAndIsRepair
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_TRUE(control.State().ScanReady) << "scanning starts";
+  EXPECT_TRUE(control.State().Scan.Ready()) << "scanning starts";
   EXPECT_TRUE(host_.MessageBoxes().empty());
   EXPECT_FALSE(control.State().session.Settings.AutoPrint);
   EXPECT_EQ(control.State().session.Settings.MailboxTimeout, 45);

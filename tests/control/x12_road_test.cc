@@ -80,7 +80,7 @@ class X12RoadTest : public testing::SandboxTest {
     state.session.Settings.LOS = "x12demo";
     state.session.Settings.PromptForCreditCard = false;
     state.session.Settings.AskRequestType = true;
-    state.ScanReady = true;
+    state.Scan.SetForTest(ScanState::kScanning, 0, false);
     state.Los.LosReady = true;
     state.Los.link = {.ExportFolder = "C:\\X12\\export",
                       .ImportFolder = "C:\\X12\\import",
@@ -160,7 +160,7 @@ TEST_F(X12RoadTest, OrderGoesOutAndItsReportComesBack) {
   EXPECT_EQ(Orders()[0].data, sent);
   EXPECT_THAT(Files("export"), IsEmpty());
   EXPECT_EQ(Face().order.lblDescription.Caption(), "File: JOHN SMITH 123456789");
-  EXPECT_TRUE(State().ScanReady);
+  EXPECT_TRUE(State().Scan.Ready());
 
   // The tick that sent the order may have asked the mailbox already.
   if (Files("import").empty()) mailbox_->CheckMailbox();
@@ -168,7 +168,7 @@ TEST_F(X12RoadTest, OrderGoesOutAndItsReportComesBack) {
   EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.864"), HasSubstr("JOHN SMITH\r\n"));
   EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.200"), HasSubstr("~123456789\r\n"));
   EXPECT_THAT(Runs(), ElementsAre("prelink.sh", "postlink.sh done"));
-  EXPECT_THAT(State().PendingOrders, IsEmpty());
+  EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 
@@ -190,8 +190,8 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : Files("export"))
       fs::remove(sandbox_.DriveC() / "X12/export" / name);
-    State().ScanReady = true;
-    State().PendingOrders.clear();
+    State().Scan.On(ScanEvent::kContinue);
+    State().Scan.ClearPendingOrders();
     Face().lblError.SetVisible(false);
     const std::string url = server_.BaseUrl();
     if (c.server_down) State().session.identity.url = "http://127.0.0.1:1/";
@@ -201,11 +201,11 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
     control_->ScanTimer_Timer();
     EXPECT_THAT(Files("export"), ElementsAre("A.833.failed"));
     EXPECT_EQ(sandbox_.Read("drive_c/X12/export/A.833.failed"), c.order);
-    EXPECT_FALSE(State().ScanReady);
+    EXPECT_FALSE(State().Scan.Ready());
     EXPECT_TRUE(Face().btnContinue.Visible());
     if (reported) {
       EXPECT_THAT(host_.MessageBoxes().back().text, HasSubstr(c.told));
-      EXPECT_THAT(State().PendingOrders, IsEmpty());
+      EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
     } else {
       EXPECT_TRUE(Face().lblError.Visible());
       EXPECT_THAT(Face().lblError.Caption(), HasSubstr("kept as C:\\X12\\export\\A.833.failed"));
@@ -215,7 +215,7 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
   EXPECT_TRUE(Orders().empty());
 
   // A second order of the same name is kept beside the first, not over it.
-  State().ScanReady = true;
+  State().Scan.On(ScanEvent::kContinue);
   host_.ExpectMsgBox(kVbOk, "kept as C:\\X12\\export\\A.833.1.failed");
   Drop("export/A.833", Order("NOSUCH"));
   control_->ScanTimer_Timer();
@@ -230,7 +230,7 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   EXPECT_TRUE(Face().btnContinue.Visible());
   fs::remove(sandbox_.DriveC() / "X12/export/EMPTY.833");
 
-  State().ScanReady = true;
+  State().Scan.On(ScanEvent::kContinue);
   State().session.Settings.PromptForCreditCard = true;
   Drop("export/B.833", Order("SINGLE"));
   control_->ScanTimer_Timer();
@@ -240,7 +240,7 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   EXPECT_TRUE(Orders().empty());
   // Set aside while it waits, so no later tick takes it up twice.
   EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
-  EXPECT_THAT(State().PendingOrders, ElementsAre("C:\\X12\\export\\B.833"));
+  EXPECT_THAT(State().Scan.PendingOrders(), ElementsAre("C:\\X12\\export\\B.833"));
 }
 
 }  // namespace
