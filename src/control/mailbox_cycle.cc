@@ -2,13 +2,11 @@
 // error and the auto-close, with the failure report under "CheckMailox".
 #include "control/mailbox_cycle.h"
 
-#include "control/main_form.h"
 #include "control/report_spool.h"
 #include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "server/transport.h"
 #include "support/control_error.h"
-#include "ui/colors.h"
 #include "ui/msg_box.h"
 
 namespace tarnwick {
@@ -24,27 +22,26 @@ struct MailboxCycle::Variant {
   std::function<void(std::string& step)> after_reports;
 };
 
-MailboxCycle::MailboxCycle(MainForm& form, ReportServices services)
-    : form_(form), services_(services) {}
+MailboxCycle::MailboxCycle(ReportRoadPorts ports, ReportServices services)
+    : ports_(ports), services_(services) {}
 
 MailboxCycle::~MailboxCycle() = default;
 
 frmPrint& MailboxCycle::PrintWindow() {
   if (!print_window_) {
-    ControlServices& control = form_.Services();
     print_window_ = std::make_unique<frmPrint>(
-        PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }});
+        PrintPorts{ports_.host, ports_.transport, services_.renderer, services_.printer,
+                   ports_.settings, [this](const std::string& line) { Log(line); }});
   }
   return *print_window_;
 }
 
 void MailboxCycle::Log(const std::string& line) {
-  form_.LogActivity(line);
+  ports_.face.Log(line);
 }
 
 void MailboxCycle::CheckMailbox() {
-  if (form_.State().session.Settings.LOS == kPoint36) {
+  if (ports_.session.Settings.LOS == kPoint36) {
     CheckPointMailbox();
   } else if (x12_steps_) {
     CheckX12Mailbox(*x12_steps_);
@@ -55,14 +52,13 @@ void MailboxCycle::CheckPointMailbox() {
   Variant point;
   point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
                          std::string& step) {
-    ControlState& state = form_.State();
-    const UserSettings& settings = state.session.Settings;
-    PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
-                                  state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
-                                  state.Point.PointBorrowerDir,
-                                  state.Scan.PendingOrdersForImport()};
-    PointImportPorts ports{form_.Services().host, services_.programs,
-                           [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
+    const PointEnvironment& point_env = ports_.point;
+    const UserSettings& settings = ports_.session.Settings;
+    PointImportState import_state{point_env.PointIs43,         point_env.PointImportExe,
+                                  ports_.link.ExportFolder,    settings.DefaultPointBRWDir,
+                                  point_env.PointBorrowerDir,  ports_.scan.PendingOrdersForImport()};
+    PointImportPorts ports{ports_.host, services_.programs,
+                           [this](const std::string& text) { ports_.face.ShowStatus(text); }, step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
@@ -74,11 +70,10 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   x12.x12 = true;
   x12.hand_on = [this, &steps](const MailboxImport& report, const std::function<void()>& mark_done,
                                std::string& step) {
-    ControlState& state = form_.State();
-    state.Scan.DropOldestPendingOrder();
+    ports_.scan.DropOldestPendingOrder();
     step = "Postlinking";
-    form_.Face().ShowStatus("Postlinking ");
-    form_.Services().host.Wait(300);
+    ports_.face.ShowStatus("Postlinking ");
+    ports_.host.Wait(300);
     steps.save_report(report, step);
     mark_done();
   };
@@ -87,9 +82,9 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
 }
 
 void MailboxCycle::Check(const Variant& variant) {
-  ControlState& state = form_.State();
-  Session& session = state.session;
-  MainFace& face = form_.Face();
+  const Session& session = ports_.session;
+  ScanCycle& scan = ports_.scan;
+  ReportFace& face = ports_.face;
   std::string step;
   try {
     // Reports of an answer that a crash cut short come first, each once.
@@ -108,18 +103,19 @@ void MailboxCycle::Check(const Variant& variant) {
       }
     }
     if (!leftovers.empty()) {
-      state.Scan.On(ScanEvent::kLeftoversFound);
+      scan.On(ScanEvent::kLeftoversFound);
       FinishSpool(spool,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
                     variant.hand_on(report, mark_done, step);
                   });
       if (variant.after_reports) variant.after_reports(step);
-      state.Scan.On(ScanEvent::kReportsHandedOn);
+      scan.On(ScanEvent::kReportsHandedOn);
     }
 
     step = "DownloadMailbox";
-    const MailboxAnswer answer = PostMailboxRequest(
-        form_.Transport(), session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
+    const MailboxAnswer answer =
+        PostMailboxRequest(ports_.transport, session.identity,
+                           MailboxLosId(variant.x12, ports_.point.PointIs43));
 
     if (!answer.Valid()) {
       if (variant.x12) {
@@ -128,8 +124,8 @@ void MailboxCycle::Check(const Variant& variant) {
             std::to_string(error.line) + ":" + std::to_string(error.linepos));
       }
       face.ShowStatus(kInvalidMailboxText);
-      face.btnContinue.SetVisible(true);
-      state.Scan.On(ScanEvent::kMailboxInvalid);
+      face.OfferContinue();
+      scan.On(ScanEvent::kMailboxInvalid);
       // An answer that is not a document holds nothing for a Point user; for an X12 LOS it
       // is read as the empty document it became.
       if (!variant.x12) {
@@ -140,24 +136,21 @@ void MailboxCycle::Check(const Variant& variant) {
 
     Log(answer.xml);
     if (answer.imports.empty()) {
-      state.Scan.On(ScanEvent::kMailboxEmpty);
+      scan.On(ScanEvent::kMailboxEmpty);
     } else {
       step = "DownloadComplete";
       face.ShowStatus(kReportFoundText);
-      state.Scan.On(ScanEvent::kReportsFound);
+      scan.On(ScanEvent::kReportsFound);
       if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
-      state.Scan.On(ScanEvent::kReportsHandedOn);
+      scan.On(ScanEvent::kReportsHandedOn);
     }
 
     ShowLinks(variant, answer, step);
 
     if (answer.error) {
-      face.ShowStatus(kServerErrorText);
-      face.lblStatus.SetForeColor(kColorRed);
-      face.btnContinue.SetVisible(true);
-      state.Scan.On(ScanEvent::kServerError);
-      face.lblError.SetCaption(*answer.error);
-      face.lblError.SetVisible(true);
+      face.ShowServerError(kServerErrorText, *answer.error);
+      face.OfferContinue();
+      scan.On(ScanEvent::kServerError);
     }
     AutoClose();
     if (spool_failure) {
@@ -165,8 +158,8 @@ void MailboxCycle::Check(const Variant& variant) {
       throw *spool_failure;
     }
   } catch (const std::exception& error) {
-    form_.Services().host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
-                                 kVbCritical, kErrorReportTitle);
+    ports_.host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
+                       kVbCritical, kErrorReportTitle);
   }
 }
 
@@ -174,7 +167,7 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
                                                         const MailboxAnswer& answer,
                                                         std::string& step) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
-  ReportSpool spool(form_.State().session.InstallDir + kSpoolFolderName);
+  ReportSpool spool(ports_.session.InstallDir + kSpoolFolderName);
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
   try {
@@ -202,9 +195,9 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
 
 void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,
                              std::string& step) {
-  const Session& session = form_.State().session;
+  const Session& session = ports_.session;
   const UserSettings& settings = session.Settings;
-  MainFace& face = form_.Face();
+  ReportFace& face = ports_.face;
   if (settings.AutoPrint) {
     step = "AutoPrintReport";
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to print");
@@ -224,16 +217,15 @@ void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer
       if (!IsReportLink(link)) continue;
       if (variant.x12) Log("Viewing " + session.identity.url + link);
       face.ShowStatus(kViewingReportText);
-      form_.Services().host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
+      ports_.host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
     }
   }
 }
 
 void MailboxCycle::AutoClose() {
-  ControlState& state = form_.State();
-  if (state.Scan.NothingExpected(state.session.Settings.MailboxTimeout)) {
-    form_.Face().ShowStatus(kClosingText);
-    form_.CloseBrowserWindow();
+  if (ports_.scan.NothingExpected(ports_.session.Settings.MailboxTimeout)) {
+    ports_.face.ShowStatus(kClosingText);
+    ports_.face.CloseWindow();
   }
 }
 

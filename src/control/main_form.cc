@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control/startup.h"
 #include "los/point_environment.h"
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
@@ -45,7 +44,7 @@ MainForm::MainForm(ControlServices services)
       face_(MainFace::Build(*this)),
       services_(services),
       transport_(services.http),
-      startup_(RunStartup) {
+      startup_([](MainForm& control) { control.RunStartup(); }) {
   // A control whose page has gone sends nothing more: its loop is quitting.
   transport_.RefuseWhen([this] { return Loop() != nullptr && Loop()->Quitting(); });
   BindHandlers();
@@ -215,6 +214,18 @@ void MainForm::SetURL(std::string value) {
 
 ServerPorts MainForm::Ports() {
   return ServerPorts{services_.host, services_.clock, services_.settings, transport_};
+}
+
+ReportRoadPorts MainForm::ReportRoad() {
+  return ReportRoadPorts{*this,          services_.host, transport_,  services_.settings,
+                         state_.session, state_.Point,   state_.Los.link, state_.Scan};
+}
+
+void MainForm::ShowServerError(std::string_view status, std::string_view error) {
+  face_.ShowStatus(status);
+  face_.lblStatus.SetForeColor(kColorRed);
+  face_.lblError.SetCaption(std::string(error));
+  face_.lblError.SetVisible(true);
 }
 
 long MainForm::Hwnd() const {

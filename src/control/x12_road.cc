@@ -15,11 +15,11 @@
 
 namespace tarnwick {
 
-X12Road::X12Road(MainForm& form, ProgramStarter& programs, std::chrono::milliseconds limit)
-    : form_(form), programs_(programs), limit_(limit) {}
+X12Road::X12Road(ReportRoadPorts ports, ProgramStarter& programs, std::chrono::milliseconds limit)
+    : ports_(ports), programs_(programs), limit_(limit) {}
 
-void X12Road::Install(MailboxCycle& mailbox) {
-  form_.OnPrelink([this](MainForm&) { RunPrelink(); });
+void X12Road::Install(MailboxCycle& mailbox, MainForm& control) {
+  control.OnPrelink([this](MainForm&) { RunPrelink(); });
   mailbox.SetX12Steps(X12MailboxSteps{
       [this](const MailboxImport& report, std::string& step) { SaveX12Report(report, step); },
       [this](std::string&) { RunPostlink(); }});
@@ -50,34 +50,31 @@ ProgramRun X12Road::StartAndWait(const std::string& command_line) {
 
 namespace {
 
-LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
+LinkProgramPorts PortsOf(const ReportRoadPorts& ports, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      form.Services().host, wait,
-      [&form](const std::string& text) { form.Face().order.lblDescription.SetCaption(text); },
-      limit};
+      ports.host, wait,
+      [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); }, limit};
 }
 
 }  // namespace
 
 void X12Road::RunPrelink() {
-  const ControlState& state = form_.State();
   tarnwick::RunPrelink(
-      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      state.Los.link, state.session.InstallDir);
+      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+      ports_.link, ports_.session.InstallDir);
 }
 
 void X12Road::RunPostlink() {
-  const ControlState& state = form_.State();
   tarnwick::RunPostlink(
-      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      state.Los.link, state.session.InstallDir);
+      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+      ports_.link, ports_.session.InstallDir);
 }
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
   tarnwick::SaveX12Report(
-      report, form_.State().Los.link.ImportFolder,
-      [this](const std::string& line) { form_.LogActivity(line); }, step);
+      report, ports_.link.ImportFolder, [this](const std::string& line) { ports_.face.Log(line); },
+      step);
 }
 
 }  // namespace tarnwick

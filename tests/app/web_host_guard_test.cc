@@ -7,6 +7,7 @@
 #include "platform/http_client_encoding.h"
 #include "support/ascii_text.h"
 #include "testing/raw_connection.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(WebHostTest, PostsFromOtherPagesAreRefused) {
   ASSERT_TRUE(WaitFor(page, [seq](const web::PublishedState& state) {
     return state.applied == static_cast<uint64_t>(seq);
   }));
-  EXPECT_TRUE(OnLoop<bool>(page, [](auto& at) { return at.form.State().DebugMode; }));
+  EXPECT_TRUE(OnLoop<bool>(page, [](auto& at) { return testing::StateOf(at.form).DebugMode; }));
 }
 
 TEST_F(WebHostTest, CallsWithoutTheControlsTokenAreRefused) {
@@ -197,7 +198,7 @@ TEST_F(WebHostTest, OnlyAllowedOriginsEmbedTheControl) {
                            {"Sec-Fetch-Site", "same-site"},
                            {"Referer", std::string(kProviderOrigin) +
                                            "/Tarnwick/Tarnwick.ASP?P=DEMO&S=1001&U=officer"}});
-  EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
+  EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return testing::StateOf(at.form).PageBaseUrl; }),
             std::string(kProviderOrigin) + "/tarnwick/");
   httplib::Result again = Get(std::string("/control?") + kIdentityQuery);
   ASSERT_TRUE(again);
@@ -235,7 +236,7 @@ TEST_F(WebHostTest, PageBaseUrlFromPageUrlElseRefererElseTheServersFolder) {
         {{"Sec-Fetch-Dest", "iframe"}, {"Sec-Fetch-Site", "same-site"}, {"Referer", c.referer}},
         query);
     if (!page.control) continue;
-    EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
+    EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return testing::StateOf(at.form).PageBaseUrl; }),
               c.base);
     host_.Instances().Close(page.instance);
   }

@@ -9,6 +9,7 @@
 #include "platform/host_fs.h"
 #include "server/submit_answer.h"
 #include "ui/user_event.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick {
 namespace {
@@ -48,9 +49,9 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
     if (c.automatic) ++sent;
     ASSERT_EQ(Orders().size(), sent);
     EXPECT_EQ(ExportThere(), !c.automatic);
-    EXPECT_EQ(control.State().Scan.Ready(), c.automatic);
+    EXPECT_EQ(testing::StateOf(control).Scan.Ready(), c.automatic);
     EXPECT_EQ(Panel().btnSubmit.Visible(), !c.automatic);
-    EXPECT_EQ(control.State().Scan.PendingOrders().size(), sent);
+    EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), sent);
     if (c.automatic) {
       EXPECT_EQ(Status(), kSubmitAcceptedText);
       EXPECT_EQ(Orders().back().product_id, "101");
@@ -60,7 +61,7 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
       std::filesystem::remove(
-          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+          *hostfs::ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -82,8 +83,8 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
   DropExport(PointRecord("Smith"));
   for (int i = 0; i < 4; ++i) Tick();  // the first finds the order, the others do nothing
   EXPECT_EQ(mailbox_checks_, 1);
-  EXPECT_FALSE(control.State().Scan.Ready());
-  EXPECT_EQ(control.State().Scan.Ticks(), 0);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.Ticks(), 0);
   EXPECT_EQ(Status(), "Please Select a Product:");
 
   // Scanning stopped: ticks change nothing.
@@ -103,11 +104,11 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
 
 TEST_F(OrderRoad, NothingHappensBeforeLogin) {
   MainForm& control = MakeControl(false);
-  control.State().session.Settings.LOS = "point36";
-  std::string before = control.Face().lblStatus.Caption();
+  testing::StateOf(control).session.Settings.LOS = "point36";
+  std::string before = testing::FaceOf(control).lblStatus.Caption();
   control.ScanTimer_Timer();
-  EXPECT_EQ(control.Face().lblStatus.Caption(), before);
-  EXPECT_EQ(control.State().Scan.Ticks(), 0);
+  EXPECT_EQ(testing::FaceOf(control).lblStatus.Caption(), before);
+  EXPECT_EQ(testing::StateOf(control).Scan.Ticks(), 0);
 }
 
 TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
@@ -133,7 +134,7 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   }
   ASSERT_GE(rescore, 0);
   Perform(UserEvent::Select("cmbProducts", rescore));
-  EXPECT_TRUE(control.State().Order.CardRequired);
+  EXPECT_TRUE(testing::StateOf(control).Order.CardRequired);
   EXPECT_FALSE(Panel().chkUseCreditCard.Visible());
   EXPECT_TRUE(Panel().frmCC.Visible());
 
@@ -184,8 +185,8 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_FALSE(Panel().frmCC.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_TRUE(control.State().Scan.Ready());
-  EXPECT_EQ(control.State().Scan.PendingOrders(),
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders(),
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
   // Before the card check, before sending and after the verdict.
   EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
@@ -200,7 +201,7 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   ASSERT_TRUE(Panel().btnSubmit.Visible());
   host_.ExpectModal("frmPointFile", [&](Form& dialog) {
     EXPECT_EQ(dialog.Caption(), "Applicant Last Names are Different");
-    EXPECT_FALSE(control.Face().ScanTimer.Enabled());
+    EXPECT_FALSE(testing::FaceOf(control).ScanTimer.Enabled());
     host_.Perform(dialog, UserEvent::Select("cmbReportType", 1));
     host_.Perform(dialog, UserEvent::Click("chkAlwaysUse"));
     host_.Perform(dialog, UserEvent::Click("cmdReportTypeOK"));
@@ -211,7 +212,7 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   EXPECT_THAT(Orders()[0].body, HasSubstr("<forcerequesttype>S</forcerequesttype>"));
   EXPECT_FALSE(Settings().AskRequestType);
   EXPECT_FALSE(Settings().AlwaysUseJoint);
-  EXPECT_TRUE(control.Face().ScanTimer.Enabled());
+  EXPECT_TRUE(testing::FaceOf(control).ScanTimer.Enabled());
 }
 
 TEST_F(OrderRoad, VerdictsOfTheServer) {
@@ -220,19 +221,19 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
 
   // Refused, with the server's reason: the file goes, the order stays pending.
   Settings().DefaultProductID = "101";
-  std::string& password = control.State().session.identity.password;
+  std::string& password = testing::StateOf(control).session.identity.password;
   password = "wrong";
   DropExport(PointRecord("Smith"));
   Tick();
   password = "Pass1234";
   EXPECT_EQ(Status(), "Error: Invalid user name or password.");
-  EXPECT_EQ(control.Face().lblStatus.ForeColor(), kColorRed);
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_EQ(testing::FaceOf(control).lblStatus.ForeColor(), kColorRed);
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_EQ(control.State().Scan.PendingOrders().size(), 1u);
-  EXPECT_FALSE(control.State().Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   Perform(UserEvent::Click("btnContinue"));
-  EXPECT_TRUE(control.State().Scan.Ready());
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
 
   // An answer that is not XML: the file stays for the next try.
   server_.Faults().Set(sandbox::SandboxFault::kHtmlPage, kSubmitPath);
@@ -240,7 +241,7 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   Tick();
   EXPECT_EQ(Status(), kSubmitInvalidText);
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
 
   // Next time it goes through (the garbled answer's order had reached the server too).
   server_.Faults().Clear();
@@ -264,8 +265,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "An Error has occurred");
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.State().Scan.PendingOrders().empty());
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::StateOf(control).Scan.PendingOrders().empty());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   server_.Faults().Clear();
 
   // Sent by Submit: the order stays on screen and Submit works again.
@@ -274,7 +275,7 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   ASSERT_TRUE(Panel().btnSubmit.Visible());
   const size_t reached = Orders().size();
-  SessionIdentity& identity = control.State().session.identity;
+  SessionIdentity& identity = testing::StateOf(control).session.identity;
   const std::string url = identity.url;
   identity.url = "http://127.0.0.1:1/";  // nobody listens there
   host_.ExpectMsgBox(kVbOk, "in SubmitRequest.btnSubmit_Click:");
@@ -282,27 +283,27 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   EXPECT_TRUE(Panel().btnSubmit.Visible());
   EXPECT_TRUE(Panel().btnSubmit.Enabled());
   EXPECT_TRUE(Panel().cmbProducts.Visible());
-  EXPECT_TRUE(control.State().Scan.PendingOrders().empty());
+  EXPECT_TRUE(testing::StateOf(control).Scan.PendingOrders().empty());
   EXPECT_TRUE(ExportThere());
 
   identity.url = url;
   Perform(UserEvent::Click("btnSubmit"));
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_EQ(Orders().size(), reached + 1);
-  EXPECT_EQ(control.State().Scan.PendingOrders().size(), 1u);
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
   EXPECT_FALSE(ExportThere());
   EXPECT_TRUE(host_.Unused().empty());
 }
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
+  auto host = hostfs::ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
   hostfs::WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
   EXPECT_THAT(Status(), HasSubstr("TELMARO.EXP file (0 bytes)"));
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_TRUE(ExportThere());
   EXPECT_TRUE(Orders().empty());
 }
@@ -325,7 +326,7 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_FALSE(Panel().btnSubmit.Visible());
-  EXPECT_TRUE(control.State().Scan.Ready());
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
   EXPECT_EQ(host_.BrowserCloses(), 0);
   // The order's file is still there: the next tick takes it up again.
   Tick();
@@ -364,7 +365,7 @@ TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   host_.ExpectModal(
       "Login", [this](Form& dialog) { host_.Perform(dialog, UserEvent::Click("CancelButton")); });
   Perform(UserEvent::Click("lblSetup"));
-  EXPECT_FALSE(control.State().Scan.Ready());
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   EXPECT_GE(host_.BrowserCloses(), 1);
 }
 

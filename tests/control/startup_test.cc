@@ -1,6 +1,5 @@
 // The start-up sequence against the sandbox provider: silent login, the login dialog, the
 // install folder, the setup link.
-#include "control/startup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "server/trusted_servers.h"
 #include "settings/stored_password.h"
 #include "ui/user_event.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick {
 namespace {
@@ -61,14 +61,14 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_TRUE(control.State().session.LoggedIn);
-  EXPECT_TRUE(control.State().Scan.Ready());
+  EXPECT_TRUE(testing::StateOf(control).session.LoggedIn);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
   EXPECT_TRUE(host_.ModalForms().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
   EXPECT_EQ(Store().GetSetting("LastLogin", "User"), "officer");
   EXPECT_EQ(Store().GetSetting("LastLogin", "Provider"), "DEMO");
   // The Point import templates wait in the export folder.
-  const std::string& export_folder = control.State().Los.link.ExportFolder;
+  const std::string& export_folder = testing::StateOf(control).Los.link.ExportFolder;
   EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP")) << export_folder;
   EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
   auto& setup = control.Get<Label>("lblSetup");
@@ -80,11 +80,11 @@ TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
   testing::PointInstallation point(sandbox_, {.version = "5.3"});
   Store().SaveSetting("InterfaceFile", "DEMO1001officer", "kavronet.vnd");
   MainForm& control = MakeControl(true);
-  ASSERT_TRUE(control.State().Point.PointInstalled);
+  ASSERT_TRUE(testing::StateOf(control).Point.PointInstalled);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  ASSERT_TRUE(control.State().Scan.Ready());
-  const std::string& export_folder = control.State().Los.link.ExportFolder;
+  ASSERT_TRUE(testing::StateOf(control).Scan.Ready());
+  const std::string& export_folder = testing::StateOf(control).Los.link.ExportFolder;
   EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP"));
   EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
   // The export template is written under the vendor's name where Point looks for it.
@@ -99,8 +99,8 @@ TEST_F(StartupTest, RefusedLoginShowsTheMessageThenTheDialogWhoseCancelClosesThe
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("suspended", "Pass1234"));
 
-  EXPECT_FALSE(control.State().session.LoggedIn);
-  EXPECT_FALSE(control.State().Scan.Ready());
+  EXPECT_FALSE(testing::StateOf(control).session.LoggedIn);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
   EXPECT_GE(host_.BrowserCloses(), 1);
   EXPECT_TRUE(host_.Unused().empty());
@@ -122,9 +122,9 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
   EXPECT_TRUE(host_.Unused().empty());
-  EXPECT_EQ(control.State().session.InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(testing::StateOf(control).session.InstallDir, "D:\\TRNWK\\");
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.DriveD() / "TRNWK"));
-  EXPECT_TRUE(control.State().session.LoggedIn);
+  EXPECT_TRUE(testing::StateOf(control).session.LoggedIn);
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_FALSE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "You don't have rights to access setup");
@@ -134,7 +134,7 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   EXPECT_EQ(Store().GetSetting("InstallDir", "DEMO1001officer"), "D:\\TRNWK\\");
   MainForm& next = MakeControl();
   next.UserControl_ReadProperties(Page("officer", "Pass1234"));
-  EXPECT_EQ(next.State().session.InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(testing::StateOf(next).session.InstallDir, "D:\\TRNWK\\");
 }
 
 TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
@@ -149,7 +149,7 @@ TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
 
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_FALSE(control.State().session.LoggedIn);
+  EXPECT_FALSE(testing::StateOf(control).session.LoggedIn);
   EXPECT_TRUE(sent_->urls.empty()) << "nor after it was cancelled: " << sent_->urls.front();
   EXPECT_GE(host_.BrowserCloses(), 1);
 }
@@ -160,10 +160,10 @@ TEST_F(StartupTest, AnUnreadableStoredSettingGivesWayToItsDefaultOnceAndIsRepair
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_TRUE(control.State().Scan.Ready()) << "scanning starts";
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready()) << "scanning starts";
   EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_FALSE(control.State().session.Settings.AutoPrint);
-  EXPECT_EQ(control.State().session.Settings.MailboxTimeout, 45);
+  EXPECT_FALSE(testing::StateOf(control).session.Settings.AutoPrint);
+  EXPECT_EQ(testing::StateOf(control).session.Settings.MailboxTimeout, 45);
   auto& error = control.Get<Label>("lblError");
   EXPECT_TRUE(error.Visible());
   EXPECT_THAT(error.Caption(), HasSubstr("\"AutoPrint\", \"MailboxTimeout\""));
@@ -180,7 +180,7 @@ TEST_F(StartupTest, InstallFolderThatCannotBeMadeStopsStartUp) {
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_FALSE(control.State().session.LoggedIn);
+  EXPECT_FALSE(testing::StateOf(control).session.LoggedIn);
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "Error!");
   auto& error = control.Get<Label>("lblError");
   EXPECT_TRUE(error.Visible());

@@ -17,6 +17,7 @@
 #include "los/recording_program_starter.h"
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick {
 namespace {
@@ -70,11 +71,11 @@ class X12RoadTest : public testing::SandboxTest {
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
-    mailbox_ = std::make_unique<MailboxCycle>(form, ReportServices{unused_, renderer_, printer_});
-    road_ = std::make_unique<X12Road>(form, programs_);
-    road_->Install(*mailbox_);
+    mailbox_ = std::make_unique<MailboxCycle>(form.ReportRoad(), ReportServices{unused_, renderer_, printer_});
+    road_ = std::make_unique<X12Road>(form.ReportRoad(), programs_);
+    road_->Install(*mailbox_, form);
     form.OnMailboxCheck([this](MainForm&) { mailbox_->CheckMailbox(); });
-    ControlState& state = form.State();
+    ControlState& state = testing::StateOf(form);
     state.session.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
     state.session.LoggedIn = true;
     state.session.Settings.LOS = "x12demo";
@@ -118,8 +119,8 @@ class X12RoadTest : public testing::SandboxTest {
   std::vector<sandbox::SandboxOrder> Orders() {
     return server_.State().Read([](const sandbox::SandboxData& data) { return data.orders; });
   }
-  ControlState& State() { return control_->State(); }
-  MainFace& Face() { return control_->Face(); }
+  ControlState& State() { return testing::StateOf(*control_); }
+  MainFace& Face() { return testing::FaceOf(*control_); }
 
   ManualWallClock wall_clock_{LocalTimePoint(2026, 12, 12, 9, 30, 0)};
   TestHost host_;
