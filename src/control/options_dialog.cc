@@ -283,7 +283,7 @@ void Options::OKButton_Click() {
   if (session_.Settings.CreateShortcut && services_.create_shortcut) services_.create_shortcut();
 
   if (!Get<Frame>("frameInterface").Visible()) {
-    ReloadLosLink(ports_.host, session_.InstallDir, context_.los);
+    ShowLosLoad(ports_.host, ReloadLosLink(session_.InstallDir, context_.los));
     Close();
   } else if (!context_.point.PointInstalled) {
     ports_.host.MsgBox(

@@ -59,6 +59,10 @@ struct OptionsRightsView {
 // to supervisors.
 OptionsRightsView OptionsRightsFor(const LoginRights& rights, bool card_lock);
 
+// Shows the error that stopped a load of the LOS's link settings, if one did; returns
+// whether the settings loaded complete.
+bool ShowLosLoad(Host& host, const LosSettingsLoad& load);
+
 // The timeout text as leaving the field leaves it: the absolute value of its number, "45"
 // when that is below 1 or above 300.
 std::string NormalizedTimeoutText(std::string_view text);

@@ -86,6 +86,11 @@ void Options::CheckInstallState(const std::string& release_date) {
   }
 }
 
+bool ShowLosLoad(Host& host, const LosSettingsLoad& load) {
+  if (load.error) host.MsgBox(*load.error, kVbCritical, kLosLoadErrorTitle);
+  return !load.incomplete;
+}
+
 void Options::btnGetLOSDownload_Click() {
   const LosProfile* los = SelectedLos();
   if (los == nullptr) return;
@@ -113,7 +118,7 @@ void Options::btnPrelinkSetup_Click() {
                        kVbExclamation, "Conversion Setup");
     return;
   }
-  ReloadLosLink(ports_.host, session_.InstallDir, context_.los);
+  ShowLosLoad(ports_.host, ReloadLosLink(session_.InstallDir, context_.los));
 }
 
 }  // namespace tarnwick

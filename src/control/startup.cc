@@ -89,7 +89,7 @@ void MainForm::PrepareLosAfterLogin() {
     if (auto failure = DownloadINIProductList(session, Ports())) host.MsgBox(*failure);
   };
   hooks.load_los_settings = [&] {
-    return LoadLosSettings(host, session.InstallDir, state_.Los.link);
+    return !ShowLosLoad(host, LoadLosSettings(session.InstallDir, state_.Los.link));
   };
   hooks.disable_scan_timer = [&] { face_.StopScanning(); };
   hooks.close_browser_window = [&] { CloseBrowserWindow(); };

@@ -133,7 +133,7 @@ CommandReply RunTestX12Los(const CommandCall& call) {
   PostOrGone(*call.instance, [los](ControlInstance::Loop& at) {
     ControlState& state = testing::StateOf(at.form);
     state.session.Settings.LOS = los;
-    ReloadLosLink(at.host, state.session.InstallDir, state.Los);
+    ShowLosLoad(at.host, ReloadLosLink(state.session.InstallDir, state.Los));
   });
   return Ok();
 }

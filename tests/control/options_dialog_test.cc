@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "control/control_state.h"
@@ -373,6 +374,20 @@ TEST_F(OptionsTest, OkWithACatalogueLosRecordsItAndLoadsItsSettings) {
   EXPECT_EQ(dialog_->Get<ComboBox>("cmbLOS").Text(), "Harbor Lending Desk (X12)");
   EXPECT_FALSE(Shown("frameInterface"));
   EXPECT_TRUE(Shown("FrameLOSSetup"));
+}
+
+TEST_F(OptionsTest, ALosWhoseScanFolderIsMissingIsReportedOnOk) {
+  InstallLosPackage("3/14/2024");
+  std::filesystem::remove_all(sandbox_.DriveC() / "X12" / "SCAN");
+  Open();
+  SelectLos("x12demo");
+  host_.ExpectMsgBox(kVbOk, "Error -1024: Scan/Prelink Import directory does not exist");
+  Click("OKButton");
+  EXPECT_TRUE(host_.Unused().empty());
+  ASSERT_FALSE(host_.MessageBoxes().empty());
+  EXPECT_EQ(host_.MessageBoxes().back().title, "An error has occurred");
+  EXPECT_EQ(host_.MessageBoxes().back().flags, kVbCritical);
+  EXPECT_FALSE(state_.Los.LosReady);
 }
 
 TEST_F(OptionsTest, InstallToSpecificDrive) {
