@@ -53,22 +53,31 @@ namespace {
 LinkProgramPorts PortsOf(const ReportRoadPorts& ports, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      ports.host, wait,
-      [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); }, limit};
+      wait, [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); },
+      limit};
+}
+
+// A program that could not start or did not end is named to the person; scanning goes on.
+void ShowFailure(Host& host, const LinkProgramRun& run) {
+  if (run.failure) host.MsgBox(*run.failure, kVbCritical, kLinkErrorTitle);
 }
 
 }  // namespace
 
 void X12Road::RunPrelink() {
-  tarnwick::RunPrelink(
-      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      ports_.link, ports_.session.InstallDir);
+  ShowFailure(ports_.host, tarnwick::RunPrelink(PortsOf(ports_, limit_,
+                                                        [this](const std::string& line) {
+                                                          return StartAndWait(line);
+                                                        }),
+                                                ports_.link, ports_.session.InstallDir));
 }
 
 void X12Road::RunPostlink() {
-  tarnwick::RunPostlink(
-      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      ports_.link, ports_.session.InstallDir);
+  ShowFailure(ports_.host, tarnwick::RunPostlink(PortsOf(ports_, limit_,
+                                                         [this](const std::string& line) {
+                                                           return StartAndWait(line);
+                                                         }),
+                                                 ports_.link, ports_.session.InstallDir));
 }
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {

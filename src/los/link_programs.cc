@@ -4,8 +4,6 @@
 #include <fmt/format.h>
 
 #include "platform/host_fs.h"
-#include "ui/host.h"
-#include "ui/msg_box.h"
 
 namespace tarnwick {
 
@@ -14,35 +12,31 @@ namespace {
 // Windows' "File not found", the error a program that cannot be started gives.
 constexpr long kErrFileNotFound = 53;
 
-// Runs one program and tells the person when it could not start or did not end. `kind` is
-// "Prelink" or "Postlink".
-bool RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
+// Runs one program; says why when it could not start or did not end. `kind` is "Prelink" or
+// "Postlink".
+LinkProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
                     const std::string& command, std::string_view install_dir) {
   const std::string command_line = std::string(install_dir) + command;
   const ProgramRun run = ports.start_and_wait(command_line);
   switch (run.outcome) {
     case ProgramRun::Outcome::kCannotStart:
-      ports.host.MsgBox(fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
-                                    kErrFileNotFound, run.error),
-                        kVbCritical, kLinkErrorTitle);
-      return false;
+      return {false, fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
+                                 kErrFileNotFound, run.error)};
     case ProgramRun::Outcome::kTimedOut: {
       const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(ports.limit).count();
       const std::string bound = minutes >= 1
                                     ? fmt::format("{} minutes", minutes)
                                     : fmt::format("{} seconds", ports.limit.count() / 1000.0);
-      ports.host.MsgBox(
-          fmt::format("The {} program '{}' has not ended after {}. Tarnwick goes on without "
-                      "waiting for it; check that the program is not waiting for an answer, "
-                      "end it if it hangs, and see the LOS's own settings for it.",
-                      kind, command_line, bound),
-          kVbCritical, kLinkErrorTitle);
-      return false;
+      return {false,
+              fmt::format("The {} program '{}' has not ended after {}. Tarnwick goes on without "
+                          "waiting for it; check that the program is not waiting for an answer, "
+                          "end it if it hangs, and see the LOS's own settings for it.",
+                          kind, command_line, bound)};
     }
     case ProgramRun::Outcome::kStopped:
-      return false;
+      return {};
     default:
-      return true;
+      return {true, std::nullopt};
   }
 }
 
@@ -56,19 +50,19 @@ std::string PrelinkTrigger(const LosLinkSettings& link) {
   return link.ScanPath + "\\" + link.ScanFile;
 }
 
-bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                std::string_view install_dir) {
-  if (link.PrelinkCommand.empty() || link.ScanFile.empty()) return false;
-  if (hostfs::List(PrelinkTrigger(link)).empty()) return false;
+LinkProgramRun RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                          std::string_view install_dir) {
+  if (link.PrelinkCommand.empty() || link.ScanFile.empty()) return {};
+  if (hostfs::List(PrelinkTrigger(link)).empty()) return {};
   ports.describe(kRunningPrelinkText);
-  if (!RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir)) return false;
-  ports.describe("");
-  return true;
+  LinkProgramRun run = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir);
+  if (run.ran) ports.describe("");
+  return run;
 }
 
-bool RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                 std::string_view install_dir) {
-  if (link.PostlinkCommand.empty()) return false;
+LinkProgramRun RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                           std::string_view install_dir) {
+  if (link.PostlinkCommand.empty()) return {};
   return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir);
 }
 

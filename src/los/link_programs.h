@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,14 +14,11 @@
 
 namespace tarnwick {
 
-class Host;
-
 // The title of the box that tells a program could not be started or did not end.
 inline constexpr const char* kLinkErrorTitle = "An Error Has Occurred";
 inline constexpr const char* kRunningPrelinkText = "Running Prelink...";
 
 struct LinkProgramPorts {
-  Host& host;
   // Starts a command line and waits until it ends, the bound passes or the control closes.
   std::function<ProgramRun(const std::string& command_line)> start_and_wait;
   // Shows a text in lblDescription.
@@ -32,15 +30,23 @@ struct LinkProgramPorts {
 // ScanPath and ScanFile joined with one "\" between them.
 std::string PrelinkTrigger(const LosLinkSettings& link);
 
+// What a run of a link program came to.
+struct LinkProgramRun {
+  // The program ran to its end.
+  bool ran = false;
+  // A program that could not start, or did not end within the bound, named for the
+  // person: the control shows it in a critical box titled kLinkErrorTitle. Nothing else
+  // stops.
+  std::optional<std::string> failure;
+};
+
 // When a file matches the trigger and a prelink program is configured: shows "Running
-// Prelink...", runs install_dir & PrelinkCommand and waits for it, then clears the text. A
-// program that cannot start, or does not end within the bound, is named in a message box;
-// nothing else stops. Returns whether the program ran to its end.
-bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                std::string_view install_dir);
+// Prelink...", runs install_dir & PrelinkCommand and waits for it, then clears the text.
+LinkProgramRun RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                          std::string_view install_dir);
 
 // Runs install_dir & PostlinkCommand when one is configured and waits for it, as above.
-bool RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                 std::string_view install_dir);
+LinkProgramRun RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                           std::string_view install_dir);
 
 }  // namespace tarnwick

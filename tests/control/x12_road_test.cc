@@ -223,6 +223,18 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
   EXPECT_THAT(Files("export"), ElementsAre("A.833.1.failed", "A.833.failed"));
 }
 
+TEST_F(X12RoadTest, APrelinkProgramThatCannotStartIsNamedAndScanningGoesOn) {
+  State().Los.link.PrelinkCommand = "LOS\\missing.exe";
+  Drop("scan/SMITH.txt", Order("SINGLE"));
+  host_.ExpectMsgBox(kVbOk, "Error Starting Prelink: Path='LOS\\missing.exe'");
+  control_->ScanTimer_Timer();
+  EXPECT_TRUE(host_.Unused().empty());
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host_.MessageBoxes()[0].title, "An Error Has Occurred");
+  EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbCritical);
+  EXPECT_TRUE(State().Scan.Ready());
+}
+
 TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   Drop("export/EMPTY.833", "");
   control_->ScanTimer_Timer();

@@ -42,8 +42,7 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   LinkProgramPorts Ports() {
-    return LinkProgramPorts{host_,
-                            [this](const std::string& line) {
+    return LinkProgramPorts{[this](const std::string& line) {
                               return starter_.StartAndWait(line, kProgramWaitLimit, {});
                             },
                             [this](const std::string& text) { described_.push_back(text); }};
@@ -55,36 +54,36 @@ class LinkProgramsTest : public testing::SandboxTest {
     return lines;
   }
 
-  TestHost host_;
   PosixProgramStarter starter_;
   LosLinkSettings link_;
   std::vector<std::string> described_;
 };
 
 TEST_F(LinkProgramsTest, PrelinkRunsWhenItsTriggerFileIsThere) {
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir).ran);
   EXPECT_THAT(Record(), ElementsAre());
   EXPECT_THAT(described_, ElementsAre());
 
   sandbox_.Write("drive_c/scan/ORDER.TXT", "x");
-  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir).ran);
   EXPECT_THAT(Record(), ElementsAre("started", "pre", "one"));
   EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
 
   // No program configured: nothing starts and the description stays.
   fs::remove(sandbox_.DriveC() / "Program Files/Tarnwick/link/record");
   link_.PrelinkCommand.clear();
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir).ran);
   EXPECT_THAT(Record(), ElementsAre());
   EXPECT_EQ(described_.size(), 2u);
 }
 
 TEST_F(LinkProgramsTest, PostlinkRunsOnceConfigured) {
-  EXPECT_TRUE(RunPostlink(Ports(), link_, kInstallDir));
+  const LinkProgramRun run = RunPostlink(Ports(), link_, kInstallDir);
+  EXPECT_TRUE(run.ran);
+  EXPECT_EQ(run.failure, std::nullopt);
   EXPECT_THAT(Record(), ElementsAre("started", "post"));
   link_.PostlinkCommand.clear();
-  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir));
-  EXPECT_TRUE(host_.MessageBoxes().empty());
+  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir).ran);
 }
 
 TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
@@ -101,30 +100,29 @@ TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
-    TestHost host;
-    if (*c.told) host.ExpectMsgBox(kVbOk, c.told);
-    LinkProgramPorts ports{host,
-                           [&](const std::string&) {
+    LinkProgramPorts ports{[&](const std::string&) {
                              ProgramRun run;
                              run.outcome = c.outcome;
                              run.error = "no such program";
                              return run;
                            },
                            [](const std::string&) {}};
-    EXPECT_FALSE(RunPostlink(ports, link_, kInstallDir));
+    const LinkProgramRun run = RunPostlink(ports, link_, kInstallDir);
+    EXPECT_FALSE(run.ran);
     if (*c.told) {
-      ASSERT_EQ(host.MessageBoxes().size(), 1u);
-      EXPECT_EQ(host.MessageBoxes()[0].title, "An Error Has Occurred");
+      EXPECT_THAT(run.failure.value_or(""), ::testing::HasSubstr(c.told));
     } else {
-      EXPECT_TRUE(host.MessageBoxes().empty());
+      EXPECT_EQ(run.failure, std::nullopt);
     }
   }
 }
 
 TEST_F(LinkProgramsTest, MissingProgramIsNamedByItsPath) {
   link_.PostlinkCommand = "link\\missing.exe";
-  host_.ExpectMsgBox(kVbOk, "Error Starting Postlink: Path='link\\missing.exe'");
-  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir));
+  const LinkProgramRun run = RunPostlink(Ports(), link_, kInstallDir);
+  EXPECT_FALSE(run.ran);
+  EXPECT_THAT(run.failure.value_or(""),
+              ::testing::HasSubstr("Error Starting Postlink: Path='link\\missing.exe'"));
 }
 
 }  // namespace
