@@ -54,9 +54,9 @@ void MailboxCycle::CheckPointMailbox() {
                          std::string& step) {
     const PointEnvironment& point_env = ports_.point;
     const UserSettings& settings = ports_.session.Settings;
-    PointImportState import_state{point_env.PointIs43,         point_env.PointImportExe,
-                                  ports_.link.ExportFolder,    settings.DefaultPointBRWDir,
-                                  point_env.PointBorrowerDir,  ports_.scan.PendingOrdersForImport()};
+    PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
+                                  ports_.link.ExportFolder,   settings.DefaultPointBRWDir,
+                                  point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
     PointImportPorts ports{ports_.host, services_.programs,
                            [this](const std::string& text) { ports_.face.ShowStatus(text); }, step,
                            mark_done};
@@ -113,9 +113,8 @@ void MailboxCycle::Check(const Variant& variant) {
     }
 
     step = "DownloadMailbox";
-    const MailboxAnswer answer =
-        PostMailboxRequest(ports_.transport, session.identity,
-                           MailboxLosId(variant.x12, ports_.point.PointIs43));
+    const MailboxAnswer answer = PostMailboxRequest(
+        ports_.transport, session.identity, MailboxLosId(variant.x12, ports_.point.PointIs43));
 
     if (!answer.Valid()) {
       if (variant.x12) {

@@ -217,7 +217,7 @@ ServerPorts MainForm::Ports() {
 }
 
 ReportRoadPorts MainForm::ReportRoad() {
-  return ReportRoadPorts{*this,          services_.host, transport_,  services_.settings,
+  return ReportRoadPorts{*this,          services_.host, transport_,      services_.settings,
                          state_.session, state_.Point,   state_.Los.link, state_.Scan};
 }
 

@@ -249,9 +249,10 @@ void MainForm::ShowOptions() {
       }
     };
   }
-  Options dialog(OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
-                                los_list_document_, [this] { state_.Scan.On(ScanEvent::kSetupClosed); }},
-                 Ports(), std::move(services));
+  Options dialog(
+      OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
+                     los_list_document_, [this] { state_.Scan.On(ScanEvent::kSetupClosed); }},
+      Ports(), std::move(services));
   services_.host.ShowModal(dialog);
 }
 

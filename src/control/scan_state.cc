@@ -18,40 +18,68 @@ bool In(ScanState state, std::initializer_list<ScanState> states) {
 
 std::string_view ScanStateName(ScanState state) {
   switch (state) {
-    case kIdle: return "idle";
-    case kScanning: return "scanning";
-    case kOrderHeld: return "order held";
-    case kSending: return "sending";
-    case kDownloading: return "downloading";
-    case kWaitingForContinue: return "waiting for Continue";
-    case kInSetup: return "in setup";
-    case kClosing: return "closing";
+    case kIdle:
+      return "idle";
+    case kScanning:
+      return "scanning";
+    case kOrderHeld:
+      return "order held";
+    case kSending:
+      return "sending";
+    case kDownloading:
+      return "downloading";
+    case kWaitingForContinue:
+      return "waiting for Continue";
+    case kInSetup:
+      return "in setup";
+    case kClosing:
+      return "closing";
   }
   return "?";
 }
 
 std::string_view ScanEventName(ScanEvent event) {
   switch (event) {
-    case ScanEvent::kLosReady: return "LOS ready";
-    case ScanEvent::kLosNotReady: return "LOS not ready";
-    case ScanEvent::kLoginShown: return "login shown";
-    case ScanEvent::kOrderFound: return "order found";
-    case ScanEvent::kOrderSending: return "order sending";
-    case ScanEvent::kOrderAccepted: return "order accepted";
-    case ScanEvent::kOrderRefused: return "order refused";
-    case ScanEvent::kOrderNotSent: return "order not sent";
-    case ScanEvent::kOrderUnreadable: return "order unreadable";
-    case ScanEvent::kTickFailed: return "tick failed";
-    case ScanEvent::kLeftoversFound: return "leftovers found";
-    case ScanEvent::kReportsFound: return "reports found";
-    case ScanEvent::kReportsHandedOn: return "reports handed on";
-    case ScanEvent::kMailboxEmpty: return "mailbox empty";
-    case ScanEvent::kMailboxInvalid: return "mailbox invalid";
-    case ScanEvent::kServerError: return "server error";
-    case ScanEvent::kContinue: return "continue";
-    case ScanEvent::kSetupOpened: return "setup opened";
-    case ScanEvent::kSetupClosed: return "setup closed";
-    case ScanEvent::kClose: return "close";
+    case ScanEvent::kLosReady:
+      return "LOS ready";
+    case ScanEvent::kLosNotReady:
+      return "LOS not ready";
+    case ScanEvent::kLoginShown:
+      return "login shown";
+    case ScanEvent::kOrderFound:
+      return "order found";
+    case ScanEvent::kOrderSending:
+      return "order sending";
+    case ScanEvent::kOrderAccepted:
+      return "order accepted";
+    case ScanEvent::kOrderRefused:
+      return "order refused";
+    case ScanEvent::kOrderNotSent:
+      return "order not sent";
+    case ScanEvent::kOrderUnreadable:
+      return "order unreadable";
+    case ScanEvent::kTickFailed:
+      return "tick failed";
+    case ScanEvent::kLeftoversFound:
+      return "leftovers found";
+    case ScanEvent::kReportsFound:
+      return "reports found";
+    case ScanEvent::kReportsHandedOn:
+      return "reports handed on";
+    case ScanEvent::kMailboxEmpty:
+      return "mailbox empty";
+    case ScanEvent::kMailboxInvalid:
+      return "mailbox invalid";
+    case ScanEvent::kServerError:
+      return "server error";
+    case ScanEvent::kContinue:
+      return "continue";
+    case ScanEvent::kSetupOpened:
+      return "setup opened";
+    case ScanEvent::kSetupClosed:
+      return "setup closed";
+    case ScanEvent::kClose:
+      return "close";
   }
   return "?";
 }

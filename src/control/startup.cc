@@ -81,7 +81,8 @@ void MainForm::PrepareLosAfterLogin() {
                             session.identity.user_id, state_.Point};
   PrepareLosHooks hooks;
   hooks.reload_user_settings = [&] {
-    ReportUnreadableSettings(LoadUserSettings(services_.settings, session.identity, session.Settings));
+    ReportUnreadableSettings(
+        LoadUserSettings(services_.settings, session.identity, session.Settings));
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
                            session.Settings.UseCommonExportDir};
   };

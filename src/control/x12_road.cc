@@ -53,8 +53,7 @@ namespace {
 LinkProgramPorts PortsOf(const ReportRoadPorts& ports, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      wait, [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); },
-      limit};
+      wait, [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); }, limit};
 }
 
 // A program that could not start or did not end is named to the person; scanning goes on.
@@ -65,19 +64,19 @@ void ShowFailure(Host& host, const LinkProgramRun& run) {
 }  // namespace
 
 void X12Road::RunPrelink() {
-  ShowFailure(ports_.host, tarnwick::RunPrelink(PortsOf(ports_, limit_,
-                                                        [this](const std::string& line) {
-                                                          return StartAndWait(line);
-                                                        }),
-                                                ports_.link, ports_.session.InstallDir));
+  ShowFailure(
+      ports_.host,
+      tarnwick::RunPrelink(
+          PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+          ports_.link, ports_.session.InstallDir));
 }
 
 void X12Road::RunPostlink() {
-  ShowFailure(ports_.host, tarnwick::RunPostlink(PortsOf(ports_, limit_,
-                                                         [this](const std::string& line) {
-                                                           return StartAndWait(line);
-                                                         }),
-                                                 ports_.link, ports_.session.InstallDir));
+  ShowFailure(
+      ports_.host,
+      tarnwick::RunPostlink(
+          PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+          ports_.link, ports_.session.InstallDir));
 }
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {

@@ -15,7 +15,7 @@ constexpr long kErrFileNotFound = 53;
 // Runs one program; says why when it could not start or did not end. `kind` is "Prelink" or
 // "Postlink".
 LinkProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
-                    const std::string& command, std::string_view install_dir) {
+                              const std::string& command, std::string_view install_dir) {
   const std::string command_line = std::string(install_dir) + command;
   const ProgramRun run = ports.start_and_wait(command_line);
   switch (run.outcome) {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "server/change_password_dialog.h"
-#include "ui/controls.h"
 #include "testing/main_form_access.h"
+#include "ui/controls.h"
 
 namespace tarnwick::web {
 namespace {
@@ -42,7 +42,8 @@ CommandReply RunTestMsgBox(const CommandCall& call) {
   std::string text = Text(call.request, "text", "Shall the test go on?");
   PostOrGone(*call.instance, [text](ControlInstance::Loop& at) {
     MsgBoxResult answer = at.host.MsgBox(text, kVbYesNo | kVbQuestion, "Tarnwick test");
-    testing::FaceOf(at.form).lblStatus.SetCaption(fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
+    testing::FaceOf(at.form).lblStatus.SetCaption(
+        fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
   });
   return Ok();
 }
@@ -86,8 +87,8 @@ CommandReply RunTestPassword(const CommandCall& call) {
     TestPasswordForm dialog;
     at.host.ShowModal(dialog);
     testing::FaceOf(at.form).lblStatus.SetCaption(dialog.Password() == expected
-                                            ? "Password typed: as expected"
-                                            : "Password typed: something else");
+                                                      ? "Password typed: as expected"
+                                                      : "Password typed: something else");
   });
   return Ok();
 }
@@ -114,8 +115,9 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
 CommandReply RunTestPageBase(const CommandCall& call) {
   auto base = std::make_shared<std::promise<std::string>>();
   std::future<std::string> answered = base->get_future();
-  PostOrGone(*call.instance,
-             [base](ControlInstance::Loop& at) { base->set_value(testing::StateOf(at.form).PageBaseUrl); });
+  PostOrGone(*call.instance, [base](ControlInstance::Loop& at) {
+    base->set_value(testing::StateOf(at.form).PageBaseUrl);
+  });
   if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     throw CommandError(504, "the control did not answer");
   }

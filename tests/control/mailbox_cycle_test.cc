@@ -79,7 +79,8 @@ class MailboxCycleTest : public testing::SandboxTest {
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
-    cycle_ = std::make_unique<MailboxCycle>(form.ReportRoad(), ReportServices{programs_, renderer_, printer_});
+    cycle_ = std::make_unique<MailboxCycle>(form.ReportRoad(),
+                                            ReportServices{programs_, renderer_, printer_});
     ControlState& state = testing::StateOf(form);
     state.session.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
     state.session.LoggedIn = true;

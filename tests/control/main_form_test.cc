@@ -8,8 +8,8 @@
 #include "platform/host_fs.h"
 #include "settings/settings_fixture.h"
 #include "settings/stored_password.h"
-#include "ui/user_event.h"
 #include "testing/main_form_access.h"
+#include "ui/user_event.h"
 
 namespace tarnwick {
 namespace {
@@ -324,7 +324,8 @@ TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettingsAndStopsScanning) {
 
   MainForm& loaded = MakeControl();
   loaded.UserControl_ReadProperties(page);
-  LoadUserSettings(Store(), testing::StateOf(loaded).session.identity, testing::StateOf(loaded).session.Settings);
+  LoadUserSettings(Store(), testing::StateOf(loaded).session.identity,
+                   testing::StateOf(loaded).session.Settings);
   testing::StateOf(loaded).session.Settings.AutoPrint = false;
   loaded.UserControl_Terminate();
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "False");
@@ -343,7 +344,8 @@ TEST_F(MainFormTest, TeardownThatCannotSaveSaysSo) {
   page.Write("UserID", "bob");
   page.Write("DEBUG", "True");
   control.UserControl_ReadProperties(page);
-  LoadUserSettings(Store(), testing::StateOf(control).session.identity, testing::StateOf(control).session.Settings);
+  LoadUserSettings(Store(), testing::StateOf(control).session.identity,
+                   testing::StateOf(control).session.Settings);
   testing::StateOf(control).session.Settings.AutoPrint = false;
 
   SideConnection other(sandbox_.Root() / "settings.db");

@@ -8,8 +8,8 @@
 #include "control/order_road_fixture.h"
 #include "platform/host_fs.h"
 #include "server/submit_answer.h"
-#include "ui/user_event.h"
 #include "testing/main_form_access.h"
+#include "ui/user_event.h"
 
 namespace tarnwick {
 namespace {

@@ -14,14 +14,14 @@ namespace {
 using enum ScanState;
 using E = ScanEvent;
 
-constexpr ScanState kStates[] = {kIdle,    kScanning,           kOrderHeld, kSending,
+constexpr ScanState kStates[] = {kIdle,        kScanning,           kOrderHeld, kSending,
                                  kDownloading, kWaitingForContinue, kInSetup,   kClosing};
 constexpr ScanEvent kEvents[] = {
-    E::kLosReady,        E::kLosNotReady,     E::kLoginShown,    E::kOrderFound,
-    E::kOrderSending,    E::kOrderAccepted,   E::kOrderRefused,  E::kOrderNotSent,
-    E::kOrderUnreadable, E::kTickFailed,      E::kLeftoversFound, E::kReportsFound,
-    E::kReportsHandedOn, E::kMailboxEmpty,    E::kMailboxInvalid, E::kServerError,
-    E::kContinue,        E::kSetupOpened,     E::kSetupClosed,   E::kClose};
+    E::kLosReady,        E::kLosNotReady,   E::kLoginShown,     E::kOrderFound,
+    E::kOrderSending,    E::kOrderAccepted, E::kOrderRefused,   E::kOrderNotSent,
+    E::kOrderUnreadable, E::kTickFailed,    E::kLeftoversFound, E::kReportsFound,
+    E::kReportsHandedOn, E::kMailboxEmpty,  E::kMailboxInvalid, E::kServerError,
+    E::kContinue,        E::kSetupOpened,   E::kSetupClosed,    E::kClose};
 
 // Every transition taken; any pair not listed is refused.
 const std::map<std::pair<ScanState, ScanEvent>, ScanState> kTaken = {

@@ -10,8 +10,8 @@
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
 #include "settings/stored_password.h"
-#include "ui/user_event.h"
 #include "testing/main_form_access.h"
+#include "ui/user_event.h"
 
 namespace tarnwick {
 namespace {

@@ -71,7 +71,8 @@ class X12RoadTest : public testing::SandboxTest {
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
-    mailbox_ = std::make_unique<MailboxCycle>(form.ReportRoad(), ReportServices{unused_, renderer_, printer_});
+    mailbox_ = std::make_unique<MailboxCycle>(form.ReportRoad(),
+                                              ReportServices{unused_, renderer_, printer_});
     road_ = std::make_unique<X12Road>(form.ReportRoad(), programs_);
     road_->Install(*mailbox_, form);
     form.OnMailboxCheck([this](MainForm&) { mailbox_->CheckMailbox(); });
