@@ -52,7 +52,7 @@ void MailboxCycle::CheckPointMailbox() {
   Variant point;
   point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
                          std::string& step) {
-    const PointEnvironment& point_env = ports_.point;
+    PointEnvironment& point_env = ports_.point;
     const UserSettings& settings = ports_.session.Settings;
     PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
                                   ports_.link.ExportFolder,   settings.DefaultPointBRWDir,

@@ -41,7 +41,8 @@ struct ReportRoadPorts {
   SettingsStore& settings;
   // Identity, install folder and the user's options.
   const Session& session;
-  const PointEnvironment& point;
+  // The report import moves the Point borrower folder to the one it last used.
+  PointEnvironment& point;
   // The LOS's folders and link programs.
   const LosLinkSettings& link;
   // Moved on as reports are found and handed on; its pending orders are answered by them.

@@ -128,7 +128,7 @@ std::optional<ScanState> ScanTransition(ScanState state, ScanEvent event) {
       return from({kIdle, kScanning, kWaitingForContinue}, kWaitingForContinue);
     case ScanEvent::kContinue:
       // The person may also leave an order on the panel and scan again.
-      return from({kWaitingForContinue, kOrderHeld, kScanning}, kScanning);
+      return from({kWaitingForContinue, kOrderHeld, kScanning, kIdle}, kScanning);
     case ScanEvent::kSetupOpened:
       return kInSetup;
     case ScanEvent::kSetupClosed:

@@ -62,6 +62,7 @@ const std::map<std::pair<ScanState, ScanEvent>, ScanState> kTaken = {
     {{kWaitingForContinue, E::kContinue}, kScanning},
     {{kOrderHeld, E::kContinue}, kScanning},
     {{kScanning, E::kContinue}, kScanning},
+    {{kIdle, E::kContinue}, kScanning},
     {{kIdle, E::kSetupOpened}, kInSetup},
     {{kScanning, E::kSetupOpened}, kInSetup},
     {{kOrderHeld, E::kSetupOpened}, kInSetup},
