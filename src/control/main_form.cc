@@ -156,6 +156,7 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 
 void MainForm::UserControl_Terminate() {
   SaveSettingsAtClose();
+  GiveBackOrder();
   state_.PendingOrders.clear();
   face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.

@@ -230,6 +230,7 @@ void MainForm::lblSetup_Click() {
   state_.ScanReady = false;
   session.SetupMode = true;
   HideOrderPanel();
+  GiveBackOrder();
   Login dialog(session, Ports(),
                LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
   services_.host.ShowModal(dialog);
