@@ -6,6 +6,7 @@
 #include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "server/transport.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "ui/msg_box.h"
 
@@ -81,38 +82,50 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   Check(x12);
 }
 
+ReportSpool MailboxCycle::Spool() {
+  const Session& session = ports_.session;
+  const SessionIdentity& identity = session.identity;
+  return ReportSpool(session.InstallDir + kSpoolFolderName,
+                     SpoolKey(identity.provider_id, identity.subscriber_id, identity.user_id,
+                              session.Settings.LOS));
+}
+
 void MailboxCycle::Check(const Variant& variant) {
   const Session& session = ports_.session;
   ScanCycle& scan = ports_.scan;
   ReportFace& face = ports_.face;
   std::string step;
   try {
-    // Reports of an answer that a crash cut short come first, each once.
+    // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
+    // the middle) come first, each once; those another control is handing on are its own.
     step = "ProcessReport";
-    ReportSpool spool(session.InstallDir + kSpoolFolderName);
+    ReportSpool spool = Spool();
     // A spool that cannot be kept does not hold up the download: the reports then go on
     // from memory and the person is told what to mend.
     std::optional<ControlError> spool_failure;
     std::vector<SpoolEntry> leftovers;
-    if (!leftovers_done_) {
-      leftovers_done_ = true;
-      try {
-        leftovers = spool.Entries();
-      } catch (const ControlError& error) {
-        spool_failure = error;
-      }
+    try {
+      leftovers = spool.Entries();
+    } catch (const ControlError& error) {
+      spool_failure = error;
     }
     if (!leftovers.empty()) {
       scan.On(ScanEvent::kLeftoversFound);
-      FinishSpool(spool,
-                  [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-                    variant.hand_on(report, mark_done, step);
-                  });
+      for (SpoolEntry& entry : leftovers) {
+        HandOnSpooled(
+            spool, entry,
+            [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+              step = "ProcessReport";
+              variant.hand_on(report, mark_done, step);
+            });
+      }
       if (variant.after_reports) variant.after_reports(step);
       scan.On(ScanEvent::kReportsHandedOn);
     }
+    leftovers.clear();
 
     step = "DownloadMailbox";
+    // The answer's bytes, as sent, are what the spool keeps and the reports are read from.
     const MailboxAnswer answer = PostMailboxRequest(
         ports_.transport, session.identity, MailboxLosId(variant.x12, ports_.point.PointIs43));
 
@@ -140,7 +153,9 @@ void MailboxCycle::Check(const Variant& variant) {
       step = "DownloadComplete";
       face.ShowStatus(kReportFoundText);
       scan.On(ScanEvent::kReportsFound);
-      if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
+      if (auto failure = HandOnReports(variant, answer.bytes, answer, step)) {
+        spool_failure = failure;
+      }
       scan.On(ScanEvent::kReportsHandedOn);
     }
 
@@ -156,21 +171,30 @@ void MailboxCycle::Check(const Variant& variant) {
       step = "DownloadComplete";
       throw *spool_failure;
     }
+  } catch (const ControlClosing&) {
+    // The page went in the middle: what was not handed on stays in the spool for the next
+    // control, and nobody is left to tell.
   } catch (const std::exception& error) {
     ports_.host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
                        kVbCritical, kErrorReportTitle);
+    // Scanning waits for the person, who may mend what the error names and continue.
+    if (!scan.Ready()) {
+      face.OfferContinue();
+      scan.On(ScanEvent::kTickFailed);
+    }
   }
 }
 
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
+                                                        const std::string& bytes,
                                                         const MailboxAnswer& answer,
                                                         std::string& step) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
-  ReportSpool spool(ports_.session.InstallDir + kSpoolFolderName);
+  ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
   try {
-    entry = spool.Put(answer.xml);
+    entry = spool.Put(bytes);
   } catch (const ControlError& error) {
     failure = error;
   }

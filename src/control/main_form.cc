@@ -153,6 +153,7 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 
 void MainForm::UserControl_Terminate() {
   SaveSettingsAtClose();
+  GiveBackOrder();
   state_.Scan.ClearPendingOrders();
   state_.Scan.On(ScanEvent::kClose);
   face_.StopScanning();

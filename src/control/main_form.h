@@ -124,7 +124,11 @@ class MainForm : public Form, private ReportFace {
   void LoadX12Order(const std::string& file_path);
   // Sends the held order's request and shows the server's verdict (submit_request.cc). A
   // transport failure propagates with nothing changed: the export file and the request stay.
+  // Once the server answered, the answer decides: a failure to log it is shown as such.
   void SubmitRequest();
+  // Leaves the held order unsent (the page closes, Setup is used): an X12 order's file gets
+  // its own name back, and the order file's claim goes.
+  void GiveBackOrder();
 
   // The ports the server exchanges work through.
   ServerPorts Ports();
@@ -142,6 +146,9 @@ class MainForm : public Form, private ReportFace {
   void FillDefaultCardTypes();
   void PointTick();
   void X12Tick();
+  // Claims the order file a tick found ready (a Windows path); false when another control
+  // of the workstation holds it.
+  bool ClaimOrderFile(const std::string& path);
   // The mailbox download of a tick.
   void CheckMailbox() {
     if (mailbox_check_) mailbox_check_(*this);

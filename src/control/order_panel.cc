@@ -226,6 +226,7 @@ void MainForm::lblSetup_Click() {
   state_.Scan.On(ScanEvent::kSetupOpened);
   session.SetupMode = true;
   HideOrderPanel();
+  GiveBackOrder();
   Login dialog(session, Ports(),
                LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
   services_.host.ShowModal(dialog);

@@ -23,7 +23,9 @@ void MainForm::LoadPointExport() {
   order.OrderKey.clear();
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  // Read through the claim: the file the tick claimed, even if Point has written another.
+  std::optional<std::string> bytes =
+      order.Claim.Held() ? order.Claim.Read() : hostfs::ReadFile(file_path);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +

@@ -24,6 +24,21 @@ void MainForm::ReportError(const std::exception& error, const std::string& step,
                         kErrorReportTitle);
 }
 
+bool MainForm::ClaimOrderFile(const std::string& path) {
+  OrderState& order = state_.Order;
+  // A claim kept from an order taken up before (its file stayed for another try) goes first.
+  order.Claim.Release();
+  std::optional<std::filesystem::path> host = hostfs::ToHost(path);
+  if (!host) return true;  // reading it tells what is wrong
+  // Another control of the workstation has taken the order up (it is that control's), or
+  // it went meanwhile: the next tick looks again. A file that cannot be opened is read
+  // anyway, which says what is wrong.
+  bool busy = false;
+  std::optional<FileClaim> claim = FileClaim::Try(*host, &busy);
+  if (claim) order.Claim = std::move(*claim);
+  return !busy;
+}
+
 void MainForm::ScanTimer_Timer() {
   // Only the exact text runs the Point tick; every other LOS exchanges X12 files.
   if (state_.session.Settings.LOS != kPoint36) {
@@ -44,7 +59,8 @@ void MainForm::PointTick() {
 
     const std::string& folder = state_.Los.link.ExportFolder;
     FileState export_file = export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
-    if (export_file == FileState::kReady) {
+    if (export_file == FileState::kReady &&
+        ClaimOrderFile(folder + std::string(kPointExportFileName))) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
       state_.Scan.On(ScanEvent::kOrderFound);
@@ -87,7 +103,8 @@ void MainForm::X12Tick() {
     const std::vector<std::string> orders = hostfs::List(folder + std::string(kX12OrderPattern));
     // An order file still being written is read on a later tick.
     if (!orders.empty() &&
-        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady) {
+        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady &&
+        ClaimOrderFile(folder + orders.front())) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
       state_.Scan.On(ScanEvent::kOrderFound);

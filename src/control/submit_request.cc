@@ -7,6 +7,7 @@
 #include "los/point_export.h"
 #include "platform/host_fs.h"
 #include "server/submit_answer.h"
+#include "support/control_error.h"
 
 namespace tarnwick {
 
@@ -30,7 +31,16 @@ void MainForm::SubmitRequest() {
   panel.chkUseCreditCard.SetVisible(false);
 
   const SubmitVerdict& verdict = answer.verdict;
-  if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) LogActivity(answer.xml);
+  // From here the server's answer decides what became of the order: a log line that cannot
+  // be written is told as such once the answer has been acted on.
+  std::optional<ControlError> log_failure;
+  if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) {
+    try {
+      LogActivity(answer.xml);
+    } catch (const std::exception& error) {
+      log_failure = AsControlError(error);
+    }
+  }
   if (verdict.kind == SubmitVerdictKind::kAccepted) {
     face_.ShowStatus(verdict.status_text);
     services_.host.Wait(300);
@@ -46,6 +56,10 @@ void MainForm::SubmitRequest() {
   // An X12 order's file is set aside until the server has taken the order; a refused order
   // stays there, and the person is told where.
   std::string& kept = state_.Order.KeptFile;
+  // The order file is done with once the server answered, and an X12 one once it is set
+  // aside; a Point export whose answer could not be read stays this control's for the next
+  // try.
+  const bool file_done = verdict.AnswerCame() || !kept.empty();
   if (!kept.empty()) {
     if (verdict.kind == SubmitVerdictKind::kAccepted) {
       hostfs::RemoveFile(kept);
@@ -65,6 +79,17 @@ void MainForm::SubmitRequest() {
     if (export_watch_.StillTaken(folder, kPointExportFileName)) {
       hostfs::RemoveFile(folder + std::string(kPointExportFileName));
     }
+  }
+  if (file_done) state_.Order.Claim.Release();
+
+  if (log_failure) {
+    ReportError(ControlError(log_failure->Number(),
+                             "The server answered the order (it is not to be sent again), but "
+                             "its answer could not be written to the activity log: " +
+                                 log_failure->Description() + ". Check that the folder " +
+                                 session.InstallDir + "logs\\ can be written, or leave debug mode.",
+                             log_failure->Source()),
+                "LogAnswer", "SubmitRequest");
   }
 }
 

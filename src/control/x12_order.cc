@@ -38,6 +38,21 @@ ControlError WithKeptFile(const std::exception& error, const std::string& kept) 
 
 }  // namespace
 
+void MainForm::GiveBackOrder() {
+  OrderState& order = state_.Order;
+  if (order.Request && !order.KeptFile.empty()) {
+    // Not sent, so not pending; its file is an order again for the next tick.
+    state_.Scan.DropPendingOrder(order.OrderFile);
+    if (!hostfs::RenameFileNoReplace(order.KeptFile, order.OrderFile)) {
+      face_.ShowError("The order was not sent; its file is kept as " + order.KeptFile +
+                      " (rename it to end in .833 to send it again)");
+    }
+    order.KeptFile.clear();
+  }
+  order.Request.reset();
+  order.Claim.Release();
+}
+
 void MainForm::LoadX12Order(const std::string& file_path) {
   Session& session = state_.session;
   const UserSettings& settings = session.Settings;
@@ -46,11 +61,13 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   order.Request.reset();
   order.OrderKey.clear();
   order.KeptFile.clear();
+  order.OrderFile = file_path;
   // X12 orders name their product themselves: the product list is not asked for.
   panel.cmbProducts.SetVisible(false);
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  std::optional<std::string> bytes =
+      order.Claim.Held() ? order.Claim.Read() : hostfs::ReadFile(file_path);
   if (bytes && bytes->empty()) {
     // The file stays; the LOS can export again and the person continue.
     face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");

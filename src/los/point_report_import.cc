@@ -7,6 +7,7 @@
 #include "los/point_file_form.h"
 #include "platform/file_primitives.h"
 #include "platform/host_fs.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "support/safe_file_name.h"
 #include "support/windows_1252.h"
@@ -64,6 +65,12 @@ std::string ShortPathPlain(const std::string& path) {
   return host && std::filesystem::exists(*host, ec) ? path : "";
 }
 
+// A box or dialog that the page's going ended chose nothing: the report goes no further
+// (nothing written, not marked done, import.exe not started) and stays for the next control.
+void StopIfClosed(const Host& host) {
+  if (host.Closed()) throw ControlClosing();
+}
+
 // A path as the command line carries it: quoted when it holds a blank, nothing when empty.
 std::string Argument(const std::string& text) {
   return text.empty() ? text : QuoteCommandArgument(text);
@@ -116,10 +123,12 @@ std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
   std::string chosen;
   for (;;) {
     std::string answer = host.SaveFileDialog(options);
+    StopIfClosed(host);
     // A cancelled dialog leaves the name it was showing.
     chosen = Upper(answer.empty() ? options.file_name : answer);
     if (chosen.empty() || !FileExists(chosen)) break;
     host.MsgBox(FileNameTakenText(chosen), kVbOkOnly, "");
+    StopIfClosed(host);
     options.file_name.clear();
   }
   return ShortPathOf(DirectoryOf(chosen)) + FileNameOf(chosen);
@@ -130,6 +139,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   Host& host = ports.host;
   PointImportResult result;
   std::string data = data_in;
+  StopIfClosed(host);
 
   ports.step = "ProcessReport";
   result.run_import = true;
@@ -172,16 +182,21 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
     ports.step = "InvalidBRW";
     result.run_import = false;
     result.import_file = state.ExportFolder + SafeFileName(BaseNameOf(borrower_file)) + ".txt";
-    if (host.MsgBox(InvalidBorrowerFileText(borrower_name),
-                    kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle) == kVbYes) {
+    const MsgBoxResult search =
+        host.MsgBox(InvalidBorrowerFileText(borrower_name),
+                    kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle);
+    StopIfClosed(host);
+    if (search == kVbYes) {
       ports.step = "FindBRW";
       const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
+      StopIfClosed(host);
       if (!found.empty()) {
         data = ReplaceAll(data, borrower_file, found);
         result.run_import = true;
       }
     } else {
       host.MsgBox(ImportFileSavedText(result.import_file), kVbInformation, kImportSavedTitle);
+      StopIfClosed(host);
     }
   } else {
     ports.step = "MissingBRW";
@@ -189,16 +204,18 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
     dialog.SetBorrowerName(borrower_name);
     dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
     host.ShowModal(dialog);
+    StopIfClosed(host);
     int choice = dialog.Choice().empty() ? 0 : std::stoi(dialog.Choice());
     for (bool chosen = false; !chosen;) {
       if (choice == 1) {
         ports.step = "FindBRW";
         const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
+        StopIfClosed(host);
         if (found.empty()) {
-          choice = host.MsgBox(kNoFileSelectedText, kVbYesNo | kVbQuestion, kNoFileSelectedTitle) ==
-                           kVbYes
-                       ? 0
-                       : 2;
+          const MsgBoxResult create =
+              host.MsgBox(kNoFileSelectedText, kVbYesNo | kVbQuestion, kNoFileSelectedTitle);
+          StopIfClosed(host);
+          choice = create == kVbYes ? 0 : 2;
           continue;
         }
         fields[at.borrower_file] = found;
@@ -225,6 +242,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
         }
         host.MsgBox(ManualImportText(borrower_name, result.import_file), kVbInformation,
                     kCannotImportTitle);
+        StopIfClosed(host);
         result.run_import = false;
       }
       chosen = true;

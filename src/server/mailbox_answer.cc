@@ -60,8 +60,11 @@ MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes) {
 MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
                                  std::string_view los_id) {
   XmlDocument answer;
-  transport.PostXml(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id), answer);
-  return ReadMailboxAnswer(answer);
+  std::string bytes =
+      transport.PostXml(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id), answer);
+  MailboxAnswer read = ReadMailboxAnswer(answer);
+  read.bytes = std::move(bytes);
+  return read;
 }
 
 std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link) {

@@ -33,6 +33,7 @@ struct MailboxAnswer {
   std::vector<std::string> links;      // report page addresses as sent (not trimmed)
   std::optional<std::string> error;    // the server's error text, when it sent one
   std::string xml;                     // the answer as text, for the activity log
+  std::string bytes;                   // the answer as the server sent it (for the spool)
   bool Valid() const { return parse_error.error_code == 0; }
 };
 

@@ -67,6 +67,20 @@ sandbox::SandboxMailboxSwitches NotADocument() {
 }
 
 constexpr const char* kImportExe = "C:\\POINT\\import.exe";
+constexpr const char* kSpool = "C:\\Program Files\\Tarnwick\\spool\\";
+
+// The sandbox provider's answers, or one the test sets, as a server could send it.
+class AnswerOverride : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    if (answer) return {200, "text/xml", *answer};
+    return real_->Send(request);
+  }
+  std::optional<std::string> answer;
+
+ private:
+  std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
+};
 
 // A control without an event loop: the print window then waits for each job itself, as no
 // manual clock can stand for a job running on another thread.
@@ -120,7 +134,7 @@ class MailboxCycleTest : public testing::SandboxTest {
   testing::FakeContainer container_;
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
-  std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
+  std::unique_ptr<AnswerOverride> http_ = std::make_unique<AnswerOverride>();
   ActivityLog log_{wall_clock_};
   std::unique_ptr<MainForm> control_;
   testing::PointInstallation point_{sandbox_};
@@ -147,10 +161,39 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     size_t prints = 0;
     size_t views = 0;
     std::string error = "";
+    long ticks = 5;  // scan ticks since the last order was found
   };
   const Case cases[] = {
       {"empty answer, nothing pending", {}, {}, {}, false, false, kClosingText, true},
       {"empty answer, an order pending", {}, {}, {"C:\\ELSE.BRW"}, false, false, "Before"},
+      {"empty answer, an order pending one tick short of the time-out",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       "Before",
+       false,
+       false,
+       true,
+       0,
+       0,
+       "",
+       44},
+      {"empty answer, an order pending for MailboxTimeout ticks",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       kClosingText,
+       true,
+       false,
+       true,
+       0,
+       0,
+       "",
+       45},
       {"two imports, then their pages printed",
        {"SMITH", "JONES"},
        AllAtOnce(),
@@ -219,7 +262,7 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     ControlState& state = testing::StateOf(*control_);
     state.Scan.ClearPendingOrders();
     for (const std::string& key : c.pending) state.Scan.AddPendingOrder(key);
-    state.Scan.SetForTest(ScanState::kScanning, 5, false);
+    state.Scan.SetForTest(ScanState::kScanning, c.ticks, false);
     state.session.Settings.AutoPrint = c.auto_print;
     state.session.Settings.AutoviewReports = c.auto_view;
     testing::FaceOf(*control_).ShowStatus("Before");
@@ -306,9 +349,12 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
               server_.BaseUrl() + kMailboxPath,
               BuildMailboxXml(testing::StateOf(*control_).session.identity, "point43")))
           .body;
-  ReportSpool spool("C:\\Program Files\\Tarnwick\\spool\\");
-  SpoolEntry entry = spool.Put(answer);
-  spool.MarkDone(entry, 0);
+  ReportSpool spool(kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
+  {
+    // The crashed control's claim went with it.
+    SpoolEntry entry = spool.Put(answer);
+    spool.MarkDone(entry, 0);
+  }
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
 
   cycle_->CheckPointMailbox();
@@ -317,6 +363,72 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("JONES"), ImportCall("BROWN")));
   EXPECT_THAT(spool.Entries(), IsEmpty());
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, ReportsAreHandedOnFromTheBytesTheServerSent) {
+  // Well-formed as sent; a copy written back out by the document would not read again.
+  http_->answer = "\t<?xmle encoding=''?><root><interfaces><interface><imports><import><data>" +
+                  Report("SMITH").data +
+                  "</data></import></imports></interface></interfaces></root>";
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_THAT(ReportSpool(kSpool).Entries(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownloads) {
+  // A record too short for Point: each download that tries it fails, says so and offers to
+  // continue scanning; the third sets it aside, and the reports after it flow.
+  sandbox::SandboxReport short_record = Report("SMITH");
+  short_record.data = "C:\\SHORT.BRW\tSHORT";
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {short_record}; });
+  const std::string failed = std::string(kSpool) + "failed\\";
+  for (int download = 1; download <= 3; ++download) {
+    SCOPED_TRACE(download);
+    if (download == 2) {
+      // The next control's life: the count is on disk.
+      cycle_ = std::make_unique<MailboxCycle>(control_->ReportRoad(),
+                                              ReportServices{programs_, renderer_, printer_});
+      server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
+    }
+    host_.ExpectMsgBox(kVbOk, "too few");
+    testing::FaceOf(*control_).ResumeScanning();
+    testing::StateOf(*control_).Scan.On(ScanEvent::kContinue);
+    cycle_->CheckPointMailbox();
+    EXPECT_TRUE(testing::FaceOf(*control_).btnContinue.Visible());
+    EXPECT_FALSE(testing::StateOf(*control_).Scan.Ready());
+    const std::string& text = host_.MessageBoxes().back().text;
+    EXPECT_EQ(text.find(failed) != std::string::npos, download == 3);
+    EXPECT_EQ(text.find((sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed").string()) !=
+                  std::string::npos,
+              download == 3);
+  }
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  testing::StateOf(*control_).Scan.On(ScanEvent::kContinue);
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("BROWN")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+                              sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed"),
+                          {}),
+            2);  // the answer and its failures
+}
+
+TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSpooled) {
+  sandbox::SandboxReport no_path = Report("SMITH");
+  no_path.data = no_path.data.substr(no_path.data.find('\t'));
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {no_path}; });
+  host_.ExpectModal("frmPointFile", [this](Form& dialog) {
+    host_.ClosePage();
+    dialog.Hide();
+  });
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(point_.Host(point_.CreditDir() + "SMITH.txt")));
+  std::vector<SpoolEntry> left =
+      ReportSpool(kSpool, SpoolKey("DEMO", "1001", "officer", "point36")).Entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_THAT(left[0].done, IsEmpty());
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "control/order_road_fixture.h"
 #include "platform/host_fs.h"
+#include "platform/settings_backend.h"
 #include "server/submit_answer.h"
 #include "testing/main_form_access.h"
 #include "ui/user_event.h"
@@ -18,6 +22,20 @@ using ::testing::HasSubstr;
 using testing::PointRecord;
 
 class OrderRoad : public testing::OrderRoadTest {};
+
+// The sandbox provider, with something that happens the moment it has answered an order.
+class AfterSubmit : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    HttpClientResponse response = real_->Send(request);
+    if (request.url.ends_with(kSubmitPath) && then) then();
+    return response;
+  }
+  std::function<void()> then;
+
+ private:
+  std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
+};
 
 TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
   struct Case {
@@ -367,6 +385,134 @@ TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   EXPECT_GE(host_.BrowserCloses(), 1);
+}
+
+TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
+  auto* http = new AfterSubmit;
+  http_.reset(http);
+  MainForm& control = LoggedIn();
+  testing::StateOf(control).DebugMode = true;
+  Settings().DefaultProductID = "101";
+  std::filesystem::path log_file;
+  // The log file is made a folder once the order is answered, so its next line fails.
+  http->then = [&] {
+    log_file = *hostfs::ToHost(log_.Path());
+    std::filesystem::remove(log_file);
+    std::filesystem::create_directory(log_file);
+  };
+  for (bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "sent by the tick" : "sent by Submit");
+    Settings().PromptForProduct = !automatic;
+    const size_t before = Orders().size();
+    testing::StateOf(control).Scan.ClearPendingOrders();
+    DropExport(PointRecord("Smith"));
+    host_.ExpectMsgBox(kVbOk, "could not be written to the activity log");
+    Tick();
+    if (!automatic) Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_TRUE(host_.Unused().empty());
+    EXPECT_EQ(Orders().size(), before + 1);
+    EXPECT_EQ(Status(), kSubmitAcceptedText);
+    EXPECT_FALSE(ExportThere());
+    EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
+    EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+    EXPECT_FALSE(Panel().btnSubmit.Visible());
+    std::filesystem::remove(log_file);
+  }
+}
+
+TEST_F(OrderRoad, AnExportPointWritesWhileTheLastIsSentStays) {
+  auto* http = new AfterSubmit;
+  http_.reset(http);
+  LoggedIn();
+  Settings().PromptForProduct = false;
+  Settings().DefaultProductID = "101";
+  http->then = [&] {
+    http->then = {};
+    DropExport(PointRecord("Johnson"));
+  };
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_EQ(Orders().size(), 1u);
+  ASSERT_TRUE(ExportThere());
+  Tick();
+  ASSERT_EQ(Orders().size(), 2u);
+  EXPECT_THAT(Orders()[1].data, HasSubstr("Johnson"));
+  EXPECT_FALSE(ExportThere());
+}
+
+TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
+  constexpr int kOrders = 12;
+  MainForm& first = LoggedIn();
+  auto automatic = [](UserSettings& settings) {
+    settings.PromptForProduct = false;
+    settings.PromptForCreditCard = false;
+    settings.AskRequestType = false;
+    settings.DefaultProductID = "101";
+  };
+  automatic(Settings());
+  const std::string export_file = first.State().Los.link.ExportFolder + "TELMARO.EXP";
+  std::atomic<bool> point_done = false;
+  std::atomic<bool> second_ready = false;
+  std::atomic<bool> failed = false;  // a page failed: everyone stops
+  std::string second_failure;
+
+  // A second page of the same user, on its own thread with its own loop.
+  std::thread second_page([&] {
+    try {
+      ManualLoopClock clock;
+      EventLoop loop(clock);
+      TestHost host;
+      testing::FakeContainer container;
+      SettingsStore store(OpenSettingsBackend(sandbox_.SettingsFile()));
+      std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
+      ActivityLog log(wall_clock_);
+      MainForm second(ControlServices{host, container, wall_clock_, store, *http, log});
+      second.OnMailboxCheck([](MainForm&) {});
+      second.UserControl_Initialize();
+      second.Show();
+      PropertyBag page;
+      page.Write("ProviderID", "DEMO");
+      page.Write("SubscriberID", "1001");
+      page.Write("UserID", "officer");
+      page.Write("URL", server_.BaseUrl());
+      second.UserControl_ReadProperties(page);
+      automatic(second.State().session.Settings);
+      second_ready = true;
+      while (!point_done && !failed) second.ScanTimer_Timer();
+      if (!host.Failures().empty()) second_failure = host.Failures().front();
+    } catch (const std::exception& error) {
+      second_failure = error.what();
+      failed = true;
+    }
+  });
+  // Point writes the next order once the last is gone.
+  std::thread point([&] {
+    const auto gone = [&] {
+      while (hostfs::IsFile(export_file) && !failed) std::this_thread::yield();
+    };
+    while (!second_ready && !failed) std::this_thread::yield();
+    for (int i = 0; i < kOrders && !failed; ++i) {
+      gone();
+      DropExport(PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x')));
+    }
+    gone();
+    point_done = true;
+  });
+  try {
+    while (!point_done && !failed) Tick();
+  } catch (...) {
+    failed = true;
+    point.join();
+    second_page.join();
+    throw;
+  }
+  point.join();
+  second_page.join();
+  EXPECT_EQ(second_failure, "");
+  std::multiset<std::string> sent;
+  for (const sandbox::SandboxOrder& order : Orders()) sent.insert(order.data);
+  EXPECT_EQ(sent.size(), static_cast<size_t>(kOrders));
+  for (const std::string& data : sent) EXPECT_EQ(sent.count(data), 1u) << data;
 }
 
 }  // namespace

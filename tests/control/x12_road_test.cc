@@ -18,6 +18,7 @@
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
 #include "testing/main_form_access.h"
+#include "ui/user_event.h"
 
 namespace tarnwick {
 namespace {
@@ -255,6 +256,38 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   // Set aside while it waits, so no later tick takes it up twice.
   EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
   EXPECT_THAT(State().Scan.PendingOrders(), ElementsAre("C:\\X12\\export\\B.833"));
+}
+
+TEST_F(X12RoadTest, AnOrderLeftUnsentGetsItsNameBack) {
+  const std::pair<const char*, std::function<void()>> leavings[] = {
+      {"Setup used",
+       [this] {
+         host_.ExpectModal("Login", [this](Form& dialog) {
+           host_.Perform(dialog, UserEvent::Click("CancelButton"));
+         });
+         control_->lblSetup_Click();
+       }},
+      {"the page closed", [this] { control_->UserControl_Terminate(); }},
+  };
+  State().session.Settings.PromptForCreditCard = true;
+  for (const auto& [what, leave] : leavings) {
+    SCOPED_TRACE(what);
+    State().Scan.SetForTest(ScanState::kScanning, 0, false);
+    Drop("export/B.833", Order("SINGLE"));
+    control_->ScanTimer_Timer();
+    ASSERT_THAT(Files("export"), ElementsAre("B.833.failed"));
+    leave();
+    EXPECT_THAT(Files("export"), ElementsAre("B.833"));
+    EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
+    // An order again for the next tick.
+    State().session.LoggedIn = true;
+    State().Scan.SetForTest(ScanState::kScanning, 0, false);
+    control_->ScanTimer_Timer();
+    EXPECT_TRUE(Face().order.btnSubmit.Visible());
+    EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
+    control_->GiveBackOrder();
+    EXPECT_TRUE(Orders().empty());
+  }
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ class WebPageHost : public Host {
   // Web pages open in a window of the page; anything else has no desktop to open it here.
   bool ShellOpen(const std::string& url) override;
   void Wait(int milliseconds) override;
+  // The instance's loop is ending: its page has gone.
+  bool Closed() const override { return loop_.Quitting(); }
   void Note(const std::string& line) override;
 
   // The boxes up, bottom first; only the top one takes an answer.
