@@ -141,7 +141,7 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
     }
   }
   for (const std::string& name : Names(*folder)) {
-    const std::string& key = ParseName(name)->key;
+    const std::string key = ParseName(name)->key;
     if (!key.empty() && key != key_) continue;
     // Held by another control (which hands it on, or is setting it aside), or gone since.
     std::optional<FileClaim> claim = FileClaim::Try(*folder / (name + ".xml"));

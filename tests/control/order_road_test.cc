@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -465,7 +466,15 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
     while (!second_ready && !failed) std::this_thread::yield();
     for (int i = 0; i < kOrders && !failed; ++i) {
       gone();
-      DropExport(PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x')));
+      // Whole at once, its time already a second old, as one write of Point's leaves it.
+      const std::filesystem::path file = *hostfs::ToHost(export_file);
+      std::filesystem::path next = file;
+      next += ".new";
+      std::ofstream(next) << PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x'))
+                          << "\r\n";
+      std::filesystem::last_write_time(
+          next, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
+      std::filesystem::rename(next, file);
     }
     gone();
     point_done = true;
