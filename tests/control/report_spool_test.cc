@@ -52,9 +52,9 @@ class ReportSpoolTest : public testing::SandboxTest {
 
 TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
   ReportSpool spool(kSpool);
-  SpoolEntry first = spool.Put(Answer({"a1", "a2"}));
-  SpoolEntry second = spool.Put(Answer({"b1"}));
-  EXPECT_LT(first.name, second.name);
+  const std::string first = spool.Put(Answer({"a1", "a2"})).name;
+  const std::string second = spool.Put(Answer({"b1"})).name;
+  EXPECT_LT(first, second);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 3u);
   EXPECT_THAT(handed_, ElementsAre("a1", "a2", "b1"));
   EXPECT_THAT(spool.Entries(), IsEmpty());
@@ -70,6 +70,7 @@ TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
     Recorder()(index, report, mark_done);
   };
   EXPECT_THROW(HandOnSpooled(spool, entry, fail_at_r1), ControlError);
+  entry.claim.Release();  // as the control that failed lets it go
 
   ReportSpool next_run(kSpool);
   {
