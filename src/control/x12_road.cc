@@ -53,7 +53,7 @@ namespace {
 LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      form.Services().host, wait,
+      form.Services().host, form.Files(), wait,
       [&form](const std::string& text) { form.Face().order.lblDescription.SetCaption(text); },
       limit};
 }
@@ -76,7 +76,7 @@ void X12Road::RunPostlink() {
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
   tarnwick::SaveX12Report(
-      report, form_.State().Los.link.ImportFolder,
+      form_.Files(), report, form_.State().Los.link.ImportFolder,
       [this](const std::string& line) { form_.LogActivity(line); }, step);
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick {
 
 // The arguments of a command line as a Windows program's start-up code splits it: blanks
@@ -44,7 +46,8 @@ struct ResolvedCommand {
 // is tried up to each blank in turn and then whole, each as given and with ".exe" added, and
 // the first that names an existing file is the program; the rest are its arguments. nullopt
 // when none names a file.
-std::optional<ResolvedCommand> ResolveCommandLine(std::string_view command_line);
+std::optional<ResolvedCommand> ResolveCommandLine(const HostFiles& files,
+                                                  std::string_view command_line);
 
 // How a program start ended.
 struct ProgramRun {
@@ -86,13 +89,15 @@ struct WineSetup {
 // signal mask; programs not waited for are reaped in the background.
 class PosixProgramStarter : public ProgramStarter {
  public:
-  explicit PosixProgramStarter(WineSetup wine = {}) : wine_(std::move(wine)) {}
+  explicit PosixProgramStarter(const HostFiles& files, WineSetup wine = {})
+      : files_(files), wine_(std::move(wine)) {}
   ProgramRun Start(const std::string& command_line) override;
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                           std::stop_token stop) override;
 
  private:
   ProgramRun Spawn(const std::string& command_line);
+  const HostFiles& files_;
   WineSetup wine_;
 };
 

@@ -53,7 +53,7 @@ int ExitCodeOf(int status) {
 
 ProgramRun PosixProgramStarter::Spawn(const std::string& command_line) {
   ProgramRun run;
-  std::optional<ResolvedCommand> command = ResolveCommandLine(command_line);
+  std::optional<ResolvedCommand> command = ResolveCommandLine(files_, command_line);
   if (!command) {
     run.error = "no program was found for the command line \"" + command_line +
                 "\": check that the program is installed at that path";

@@ -120,7 +120,7 @@ TEST_F(ProcessStartTest, UnquotedProgramWithBlanksIsFoundAsWindowsFindsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::optional<ResolvedCommand> resolved = ResolveCommandLine(c.line);
+    std::optional<ResolvedCommand> resolved = ResolveCommandLine(sandbox_.Files(), c.line);
     if (c.program.empty()) {
       EXPECT_FALSE(resolved);
       continue;
@@ -134,7 +134,7 @@ TEST_F(ProcessStartTest, UnquotedProgramWithBlanksIsFoundAsWindowsFindsIt) {
 
 TEST_F(ProcessStartTest, NativeProgramRunsWithTheArgumentsOfItsLine) {
   const fs::path program = WriteProgram(sandbox_, "drive_c/Program Files/T/rec.sh", kRecorder);
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files()};
   ProgramRun run = starter.StartAndWait(R"(C:\Program Files\T\rec.sh C:\x\a.txt "two words")",
                                         kProgramWaitLimit, {});
   ASSERT_EQ(run.outcome, ProgramRun::Outcome::kExited) << run.error;
@@ -156,11 +156,13 @@ TEST_F(ProcessStartTest, WindowsProgramRunsThroughWineOnlyWhenWineIsSetUp) {
   const fs::path program = sandbox_.Write("drive_c/POINT/import.exe", "MZ\x90");
   const std::string line = R"(C:\POINT\import.exe C:\x\SMITH.txt /L /E)";
 
-  ProgramRun refused = PosixProgramStarter().StartAndWait(line, kProgramWaitLimit, {});
+  ProgramRun refused =
+      PosixProgramStarter(sandbox_.Files()).StartAndWait(line, kProgramWaitLimit, {});
   EXPECT_EQ(refused.outcome, ProgramRun::Outcome::kCannotStart);
   EXPECT_THAT(refused.error, ::testing::HasSubstr("--wine-prefix"));
 
-  PosixProgramStarter starter(WineSetup{sandbox_.Root() / "prefix", wine.string()});
+  PosixProgramStarter starter(sandbox_.Files(),
+                              WineSetup{sandbox_.Root() / "prefix", wine.string()});
   ProgramRun run = starter.StartAndWait(line, kProgramWaitLimit, {});
   ASSERT_EQ(run.outcome, ProgramRun::Outcome::kExited) << run.error;
   EXPECT_THAT(Lines(wine.parent_path() / "record"),
@@ -170,7 +172,7 @@ TEST_F(ProcessStartTest, WindowsProgramRunsThroughWineOnlyWhenWineIsSetUp) {
 
 TEST_F(ProcessStartTest, FailedStartsSayWhy) {
   sandbox_.Write("drive_c/T/not_executable.sh", "#!/bin/sh\n");
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files()};
   for (const char* line : {R"(C:\T\missing.exe /x)", R"(C:\T\not_executable.sh)", ""}) {
     SCOPED_TRACE(line);
     ProgramRun run = starter.Start(line);
@@ -185,7 +187,7 @@ TEST_F(ProcessStartTest, WaitEndsAtItsBoundOrWhenCalledOff) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   WriteProgram(sandbox_, "drive_c/T/block.sh", "#!/bin/sh\nread x < \"$1\"\n");
   const std::string line = std::string(R"(C:\T\block.sh )") + fifo.string();
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files()};
 
   ProgramRun timed_out = starter.StartAndWait(line, std::chrono::milliseconds(1), {});
   EXPECT_EQ(timed_out.outcome, ProgramRun::Outcome::kTimedOut);

@@ -31,11 +31,6 @@ LoopClock& SteadyIdleClock() {
   return clock;
 }
 
-const WallClock& SystemClock() {
-  static SystemWallClock clock;
-  return clock;
-}
-
 void Plain(HttpResponse& response, int status, const std::string& message) {
   response.Plain(status, message);
 }
@@ -139,8 +134,11 @@ WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), SteadyIdl
 
 WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
     : options_(std::move(options)),
-      instances_(SystemClock(), idle_clock, options_.instance_limit),
-      commands_(instances_, options_.extra_commands) {}
+      workstation_(options_.drives, wall_clock_),
+      instances_(wall_clock_, idle_clock, options_.instance_limit),
+      commands_(instances_, options_.extra_commands) {
+  if (!options_.log_note.empty()) workstation_.Log().SetOpeningNote(options_.log_note);
+}
 
 WebHost::~WebHost() {
   Stop();
@@ -285,6 +283,7 @@ void WebHost::ServeControlPage(const HttpRequest& request, HttpResponse& respons
   setup.note = options_.note;
   setup.wine = options_.wine;
   setup.print_folder = options_.print_folder;
+  setup.workstation = &workstation_;
   std::shared_ptr<ControlInstance> instance = instances_.Create(std::move(setup));
   if (!instance) {
     return Refusal(response, 503,
