@@ -173,7 +173,7 @@ class MainForm : public Form {
   SettledFileWatch x12_watch_{files_};
   CardNumberReformatter card_reformatter_;
   OptionsServices options_services_;
-  PosixProgramStarter own_programs_{files_};
+  PosixProgramStarter own_programs_{files_, services_.workstation.Reaper()};
 };
 
 }  // namespace tarnwick

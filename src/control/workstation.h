@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control/activity_log.h"
+#include "platform/child_reaper.h"
 #include "platform/drive_map.h"
 #include "platform/host_fs.h"
 #include "platform/wall_clock.h"
@@ -22,10 +23,13 @@ class Workstation {
   const HostFiles& Files() const { return files_; }
   // The activity log every control of the workstation writes to.
   ActivityLog& Log() { return log_; }
+  // The reaper of every program the controls start.
+  ChildReaper& Reaper() { return reaper_; }
 
  private:
   HostFiles files_;
   ActivityLog log_;
+  ChildReaper reaper_;
 };
 
 }  // namespace tarnwick

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_reaper.h"
 #include "platform/host_fs.h"
 
 namespace tarnwick {
@@ -86,11 +87,12 @@ struct WineSetup {
 };
 
 // Starts real processes. Started programs get default signal dispositions and an empty
-// signal mask; programs not waited for are reaped in the background.
+// signal mask; the reaper waits for every one of them, waited for or not.
 class PosixProgramStarter : public ProgramStarter {
  public:
-  explicit PosixProgramStarter(const HostFiles& files, WineSetup wine = {})
-      : files_(files), wine_(std::move(wine)) {}
+  // Programs are found through `files` and reaped by `reaper`.
+  PosixProgramStarter(const HostFiles& files, ChildReaper& reaper, WineSetup wine = {})
+      : files_(files), reaper_(reaper), wine_(std::move(wine)) {}
   ProgramRun Start(const std::string& command_line) override;
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                           std::stop_token stop) override;
@@ -98,6 +100,7 @@ class PosixProgramStarter : public ProgramStarter {
  private:
   ProgramRun Spawn(const std::string& command_line);
   const HostFiles& files_;
+  ChildReaper& reaper_;
   WineSetup wine_;
 };
 

@@ -22,7 +22,7 @@ using ::testing::IsEmpty;
 // Starts programs for real and waits for each, so the recording is there when Start returns.
 class WaitingStarter : public ProgramStarter {
  public:
-  explicit WaitingStarter(const HostFiles& files) : real_(files) {}
+  WaitingStarter(const HostFiles& files, ChildReaper& reaper) : real_(files, reaper) {}
   ProgramRun Start(const std::string& command_line) override {
     return real_.StartAndWait(command_line, kProgramWaitLimit, {});
   }
@@ -67,7 +67,7 @@ TEST_F(MailboxToPointTest, AQueuedReportReachesImportExeOnce) {
   });
 
   TestHost host;
-  WaitingStarter programs(sandbox_.Files());
+  WaitingStarter programs(sandbox_.Files(), sandbox_.Reaper());
   std::string borrower_dir = point_.BorrowerDir();
   std::vector<std::string> pending = {brw};
   std::string step;

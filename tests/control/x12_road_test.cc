@@ -129,7 +129,7 @@ class X12RoadTest : public testing::SandboxTest {
   std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
   Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   sandbox::SandboxServer server_;
-  PosixProgramStarter programs_{sandbox_.Files()};
+  PosixProgramStarter programs_{sandbox_.Files(), sandbox_.Reaper()};
   testing::RecordingProgramStarter unused_;
   NoRenderer renderer_;
   testing::RecordingPrinter printer_;

@@ -56,7 +56,7 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   TestHost host_;
-  PosixProgramStarter starter_{sandbox_.Files()};
+  PosixProgramStarter starter_{sandbox_.Files(), sandbox_.Reaper()};
   LosLinkSettings link_;
   std::vector<std::string> described_;
 };

@@ -234,7 +234,7 @@ TEST(CupsPrinterTest, APdfJobCompletesAtTheTestPrinter) {
 // The real rendering path, where chromium is installed.
 TEST(ChromiumPdfRendererTest, TurnsAnHtmlPageIntoAPdf) {
   testing::Sandbox sandbox;
-  PosixProgramStarter programs{sandbox.Files()};
+  PosixProgramStarter programs{sandbox.Files(), sandbox.Reaper()};
   ChromiumPdfRenderer renderer(programs);
   std::string error;
   std::optional<std::string> pdf =

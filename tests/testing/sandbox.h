@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/child_reaper.h"
 #include "platform/host_fs.h"
 
 namespace tarnwick::testing {
@@ -31,10 +32,13 @@ class Sandbox {
   // The files of the sandbox's drive map (C: and D:).
   HostFiles& Files() { return files_; }
   const HostFiles& Files() const { return files_; }
+  // The reaper of the programs tests start.
+  ChildReaper& Reaper() { return reaper_; }
 
  private:
   std::filesystem::path root_;
   HostFiles files_;
+  ChildReaper reaper_;
 };
 
 // A base test class holding a Sandbox.

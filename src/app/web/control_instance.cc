@@ -55,7 +55,7 @@ void ControlInstance::Body(EventLoop& loop) {
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
     MainForm form(ControlServices{host, container, wall_clock_, store, *http, workstation});
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.
-    PosixProgramStarter programs(form.Files(), setup_.wine);
+    PosixProgramStarter programs(form.Files(), workstation.Reaper(), setup_.wine);
     ChromiumPdfRenderer renderer(programs);
     CupsPrinter cups;
     FolderPrinter folder(setup_.print_folder);
