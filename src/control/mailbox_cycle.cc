@@ -34,7 +34,7 @@ frmPrint& MailboxCycle::PrintWindow() {
     ControlServices& control = form_.Services();
     print_window_ = std::make_unique<frmPrint>(
         PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }});
+                   control.settings, [this](const std::string& line) { Log(line); }, form_.Loop()});
   }
   return *print_window_;
 }
