@@ -26,11 +26,6 @@ constexpr int kStreamsPerControl = 4;
 constexpr std::chrono::seconds kKeepAlive{5};
 constexpr std::chrono::seconds kReapEvery{1};
 
-LoopClock& SteadyIdleClock() {
-  static SteadyLoopClock clock;
-  return clock;
-}
-
 void Plain(HttpResponse& response, int status, const std::string& message) {
   response.Plain(status, message);
 }
@@ -130,7 +125,7 @@ class EventAnswer : public ResponseStream {
 
 }  // namespace
 
-WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), SteadyIdleClock()) {}
+WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), steady_clock_) {}
 
 WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
     : options_(std::move(options)),

@@ -36,6 +36,7 @@
 #include "platform/drive_map.h"
 #include "platform/process_start.h"
 #include "platform/wall_clock.h"
+#include "ui/loop_clock.h"
 
 namespace tarnwick::web {
 
@@ -121,6 +122,8 @@ class WebHost {
   void Note(const std::string& line) const;
 
   WebHostOptions options_;
+  // The grace period's clock unless the tests give theirs.
+  SteadyLoopClock steady_clock_;
   SystemWallClock wall_clock_;
   Workstation workstation_;
   InstanceRegistry instances_;
