@@ -4,7 +4,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +26,7 @@ ChildReaper::~ChildReaper() {
 
 std::shared_ptr<ChildEnd> ChildReaper::Watch(pid_t pid) {
   auto end = std::make_shared<ChildEnd>();
-  const int fd = pidfd_open(pid, 0);
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) {
     // No descriptor for it (a kernel without pidfds): the child is waited for on its own.
     std::thread([pid, end] { Reap(Child{pid, end}); }).detach();
