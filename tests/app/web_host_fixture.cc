@@ -46,8 +46,7 @@ WebHostTest::WebHostTest() : host_(Options(sandbox_), idle_clock_) {
   client_->set_read_timeout(30, 0);
 }
 
-WebHostTest::WebHostTest(WithRealStartup)
-    : host_(RealStartup(Options(sandbox_)), idle_clock_) {
+WebHostTest::WebHostTest(WithRealStartup) : host_(RealStartup(Options(sandbox_)), idle_clock_) {
   host_.Start();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.Port());
   client_->set_read_timeout(30, 0);
