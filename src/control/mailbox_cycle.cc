@@ -35,7 +35,7 @@ frmPrint& MailboxCycle::PrintWindow() {
     ControlServices& control = form_.Services();
     print_window_ = std::make_unique<frmPrint>(
         PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }});
+                   control.settings, [this](const std::string& line) { Log(line); }, form_.Loop()});
   }
   return *print_window_;
 }
@@ -61,8 +61,11 @@ void MailboxCycle::CheckPointMailbox() {
     PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
                                   state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
                                   state.Point.PointBorrowerDir, state.PendingOrders};
-    PointImportPorts ports{form_.Services().host, services_.programs,
-                           [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
+    PointImportPorts ports{form_.Services().host,
+                           form_.Files(),
+                           services_.programs,
+                           [this](const std::string& text) { form_.Face().ShowStatus(text); },
+                           step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
@@ -89,7 +92,7 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
 ReportSpool MailboxCycle::Spool() {
   const Session& session = form_.State().session;
   const SessionIdentity& identity = session.identity;
-  return ReportSpool(session.InstallDir + kSpoolFolderName,
+  return ReportSpool(form_.Files(), session.InstallDir + kSpoolFolderName,
                      SpoolKey(identity.provider_id, identity.subscriber_id, identity.user_id,
                               session.Settings.LOS));
 }

@@ -28,7 +28,7 @@ bool MainForm::ClaimOrderFile(const std::string& path) {
   OrderState& order = state_.Order;
   // A claim kept from an order taken up before (its file stayed for another try) goes first.
   order.Claim.Release();
-  std::optional<std::filesystem::path> host = hostfs::ToHost(path);
+  std::optional<std::filesystem::path> host = files_.ToHost(path);
   if (!host) return true;  // reading it tells what is wrong
   // Another control of the workstation has taken the order up (it is that control's), or
   // it went meanwhile: the next tick looks again. A file that cannot be opened is read
@@ -101,7 +101,7 @@ void MainForm::X12Tick() {
 
     std::string folder = state_.Los.link.ExportFolder;
     if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
-    const std::vector<std::string> orders = hostfs::List(folder + std::string(kX12OrderPattern));
+    const std::vector<std::string> orders = files_.List(folder + std::string(kX12OrderPattern));
     // An order file still being written is read on a later tick.
     if (!orders.empty() &&
         x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady &&

@@ -59,7 +59,7 @@ std::string PrelinkTrigger(const LosLinkSettings& link) {
 bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
                 std::string_view install_dir) {
   if (link.PrelinkCommand.empty() || link.ScanFile.empty()) return false;
-  if (hostfs::List(PrelinkTrigger(link)).empty()) return false;
+  if (ports.files.List(PrelinkTrigger(link)).empty()) return false;
   ports.describe(kRunningPrelinkText);
   if (!RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir)) return false;
   ports.describe("");

@@ -79,7 +79,7 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
       std::filesystem::remove(
-          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+          *sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -315,8 +315,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
-  hostfs::WriteFile(host->string(), "");
+  auto host = sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
+  sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
@@ -369,7 +369,8 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
   std::filesystem::path log_file;
   // The log file is made a folder once the order is answered, so its next line fails.
   http->then = [&] {
-    log_file = *hostfs::ToHost(log_.Path());
+    log_file = *sandbox_.Files().ToHost(
+        workstation_.Log().Path(control.State().session.InstallDir));
     std::filesystem::remove(log_file);
     std::filesystem::create_directory(log_file);
   };
@@ -438,8 +439,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
       testing::FakeContainer container;
       SettingsStore store(OpenSettingsBackend(sandbox_.SettingsFile()));
       std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
-      ActivityLog log(wall_clock_);
-      MainForm second(ControlServices{host, container, wall_clock_, store, *http, log});
+      MainForm second(ControlServices{host, container, wall_clock_, store, *http, workstation_});
       second.OnMailboxCheck([](MainForm&) {});
       second.UserControl_Initialize();
       second.Show();
@@ -461,13 +461,13 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
   // Point writes the next order once the last is gone.
   std::thread point([&] {
     const auto gone = [&] {
-      while (hostfs::IsFile(export_file) && !failed) std::this_thread::yield();
+      while (sandbox_.Files().IsFile(export_file) && !failed) std::this_thread::yield();
     };
     while (!second_ready && !failed) std::this_thread::yield();
     for (int i = 0; i < kOrders && !failed; ++i) {
       gone();
       // Whole at once, its time already a second old, as one write of Point's leaves it.
-      const std::filesystem::path file = *hostfs::ToHost(export_file);
+      const std::filesystem::path file = *sandbox_.Files().ToHost(export_file);
       std::filesystem::path next = file;
       next += ".new";
       std::ofstream(next) << PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x'))
