@@ -47,6 +47,7 @@ frmInstall::frmInstall(Host& host, std::string& install_dir, std::string& custom
   OnLoad([this] { Form_Load(); });
   save.OnClick([this] { cmdSave_Click(); });
   cancel.OnClick([this] { cmdCancel_Click(); });
+  OnCloseBox([this] { cmdCancel_Click(); });
 }
 
 void frmInstall::Form_Load() {
