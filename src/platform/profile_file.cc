@@ -114,9 +114,10 @@ bool HoldsLineBreak(std::string_view text) {
 std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
                               std::string_view default_value, size_t buffer_size) {
   const size_t limit = buffer_size == 0 ? 0 : buffer_size - 1;
-  // The default comes back without its trailing blanks, as Windows returns it.
+  // The default comes back without its trailing spaces, as Windows returns it (a tab or
+  // other white space at its end stays).
   std::string_view fallback = default_value;
-  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+  while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
   auto bytes = hostfs::ReadFile(file);
   if (!bytes) return std::string(CutUtf8(fallback, limit));
   const FileText text(*bytes);
