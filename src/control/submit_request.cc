@@ -18,7 +18,8 @@ void MainForm::SubmitRequest() {
   state_.Order.Export = {};
   panel.chkUseCreditCard.SetVisible(false);
 
-  SubmitVerdict verdict = ReadSubmitAnswer(session.ExchangeDocument);
+  SubmitVerdict verdict =
+      ReadSubmitAnswer(session.ExchangeDocument, session.Settings.LOS == kPoint36);
   if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) {
     LogActivity(session.ExchangeDocument.Xml());
   }
