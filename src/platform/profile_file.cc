@@ -36,10 +36,6 @@ std::vector<Line> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The section name of a "[name]" line, or nullopt for any other line. A header without
 // its closing bracket names the section all the same: the name is the rest of the line.
 std::optional<std::string_view> SectionName(std::string_view line) {
