@@ -84,6 +84,7 @@ TEST_F(StartupTest, AnEmptyProviderGetsTheExportFolderOfProviderZero) {
   session.identity = {"", "1001", "officer", "Pass1234", server_.BaseUrl()};
   session.LoggedIn = true;
   Store().SaveSetting("UseCommonExportDir", "01001officer", "False");
+  host_.AlwaysAnswer("Error Downloading Product List", kVbOk);  // no such provider there
   PrepareLosAfterLogin(control);
   EXPECT_EQ(session.identity.provider_id, "0");
   EXPECT_EQ(control.State().Los.link.ExportFolder, session.InstallDir + "0\\officer\\");
