@@ -34,7 +34,7 @@ frmPrint& MailboxCycle::PrintWindow() {
     ControlServices& control = form_.Services();
     print_window_ = std::make_unique<frmPrint>(
         PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }});
+                   control.settings, [this](const std::string& line) { Log(line); }, form_.Loop()});
   }
   return *print_window_;
 }
@@ -60,8 +60,11 @@ void MailboxCycle::CheckPointMailbox() {
     PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
                                   state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
                                   state.Point.PointBorrowerDir, state.PendingOrders};
-    PointImportPorts ports{form_.Services().host, services_.programs,
-                           [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
+    PointImportPorts ports{form_.Services().host,
+                           form_.Files(),
+                           services_.programs,
+                           [this](const std::string& text) { form_.Face().ShowStatus(text); },
+                           step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
@@ -93,7 +96,7 @@ void MailboxCycle::Check(const Variant& variant) {
   try {
     // Reports of an answer that a crash cut short come first, each once.
     step = "ProcessReport";
-    ReportSpool spool(session.InstallDir + kSpoolFolderName);
+    ReportSpool spool(form_.Files(), session.InstallDir + kSpoolFolderName);
     // A spool that cannot be kept does not hold up the download: the reports then go on
     // from memory and the person is told what to mend.
     std::optional<ControlError> spool_failure;
@@ -178,7 +181,7 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
                                                         const MailboxAnswer& answer,
                                                         std::string& step) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
-  ReportSpool spool(form_.State().session.InstallDir + kSpoolFolderName);
+  ReportSpool spool(form_.Files(), form_.State().session.InstallDir + kSpoolFolderName);
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
   try {

@@ -44,6 +44,7 @@ MainForm::MainForm(ControlServices services)
     : Form("MainForm"),
       face_(MainFace::Build(*this)),
       services_(services),
+      files_(services.workstation.Files()),
       transport_(services.http),
       startup_(RunStartup) {
   // A control whose page has gone sends nothing more: its loop is quitting.
@@ -84,7 +85,7 @@ void MainForm::UserControl_Initialize() {
   state_.MailboxPollTicks = 5;
   ShowRevision();
   state_.WindowsDir = hostfs::kWindowsDirectory;
-  state_.Point = DiscoverPointEnvironment(state_.WindowsDir);
+  state_.Point = DiscoverPointEnvironment(files_, state_.WindowsDir);
 }
 
 void MainForm::UserControl_InitProperties() {
@@ -218,7 +219,7 @@ void MainForm::SetURL(std::string value) {
 }
 
 ServerPorts MainForm::Ports() {
-  return ServerPorts{services_.host, services_.clock, services_.settings, transport_};
+  return ServerPorts{services_.host, files_, services_.clock, services_.settings, transport_};
 }
 
 long MainForm::Hwnd() const {
@@ -245,7 +246,8 @@ bool MainForm::CloseBrowserWindow() {
 }
 
 void MainForm::LogActivity(std::string_view message) {
-  services_.log.LogActivity(state_.DebugMode, state_.session.InstallDir, message);
+  services_.workstation.Log().LogActivity(files_, state_.DebugMode, state_.session.InstallDir,
+                                          message);
 }
 
 void MainForm::lblRevision_DblClick() {

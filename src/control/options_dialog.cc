@@ -174,8 +174,8 @@ void Options::ShowVendors() {
     list.AddItem(kNoWinpointItem);
     list.SetListIndex(0);
   } else {
-    vendors_ = LoadVendorList(state_.Point.PointCreditDir, session_.Settings.InterfaceFile,
-                              session_.identity.provider_id);
+    vendors_ = LoadVendorList(ports_.files, state_.Point.PointCreditDir,
+                              session_.Settings.InterfaceFile, session_.identity.provider_id);
     for (const std::string& name : vendors_.names) list.AddItem(name);
     list.SetListIndex(vendors_.selected);
   }
@@ -217,7 +217,7 @@ void Options::chkOptions_Click(int index) {
   CheckBox& drive = *chkOptions_[12];
   drive.SetCaption(kInstallSpecificDriveCaption);
   if (drive.Checked()) {
-    frmInstall dialog(ports_.host, session_.InstallDir, session_.Settings.InstallDir);
+    frmInstall dialog(ports_.host, ports_.files, session_.InstallDir, session_.Settings.InstallDir);
     ports_.host.ShowModal(dialog);
     if (!session_.Settings.InstallDir.empty()) {
       drive.SetCaption(drive.Caption() + " (" + session_.InstallDir.substr(0, 2) + ")");
@@ -296,11 +296,12 @@ void Options::OKButton_Click() {
       PointExportFolder(session_.InstallDir, identity.provider_id, identity.user_id,
                         session_.Settings.UseCommonExportDir);
   state_.Los.link.ExportFolder = folder;
-  if (!EnsureDirectory(folder, true)) ports_.host.MsgBox("Can't Create Directory " + folder);
+  if (!EnsureDirectory(ports_.files, folder, true))
+    ports_.host.MsgBox("Can't Create Directory " + folder);
   if (session_.Settings.CreateShortcut && services_.create_shortcut) services_.create_shortcut();
 
   if (!Get<Frame>("frameInterface").Visible()) {
-    ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+    ReloadLosLink(ports_.host, ports_.files, session_.InstallDir, state_.Los);
     Close();
   } else if (!state_.Point.PointInstalled) {
     ports_.host.MsgBox(
@@ -316,8 +317,8 @@ void Options::OKButton_Click() {
                                                                : kVbOkOnly;
       ports_.host.MsgBox(text, flags, title);
     };
-    if (PatchInterfaceFiles(state_.Point, session_.Settings.InterfaceFile, identity.url,
-                            state_.Los.link.ExportFolder, show)) {
+    if (PatchInterfaceFiles(ports_.files, state_.Point, session_.Settings.InterfaceFile,
+                            identity.url, state_.Los.link.ExportFolder, show)) {
       Close();
     }
   }
@@ -332,7 +333,7 @@ void Options::CancelButton_Click() {
   // The drive choice changed the install folders at once; leaving without OK puts them back.
   session_.InstallDir = install_dir_at_open_;
   session_.Settings.InstallDir = custom_dir_at_open_;
-  EnsureDirectory(session_.InstallDir, true);
+  EnsureDirectory(ports_.files, session_.InstallDir, true);
   Close();
 }
 
@@ -363,7 +364,7 @@ void Options::cmdExportSettings_Click() {
   if (services_.export_settings) {
     services_.export_settings();
   } else {
-    ExportSettings(ports_.host, ports_.store);
+    ExportSettings(ports_.host, ports_.files, ports_.store);
   }
 }
 

@@ -80,6 +80,7 @@ void MainForm::cmbProducts_Click() {
   OrderPanel& panel = face_.order;
   if (panel.cmbProducts.ListIndex() < 0) return;
   state_.Order.CardRequired = ApplyProductOptions(
+      files_,
       ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
       state_.session, panel.cmbProducts.Text(), [this] { LayoutOrderPanel(); });
 }
@@ -249,7 +250,7 @@ void MainForm::ShowOptions() {
     services.create_shortcut = [this] {
       const Session& session = state_.session;
       DesktopShortcutResult made =
-          CreateDesktopShortcut(services_.http, session.identity.url, session.InstallDir,
+          CreateDesktopShortcut(services_.http, files_, session.identity.url, session.InstallDir,
                                 session.Settings.LOSDescription);
       if (made.file.empty()) {
         services_.host.MsgBox("The shortcut on the desktop could not be created: " + made.error +

@@ -23,7 +23,7 @@ void MainForm::LoadPointExport() {
   order.OrderKey.clear();
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  std::optional<std::string> bytes = files_.ReadFile(file_path);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +

@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 
 // The spool folder's host path; a folder whose real path leaves its drive or install
 // folder through a link is refused.
-fs::path HostFolder(const std::string& folder) {
-  if (!hostfs::ToHost(folder)) ThrowSpool(folder, "no such drive");
-  return hostfs::WritableHostPath(folder);
+fs::path HostFolder(const HostFiles& files, const std::string& folder) {
+  if (!files.ToHost(folder)) ThrowSpool(folder, "no such drive");
+  return files.WritableHostPath(folder);
 }
 
 std::optional<std::string> ReadAll(const fs::path& path) {
@@ -53,10 +53,11 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 }  // namespace
 
-ReportSpool::ReportSpool(std::string folder) : folder_(std::move(folder)) {}
+ReportSpool::ReportSpool(const HostFiles& files, std::string folder)
+    : files_(files), folder_(std::move(folder)) {}
 
 SpoolEntry ReportSpool::Put(std::string_view answer) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) ThrowSpool(folder_, ec.message());
@@ -80,7 +81,7 @@ SpoolEntry ReportSpool::Put(std::string_view answer) {
 
 std::vector<SpoolEntry> ReportSpool::Entries() const {
   std::vector<SpoolEntry> entries;
-  std::optional<fs::path> folder = hostfs::ToHost(folder_);
+  std::optional<fs::path> folder = files_.ToHost(folder_);
   std::error_code ec;
   if (!folder || !fs::is_directory(*folder, ec)) return entries;
   // A crash while an answer was written leaves only its temporary file (one a live writer of
@@ -112,7 +113,7 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
 }
 
 void ReportSpool::MarkDone(SpoolEntry& entry, size_t index) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   try {
     AppendDurably(folder / (entry.name + ".done"), std::to_string(index) + "\n");
   } catch (const std::system_error& error) {
@@ -122,7 +123,7 @@ void ReportSpool::MarkDone(SpoolEntry& entry, size_t index) {
 }
 
 void ReportSpool::Remove(const SpoolEntry& entry) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
   // The answer goes first: marks without their answer are cleared on the next look.
   fs::remove(folder / (entry.name + ".xml"), ec);

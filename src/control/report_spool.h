@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
 
 namespace tarnwick {
@@ -28,7 +29,7 @@ class ReportSpool {
  public:
   // `folder` is a Windows folder path ending in "\" (InstallDir & kSpoolFolderName); it is
   // made when the first answer is kept.
-  explicit ReportSpool(std::string folder);
+  ReportSpool(const HostFiles& files, std::string folder);
 
   // Keeps the answer on disk (flushed, then named) and returns its entry. Throws
   // ControlError (75) naming the folder when it cannot be written.
@@ -44,6 +45,7 @@ class ReportSpool {
   const std::string& Folder() const { return folder_; }
 
  private:
+  const HostFiles& files_;
   std::string folder_;
 };
 

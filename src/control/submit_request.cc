@@ -39,7 +39,7 @@ void MainForm::SubmitRequest() {
   std::string& kept = state_.Order.KeptFile;
   if (!kept.empty()) {
     if (verdict.kind == SubmitVerdictKind::kAccepted) {
-      hostfs::RemoveFile(kept);
+      files_.RemoveFile(kept);
     } else {
       face_.lblError.SetCaption("The server did not confirm the order; its file is kept as " +
                                 kept +
@@ -54,7 +54,7 @@ void MainForm::SubmitRequest() {
     const std::string& folder = state_.Los.link.ExportFolder;
     // A file Point has written again since it was read holds the next order: it stays.
     if (export_watch_.StillTaken(folder, kPointExportFileName)) {
-      hostfs::RemoveFile(folder + std::string(kPointExportFileName));
+      files_.RemoveFile(folder + std::string(kPointExportFileName));
     }
   }
 }

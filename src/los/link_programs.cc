@@ -63,7 +63,7 @@ bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
     if (ports.running && ports.running(left_running.pid)) return false;
     left_running.pid = 0;
   }
-  if (hostfs::List(PrelinkTrigger(link)).empty()) return false;
+  if (ports.files.List(PrelinkTrigger(link)).empty()) return false;
   ports.describe(kRunningPrelinkText);
   const ProgramRun run = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir);
   if (run.outcome == ProgramRun::Outcome::kTimedOut) left_running.pid = run.pid;

@@ -21,6 +21,7 @@ inline constexpr const char* kRunningPrelinkText = "Running Prelink...";
 
 struct LinkProgramPorts {
   Host& host;
+  const HostFiles& files;
   // Starts a command line and waits until it ends, the bound passes or the control closes.
   std::function<ProgramRun(const std::string& command_line)> start_and_wait;
   // Shows a text in lblDescription.

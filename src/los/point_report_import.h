@@ -54,7 +54,7 @@ std::string OpenBorrowerFile(Host& host, const std::string& initial_dir);
 // choice, and while a file of that name exists says so and asks again. The result is the
 // short form of the chosen folder and the upper-cased name; a cancelled dialog leaves the
 // name it showed (the proposed one, or "" after a refusal).
-std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
+std::string SaveBorrowerFileAs(Host& host, const HostFiles& files, const std::string& proposed_name,
                                const std::string& initial_dir);
 
 // What the import reads and changes of the control's state.
@@ -70,6 +70,7 @@ struct PointImportState {
 // Where the import reaches the person, the status line and the programs.
 struct PointImportPorts {
   Host& host;
+  const HostFiles& files;
   ProgramStarter& programs;
   std::function<void(const std::string&)> set_status;  // lblStatus
   std::string& step;  // the current step name, for the caller's error report

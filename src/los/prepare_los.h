@@ -49,6 +49,7 @@ struct PrepareLosResult {
 
 // Runs the preparation. Failures are reported through show_message and leave ScanReady
 // false.
-PrepareLosResult PrepareLos(const PrepareLosContext& context, const PrepareLosHooks& hooks);
+PrepareLosResult PrepareLos(const HostFiles& files, const PrepareLosContext& context,
+                            const PrepareLosHooks& hooks);
 
 }  // namespace tarnwick

@@ -2,10 +2,6 @@
 // message box.
 #include "output/print_window.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
 #include "output/report_body.h"
@@ -14,6 +10,7 @@
 #include "support/control_closing.h"
 #include "support/control_error.h"
 #include "ui/event_loop.h"
+#include "ui/off_loop.h"
 
 namespace tarnwick {
 namespace {
@@ -164,46 +161,21 @@ long frmPrint::PagePrint(const std::string& address, const std::string& printer)
   if (!PrinterName.empty()) SetPrinter(PrinterName);
   const std::string target = ports_.store.GetPageSetupPrinter();
 
-  // The job runs on a worker while this thread's loop goes on; the loop quitting (the
+  // The job runs on a worker while the control's loop goes on; the loop quitting (the
   // control closing) calls the job off.
-  std::mutex mutex;
-  std::condition_variable done_changed;
-  std::optional<JobResult> result;
-  EventLoop* loop = EventLoop::Current();
   const bool view_only = ViewOnly;
-  bool called_off = false;
-  std::jthread worker([&, loop](std::stop_token stop) {
-    JobResult job = RunJob(address, target, view_only, stop);
-    {
-      std::lock_guard lock(mutex);
-      result = std::move(job);
-    }
-    done_changed.notify_all();
-    if (loop != nullptr) loop->Post([] {});
-  });
-  if (loop != nullptr) {
-    if (!loop->RunUntil([&] {
-          std::lock_guard lock(mutex);
-          return result.has_value();
-        })) {
-      worker.request_stop();
-      called_off = true;
-    }
-  } else {
-    std::unique_lock lock(mutex);
-    done_changed.wait(lock, [&] { return result.has_value(); });
-  }
-  worker.join();
+  JobResult result = RunOffLoop(
+      ports_.loop, [&](std::stop_token stop) { return RunJob(address, target, view_only, stop); });
   // Nobody is left to read about a job the closing control called off.
-  if (called_off || result->called_off) return 0;
+  if ((ports_.loop != nullptr && ports_.loop->Quitting()) || result.called_off) return 0;
 
-  for (const std::string& line : result->log) Log(line);
+  for (const std::string& line : result.log) Log(line);
   if (!PrinterName.empty() && PrinterName != SavedPrinter) {
     Step = "ResetPrinter.PrintComplete:";
     SetPrinter(SavedPrinter);
   }
-  Step = result->step;
-  if (result->error_number != 0) return Fail(result->error_number, result->error, result->source);
+  Step = result.step;
+  if (result.error_number != 0) return Fail(result.error_number, result.error, result.source);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "output/printer.h"
 #include "server/transport.h"
 #include "settings/settings_store.h"
+#include "ui/event_loop.h"
 #include "ui/host.h"
 
 namespace tarnwick {
@@ -30,6 +31,9 @@ struct PrintPorts {
   Printer& printer;
   SettingsStore& store;                         // the page-setup printer
   std::function<void(const std::string&)> log;  // progress lines, for the activity log
+  // The control's loop, which goes on while a job runs; none: the job runs on the caller's
+  // thread.
+  EventLoop* loop = nullptr;
 };
 
 class frmPrint {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_reaper.h"
+#include "platform/host_fs.h"
+
 namespace tarnwick {
 
 // The arguments of a command line as a Windows program's start-up code splits it: blanks
@@ -45,7 +48,8 @@ struct ResolvedCommand {
 // is tried up to each blank in turn and then whole, each as given and with ".exe" added, and
 // the first that names an existing file is the program; the rest are its arguments. nullopt
 // when none names a file.
-std::optional<ResolvedCommand> ResolveCommandLine(std::string_view command_line);
+std::optional<ResolvedCommand> ResolveCommandLine(const HostFiles& files,
+                                                  std::string_view command_line);
 
 // How a program start ended.
 struct ProgramRun {
@@ -89,10 +93,12 @@ struct WineSetup {
 };
 
 // Starts real processes. Started programs get default signal dispositions and an empty
-// signal mask; programs not waited for are reaped in the background.
+// signal mask; the reaper waits for every one of them, waited for or not.
 class PosixProgramStarter : public ProgramStarter {
  public:
-  explicit PosixProgramStarter(WineSetup wine = {}) : wine_(std::move(wine)) {}
+  // Programs are found through `files` and reaped by `reaper`.
+  PosixProgramStarter(const HostFiles& files, ChildReaper& reaper, WineSetup wine = {})
+      : files_(files), reaper_(reaper), wine_(std::move(wine)) {}
   ProgramRun Start(const std::string& command_line) override;
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                           std::stop_token stop) override;
@@ -100,6 +106,8 @@ class PosixProgramStarter : public ProgramStarter {
 
  private:
   ProgramRun Spawn(const std::string& command_line);
+  const HostFiles& files_;
+  ChildReaper& reaper_;
   WineSetup wine_;
 };
 

@@ -74,7 +74,7 @@ class MailboxCycleTest : public testing::SandboxTest {
   MailboxCycleTest() {
     server_.Start();
     control_ = std::make_unique<MainForm>(
-        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
@@ -119,7 +119,7 @@ class MailboxCycleTest : public testing::SandboxTest {
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
   std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
-  ActivityLog log_{wall_clock_};
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   std::unique_ptr<MainForm> control_;
   testing::PointInstallation point_{sandbox_};
   sandbox::SandboxServer server_;
@@ -260,7 +260,8 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
       EXPECT_EQ(control_->Face().lblError.Caption(), c.error);
     }
   }
-  EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\").Entries(),
+              IsEmpty());
 }
 
 TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
@@ -305,7 +306,7 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
               server_.BaseUrl() + kMailboxPath,
               BuildMailboxXml(control_->State().session.identity, "point43")))
           .body;
-  ReportSpool spool("C:\\Program Files\\Tarnwick\\spool\\");
+  ReportSpool spool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\");
   SpoolEntry entry = spool.Put(answer);
   spool.MarkDone(entry, 0);
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });

@@ -28,7 +28,7 @@ class OptionsTest : public testing::ServerFixture {
     state_.session.LoggedIn = true;
     state_.session.Rights = {};
     state_.PageBaseUrl = server_.BaseUrl() + "Tarnwick/";
-    state_.Point = DiscoverPointEnvironment();
+    state_.Point = DiscoverPointEnvironment(sandbox_.Files());
     LoadUserSettings(store_, state_.session.identity, Settings());
   }
 
@@ -65,11 +65,11 @@ class OptionsTest : public testing::ServerFixture {
   // LOS.ini of the install folder, and the catalogue LOS's own prelink program.
   void InstallLosPackage(const std::string& installed_date, bool with_prelink = true) {
     const std::string ini = state_.session.InstallDir + "LOS.ini";
-    SetIniValue(ini, "X12DEMO Prelink", "Command1", "x12demo\\prelink.exe");
-    SetIniValue(ini, "X12DEMO Setup", "Command1", "x12demo\\setup.exe");
-    SetIniValue(ini, "X12DEMO Install", "Date", installed_date);
-    SetIniValue(ini, "X12DEMO Settings", "Scan Path", "C:\\X12\\SCAN\\");
-    EnsureDirectory("C:\\X12\\SCAN\\", true);
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Prelink", "Command1", "x12demo\\prelink.exe");
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Setup", "Command1", "x12demo\\setup.exe");
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Install", "Date", installed_date);
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Settings", "Scan Path", "C:\\X12\\SCAN\\");
+    EnsureDirectory(sandbox_.Files(), "C:\\X12\\SCAN\\", true);
     if (with_prelink) sandbox_.Write("drive_c/Program Files/Tarnwick/x12demo/prelink.exe", "");
   }
 
@@ -236,7 +236,7 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   EXPECT_EQ(Stored(), expected);
   // The vendor's template now points at this workstation's export folder.
   EXPECT_EQ(state_.Los.link.ExportFolder, "C:\\Program Files\\Tarnwick\\DEMO\\officer\\");
-  EXPECT_TRUE(hostfs::IsDirectory(state_.Los.link.ExportFolder));
+  EXPECT_TRUE(sandbox_.Files().IsDirectory(state_.Los.link.ExportFolder));
 }
 
 TEST_F(OptionsTest, RequestTypeQuestionDisablesTheJointChoice) {
@@ -262,7 +262,7 @@ TEST_F(OptionsTest, OkRefusesAPointWorkstationWithoutPointOrVendor) {
   EXPECT_FALSE(state_.ScanReady);
 
   // Point without any vendor chosen.
-  state_.Point = DiscoverPointEnvironment();
+  state_.Point = DiscoverPointEnvironment(sandbox_.Files());
   Settings().InterfaceFile = "other.vnd";
   Open();
   host_.ExpectMsgBox(kVbOk, "Please select a Point Interface Vendor From the list.");
@@ -293,7 +293,7 @@ TEST_F(OptionsTest, CatalogueLosInstallState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(sandbox_.DriveC() / "Program Files" / "Tarnwick");
-    EnsureDirectory(state_.session.InstallDir, true);
+    EnsureDirectory(sandbox_.Files(), state_.session.InstallDir, true);
     if (c.installed) InstallLosPackage(*c.installed, c.prelink);
     Options& dialog = Open();
     SelectLos("x12demo");
@@ -302,9 +302,9 @@ TEST_F(OptionsTest, CatalogueLosInstallState) {
     if (c.installed) {
       // The choice is recorded for the LOS's own programs.
       const std::string ini = state_.session.InstallDir + "LOS.ini";
-      EXPECT_EQ(GetIniValue(ini, "Current LOS", "LOSFILETYPE", ""), "X12DEMO");
+      EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Current LOS", "LOSFILETYPE", ""), "X12DEMO");
       if (c.url_recorded) {
-        EXPECT_THAT(GetIniValue(ini, "Tarnwick Settings", "URL", ""),
+        EXPECT_THAT(GetIniValue(sandbox_.Files(), ini, "Tarnwick Settings", "URL", ""),
                     HasSubstr("TARNWICK/TARNWICK.ASP?P=DEMO&S=1001&U=officer"));
       }
     }

@@ -60,7 +60,7 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
       std::filesystem::remove(
-          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+          *sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -319,8 +319,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
-  hostfs::WriteFile(host->string(), "");
+  auto host = sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
+  sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();

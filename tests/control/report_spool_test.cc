@@ -49,7 +49,7 @@ class ReportSpoolTest : public testing::SandboxTest {
 };
 
 TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   SpoolEntry first = spool.Put(Answer({"a1", "a2"}));
   SpoolEntry second = spool.Put(Answer({"b1"}));
   EXPECT_LT(first.name, second.name);
@@ -60,7 +60,7 @@ TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
 }
 
 TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));
   auto fail_at_r1 = [&](size_t index, const MailboxImport& report,
                         const std::function<void()>& mark_done) {
@@ -69,7 +69,7 @@ TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
   };
   EXPECT_THROW(HandOnSpooled(spool, entry, fail_at_r1), ControlError);
 
-  ReportSpool next_run(kSpool);
+  ReportSpool next_run(sandbox_.Files(), kSpool);
   std::vector<SpoolEntry> left = next_run.Entries();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_THAT(left[0].done, ElementsAre(0u));
@@ -82,7 +82,7 @@ TEST_F(ReportSpoolTest, AProcessKilledMidwayLosesNoReportAndRepeatsNone) {
   // The child keeps the answer, hands on the first report and dies handing on the second.
   EXPECT_EXIT(
       {
-        ReportSpool spool(kSpool);
+        ReportSpool spool(sandbox_.Files(), kSpool);
         SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));
         HandOnSpooled(
             spool, entry,
@@ -94,7 +94,7 @@ TEST_F(ReportSpoolTest, AProcessKilledMidwayLosesNoReportAndRepeatsNone) {
       ::testing::ExitedWithCode(9), "");
   EXPECT_THAT(HandedFile(), ElementsAre("r0"));
 
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 2u);
   EXPECT_THAT(HandedFile(), ElementsAre("r0", "r1", "r2"));
   EXPECT_THAT(spool.Entries(), IsEmpty());
@@ -105,7 +105,7 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
   // The child saves the first report's file, marks it, and dies before starting its import.
   EXPECT_EXIT(
       {
-        ReportSpool spool(kSpool);
+        ReportSpool spool(sandbox_.Files(), kSpool);
         SpoolEntry entry = spool.Put(Answer({"r0", "r1"}));
         HandOnSpooled(
             spool, entry,
@@ -116,7 +116,7 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
             });
       },
       ::testing::ExitedWithCode(9), "");
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
   EXPECT_THAT(HandedFile(), ElementsAre("r0", "r1"));
 }
@@ -129,7 +129,7 @@ TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000003.done", "0\n1\n");
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.xml", Answer({"x0", "x1"}));
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.done", "0\n1");
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   std::vector<SpoolEntry> entries = spool.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_THAT(entries[0].done, ElementsAre(0u));
@@ -141,7 +141,7 @@ TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
 }
 
 TEST_F(ReportSpoolTest, AnUnwritableSpoolRefusesBeforeAnyReportIsHandedOn) {
-  ReportSpool spool("Q:\\nowhere\\spool\\");
+  ReportSpool spool(sandbox_.Files(), "Q:\\nowhere\\spool\\");
   try {
     spool.Put(Answer({"r"}));
     FAIL() << "expected a refusal";

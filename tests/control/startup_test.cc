@@ -69,8 +69,8 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   EXPECT_EQ(Store().GetSetting("LastLogin", "Provider"), "DEMO");
   // The Point import templates wait in the export folder.
   const std::string& export_folder = control.State().Los.link.ExportFolder;
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP")) << export_folder;
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRO.IMP")) << export_folder;
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRONEW.IMP"));
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_TRUE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "Click here for setup options");
@@ -99,10 +99,10 @@ TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
 
   ASSERT_TRUE(control.State().ScanReady);
   const std::string& export_folder = control.State().Los.link.ExportFolder;
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP"));
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRO.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRONEW.IMP"));
   // The export template is written under the vendor's name where Point looks for it.
-  EXPECT_TRUE(hostfs::IsFile(point.CreditDir() + "kavronet.EXP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(point.CreditDir() + "kavronet.EXP"));
   EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 

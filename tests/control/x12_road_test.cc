@@ -66,7 +66,7 @@ class X12RoadTest : public testing::SandboxTest {
       fs::permissions(sandbox_.Write(dir + name, text), fs::perms::owner_all);
     }
     control_ = std::make_unique<MainForm>(
-        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
@@ -127,9 +127,9 @@ class X12RoadTest : public testing::SandboxTest {
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
   std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
-  ActivityLog log_{wall_clock_};
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   sandbox::SandboxServer server_;
-  PosixProgramStarter programs_;
+  PosixProgramStarter programs_{sandbox_.Files(), sandbox_.Reaper()};
   testing::RecordingProgramStarter unused_;
   NoRenderer renderer_;
   testing::RecordingPrinter printer_;

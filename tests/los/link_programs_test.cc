@@ -42,7 +42,7 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   LinkProgramPorts Ports() {
-    return LinkProgramPorts{host_,
+    return LinkProgramPorts{host_, sandbox_.Files(),
                             [this](const std::string& line) {
                               return starter_.StartAndWait(line, kProgramWaitLimit, {});
                             },
@@ -56,7 +56,7 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   TestHost host_;
-  PosixProgramStarter starter_;
+  PosixProgramStarter starter_{sandbox_.Files(), sandbox_.Reaper()};
   LosLinkSettings link_;
   std::vector<std::string> described_;
   PrelinkLeftRunning left_;
@@ -145,7 +145,7 @@ TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
     SCOPED_TRACE(c.told);
     TestHost host;
     if (*c.told) host.ExpectMsgBox(kVbOk, c.told);
-    LinkProgramPorts ports{host,
+    LinkProgramPorts ports{host, sandbox_.Files(),
                            [&](const std::string&) {
                              ProgramRun run;
                              run.outcome = c.outcome;

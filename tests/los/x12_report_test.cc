@@ -23,7 +23,8 @@ class X12ReportTest : public testing::SandboxTest {
   std::string Save(const MailboxImport& report) {
     std::string step;
     return SaveX12Report(
-        report, "C:\\LOS\\in", [this](const std::string& line) { log_.push_back(line); }, step);
+        sandbox_.Files(), report, "C:\\LOS\\in",
+        [this](const std::string& line) { log_.push_back(line); }, step);
   }
   bool There(const std::string& name) const {
     return fs::exists(sandbox_.DriveC() / "LOS" / "in" / name);
@@ -43,7 +44,7 @@ TEST_F(X12ReportTest, NamesTakeTheFirstFreeNumber) {
   EXPECT_EQ(Save({"r", {}}), "C:\\LOS\\in\\4.200");
   // A folder named like a report is not overwritten.
   fs::create_directory(sandbox_.DriveC() / "LOS" / "in" / "5.200");
-  EXPECT_EQ(NextX12ReportFile("C:\\LOS\\in\\"), "C:\\LOS\\in\\6.200");
+  EXPECT_EQ(NextX12ReportFile(sandbox_.Files(), "C:\\LOS\\in\\"), "C:\\LOS\\in\\6.200");
 }
 
 TEST_F(X12ReportTest, PrintImageOf864IsWrittenOthersLogged) {
@@ -92,7 +93,7 @@ TEST_F(X12ReportTest, MissingFolderRaisesWithTheStep) {
   std::string step;
   try {
     SaveX12Report(
-        {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, step);
+        sandbox_.Files(), {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, step);
     FAIL() << "no error";
   } catch (const ControlError& error) {
     EXPECT_EQ(error.Number(), kErrPathFileAccess);

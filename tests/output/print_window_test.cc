@@ -311,7 +311,8 @@ TEST(CupsPrinterTest, APdfJobCompletesAtTheTestPrinter) {
 
 // The real rendering path, where chromium is installed.
 TEST(ChromiumPdfRendererTest, TurnsAnHtmlPageIntoAPdf) {
-  PosixProgramStarter programs;
+  testing::Sandbox sandbox;
+  PosixProgramStarter programs{sandbox.Files(), sandbox.Reaper()};
   ChromiumPdfRenderer renderer(programs);
   std::string error;
   std::optional<std::string> pdf =

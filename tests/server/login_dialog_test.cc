@@ -182,7 +182,7 @@ TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + (c.locked ? " locked" : ""));
     TestHost host;
-    ServerPorts ports{host, clock_, store_, transport_};
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     store_.SaveSetting("LS", "default", c.locked ? "True" : "False");
     session_.SetupMode = true;
     options_shown_ = 0;

@@ -142,7 +142,7 @@ TEST_F(LoginExchangeTest, EachAnswerSetsResultRightsCardTypesAndMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + "/" + c.password);
     TestHost host;
-    ServerPorts ports{host, clock_, store_, transport_};
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     session_.identity.subscriber_id = c.subscriber;
     LogInAs(c.user, c.password);
     session_.AcceptedCardTypes = before;
@@ -184,7 +184,7 @@ TEST_F(LoginExchangeTest, ASilentRefusalShowsNothing) {
 TEST_F(LoginExchangeTest, OnlySuccessInItsExactCaseAcceptsTheLogin) {
   testing::RecordingHttpClient client;
   ServerTransport transport(client);
-  ServerPorts ports{host_, clock_, store_, transport};
+  ServerPorts ports{host_, sandbox_.Files(), clock_, store_, transport};
   session_.identity = {"DEMO", "0", "admin", "x", "http://canned.example/"};
   for (const char* result : {"success", "SUCCESS", " Success", "Success"}) {
     SCOPED_TRACE(result);
@@ -315,7 +315,7 @@ TEST_F(LoginExchangeTest, TransportFailuresAreReportedEvenWhenSilentAndUnreadabl
     if (c.stop_server) server_.Stop();
     for (bool silent : {false, true}) {
       TestHost host;
-      ServerPorts ports{host, clock_, store_, transport};
+      ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport};
       if (!c.report.empty()) host.ExpectMsgBox(kVbOk);
       EXPECT_FALSE(ValidateLogin(session_, ports, silent));
       if (c.report.empty()) {

@@ -274,7 +274,7 @@ class ExportSettingsTest : public SettingsStoreTest {
 TEST_F(ExportSettingsTest, NothingSavedYetIsSaidAndNoDialogOpens) {
   store_.SaveSetting(kLastLoginSection, "User", "jsmith");
   host_.ExpectMsgBox(kVbOk, kNoSettingsToExportText);
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
   EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbCritical);
   EXPECT_EQ(host_.MessageBoxes()[0].title, "Error Exporting");
   EXPECT_THAT(host_.FileDialogs(), IsEmpty());
@@ -288,7 +288,7 @@ TEST_F(ExportSettingsTest, NoToTheOverwriteQuestionAsksForAnotherFile) {
       .ExpectSaveFile("C:\\Tarnwick.reg")
       .ExpectMsgBox(kVbYes, "already exists")
       .ExpectMsgBox(kVbOk, "Settings saved: C:\\Tarnwick.reg");
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
 
   ASSERT_EQ(host_.FileDialogs().size(), 2u);
   for (const auto& dialog : host_.FileDialogs()) {
@@ -306,12 +306,12 @@ TEST_F(ExportSettingsTest, NoToTheOverwriteQuestionAsksForAnotherFile) {
 TEST_F(ExportSettingsTest, CancelEndsQuietlyAndAnUnwritableFolderIsSaid) {
   store_.SaveSetting("AutoPrint", "120jsmith", "True");
   host_.ExpectSaveFile("");
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
 
   host_.ExpectSaveFile("C:\\No Such Folder\\Tarnwick.reg")
       .ExpectMsgBox(kVbOk, "The settings were not exported");
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
   EXPECT_THAT(host_.MessageBoxes()[0].text, HasSubstr("C:\\No Such Folder\\Tarnwick.reg"));
   EXPECT_THAT(Titles(), ElementsAre("Error Exporting"));
 }
