@@ -98,6 +98,7 @@ TEST_F(LinkProgramsTest, APrelinkLeftRunningIsTheOnlyOneAndItsTimeOutIsToldOnce)
   bool running = true;
   TestHost host;
   LinkProgramPorts ports{host,
+                         sandbox_.Files(),
                          [&](const std::string&) {
                            ++starts;
                            ProgramRun run;
@@ -106,7 +107,8 @@ TEST_F(LinkProgramsTest, APrelinkLeftRunningIsTheOnlyOneAndItsTimeOutIsToldOnce)
                            return run;
                          },
                          [this](const std::string& text) { described_.push_back(text); },
-                         kProgramWaitLimit, [&](int pid) { return pid == 4242 && running; }};
+                         kProgramWaitLimit,
+                         [&](int pid) { return pid == 4242 && running; }};
   host.ExpectMsgBox(kVbOk, "has not ended after 10 minutes");
   EXPECT_FALSE(RunPrelink(ports, link_, kInstallDir, left_));
   EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
