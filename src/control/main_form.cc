@@ -121,7 +121,10 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
       id.subscriber_id = store.GetSetting(kLastLoginSection, "Subscriber", "0");
     if (id.user_id.empty()) id.user_id = store.GetSetting(kLastLoginSection, "User", "");
 
-    session.Settings.AutoLogin = LoadUserSettingFlag(store, id, "AutoLogin");
+    // The user's own choice, else True: a workstation default does not clear the user of
+    // the page.
+    session.Settings.AutoLogin =
+        BooleanFromTextOr(store.GetSetting("AutoLogin", UserKey(id), "True"), true);
     if (!session.Settings.AutoLogin) id.user_id.clear();
 
     id.password.clear();

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "los/point_templates.h"
 #include "platform/file_primitives.h"
@@ -90,6 +91,7 @@ void Options::BindHandlers() {
   timeout.OnLostFocus([this] { txtTimeout_LostFocus(); });
   Get<Button>("OKButton").OnClick([this] { OKButton_Click(); });
   Get<Button>("CancelButton").OnClick([this] { CancelButton_Click(); });
+  OnCloseBox([this] { CancelButton_Click(); });
   Get<Button>("cmdSetDefaults").OnClick([this] { cmdSetDefaults_Click(); });
   Get<Button>("cmdExportSettings").OnClick([this] { cmdExportSettings_Click(); });
   Get<Label>("Label1").OnClick([this] { Label1_Click(); });
@@ -104,12 +106,24 @@ void Options::Form_Load() {
   help.SetMouseIcon("HAND_CURSOR");
 
   // The product list and the LOS catalogue come fresh from the server on every opening; a
-  // server out of reach leaves the product list empty and the other options usable.
+  // server out of reach (or an answer that is no product list) leaves the product list empty,
+  // the stored default product as it is, and the other options usable.
+  products_loaded_ = false;
+  std::optional<ControlError> failure;
   try {
     LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
+    const XmlParseError& unread = session_.ProductDocument.ParseError();
+    if (unread.error_code != 0) {
+      failure.emplace(unread.error_code, unread.reason, kProductListXmlPath);
+    } else {
+      products_loaded_ = !ReadProductList(session_.ProductDocument, "").descriptions.empty();
+    }
   } catch (const ControlError& error) {
+    failure = error;
+  }
+  if (failure) {
     Get<ComboBox>("cmbOptions").Clear();
-    ports_.host.MsgBox(FormatErrorReport(error, "LoadProductList", "Form_Load") +
+    ports_.host.MsgBox(FormatErrorReport(*failure, "LoadProductList", "Form_Load") +
                            "\r\nThe product list could not be loaded; the default product "
                            "cannot be changed until the server can be reached.",
                        kVbExclamation, kErrorReportTitle);
@@ -235,8 +249,11 @@ void Options::txtTimeout_LostFocus() {
 
 void Options::Apply() {
   UserSettings& settings = session_.Settings;
-  settings.DefaultProductID =
-      ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+  // With no product list there was no choice to make: the stored default stands.
+  if (products_loaded_) {
+    settings.DefaultProductID =
+        ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+  }
   for (const CheckSetting& check : kCheckSettings) {
     settings.*check.setting = chkOptions_[static_cast<size_t>(check.index)]->Checked();
   }

@@ -179,8 +179,14 @@ void MainForm::btnSubmit_Click() {
 
   if (panel.frmCC.Visible()) {
     CardFieldCheck check = CheckCardFields(panel.txtCCAcount.Text(), panel.txtCCName.Text());
-    panel.lblCC[0]->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
-    panel.lblCC[2]->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+    // The labels by their captions: the array's order is not the order they show in.
+    for (Label* label : panel.lblCC) {
+      if (label->Caption() == "Card:") {
+        label->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
+      } else if (label->Caption() == "Name:") {
+        label->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+      }
+    }
     if (!check.Passed()) {
       face_.ShowStatus(kCardEntryErrorText);
       return;

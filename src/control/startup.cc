@@ -96,7 +96,7 @@ void PrepareLosAfterLogin(MainForm& control) {
     ReportUnreadableSettings(
         control, LoadUserSettings(control.Services().settings, session.identity, session.Settings));
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
-                           session.Settings.UseCommonExportDir};
+                           session.Settings.UseCommonExportDir, session.identity.provider_id};
   };
   hooks.refresh_product_file = [&] { DownloadINIProductList(session, control.Ports()); };
   hooks.load_los_settings = [&] {

@@ -21,7 +21,8 @@ void MainForm::SubmitRequest() {
   state_.Order.Export = {};
   panel.chkUseCreditCard.SetVisible(false);
 
-  SubmitVerdict verdict = ReadSubmitAnswer(session.ExchangeDocument);
+  SubmitVerdict verdict =
+      ReadSubmitAnswer(session.ExchangeDocument, session.Settings.LOS == kPoint36);
   // From here the server's answer decides what became of the order: a log line that cannot
   // be written is told as such once the answer has been acted on.
   std::optional<ControlError> log_failure;

@@ -41,9 +41,10 @@ LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
 
 void X12Road::RunPrelink() {
   const ControlState& state = form_.State();
-  tarnwick::RunPrelink(
-      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      state.Los.link, state.session.InstallDir);
+  LinkProgramPorts ports =
+      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); });
+  ports.running = [this](int pid) { return programs_.Running(pid); };
+  tarnwick::RunPrelink(ports, state.Los.link, state.session.InstallDir, prelink_left_running_);
 }
 
 void X12Road::RunPostlink() {

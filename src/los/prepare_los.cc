@@ -57,8 +57,11 @@ PrepareLosResult PrepareLos(const HostFiles& files, const PrepareLosContext& con
 
     step = "ExportFolder";
     const PointEnvironment& point = context.point;
-    result.ExportFolder = PointExportFolder(context.install_dir, context.provider_id,
-                                            context.user_id, settings.UseCommonExportDir);
+    // The folder of the identity the reload left: the options dialog builds it so too.
+    const std::string& provider =
+        settings.provider_id ? *settings.provider_id : context.provider_id;
+    result.ExportFolder = PointExportFolder(context.install_dir, provider, context.user_id,
+                                            settings.UseCommonExportDir);
     if (!EnsureDirectory(files, result.ExportFolder, true)) {
       Show(hooks, "Cant create directory " + result.ExportFolder, "", LosMessageIcon::kNone);
       return result;

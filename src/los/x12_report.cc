@@ -39,20 +39,9 @@ std::string NextX12ReportFile(const HostFiles& files, std::string_view import_fo
 }
 
 std::string X12FileBytes(std::string_view text) {
-  std::string lines;
-  lines.reserve(text.size() + 2);
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '\r') {
-      lines += "\r\n";
-      if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
-    } else if (c == '\n') {
-      lines += "\r\n";
-    } else {
-      lines += c;
-    }
-  }
-  return Utf8ToWindows1252(lines + "\r\n");
+  // The line breaks inside are the server's: X12 segments are read by their terminators,
+  // and a LOS may compare the data byte for byte.
+  return Utf8ToWindows1252(std::string(text) + "\r\n");
 }
 
 std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,

@@ -16,7 +16,7 @@ namespace tarnwick {
 // used again.
 std::string NextX12ReportFile(const HostFiles& files, std::string_view import_folder);
 
-// The text as the LOS reads it: Windows-1252, every line break CR LF, ending in CR LF.
+// The text as the LOS reads it: Windows-1252, its line breaks as they are, then CR LF.
 std::string X12FileBytes(std::string_view text);
 
 // Writes the report's data as the next free .200 file and each print image of type "864" as

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "output/report_body.h"
+#include "platform/url_reference.h"
 #include "support/ascii_text.h"
 #include "support/control_closing.h"
 #include "support/control_error.h"
@@ -13,13 +15,8 @@
 namespace tarnwick {
 namespace {
 
-// A PDF report: its address ends in "pdf" or names the PDF viewer page, or the server sent
-// a PDF whatever the address.
-bool IsPdf(const std::string& address, const HttpClientResponse& page) {
-  const std::string lower = Lower(address);
-  return lower.ends_with("pdf") || lower.find("viewpdf.asp") != std::string::npos ||
-         Lower(page.content_type).find("application/pdf") != std::string::npos ||
-         page.body.starts_with("%PDF");
+bool Succeeded(const HttpClientResponse& page) {
+  return page.status >= 200 && page.status <= 299;
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
     job.source = error.Source();
     return job;
   }
-  if (page.status < 200 || page.status > 299) {
+  if (!Succeeded(page)) {
     job.error_number = kErrPrinter;
     job.error = "the report page answered with status " + std::to_string(page.status) +
                 ": open the report from the provider's page and print it from there";
@@ -63,9 +60,12 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
 
   job.step = "PrintDoc.DocumentComplete:";
   std::string pdf;
-  if (IsPdf(address, page)) {
+  if (IsPdfDocument(page.body)) {
     pdf = std::move(page.body);
-  } else {
+  } else if (!EmbeddedPdf(address, page.body, pdf, job)) {
+    return job;
+  }
+  if (pdf.empty()) {
     job.step = "StartPrinting.PrintPage:";
     job.log.push_back("Start printing " + DocumentName);
     job.step = "Printing.PrintPage:";
@@ -99,6 +99,36 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
       break;
   }
   return job;
+}
+
+bool frmPrint::EmbeddedPdf(const std::string& address, const std::string& html, std::string& pdf,
+                           JobResult& job) {
+  // A viewer page hands its PDF to a plug-in: that PDF is the report to print. Documents it
+  // embeds that are no PDF (a banner, a frame of HTML) leave the page to be printed as shown.
+  for (const std::string& reference : EmbeddedDocuments(html)) {
+    const std::optional<std::string> embedded = ResolveWebReference(address, reference);
+    if (!embedded) continue;
+    HttpClientResponse document;
+    try {
+      document = ports_.transport.Fetch(*embedded, "frmPrint");
+    } catch (const ControlClosing&) {
+      job.called_off = true;
+      return false;
+    } catch (const ControlError& error) {
+      job.error_number = error.Number();
+      job.error = "the report's document " + *embedded + " could not be fetched (" +
+                  error.Description() +
+                  "): open the report from the provider's page and print "
+                  "it from there";
+      job.source = "frmPrint";
+      return false;
+    }
+    if (Succeeded(document) && IsPdfDocument(document.body)) {
+      pdf = std::move(document.body);
+      return true;
+    }
+  }
+  return true;
 }
 
 void frmPrint::Log(const std::string& line) {

@@ -88,9 +88,8 @@ ProgramKind KindOf(const std::filesystem::path& program) {
 std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   std::vector<std::string> out;
   size_t pos = 0;
-  while (pos < command_line.size() && IsBlank(command_line[pos])) ++pos;
-  if (pos >= command_line.size()) return out;
-  // The program: up to the closing quote, or up to the first blank; no escapes.
+  // The program: up to the closing quote, or up to the first blank; no escapes. A line that
+  // starts with a blank names an empty program, as the C run time reads it.
   std::string program;
   bool quoted = false;
   while (pos < command_line.size() && (quoted || !IsBlank(command_line[pos]))) {

@@ -21,7 +21,8 @@ namespace tarnwick {
 // and tabs separate arguments; quotes group; 2n backslashes before a quote give n
 // backslashes and the quote groups, 2n+1 give n backslashes and a literal quote; "" inside
 // a quoted run is a literal quote; other backslashes are literal. The first argument (the
-// program) ends at the closing quote or the first blank and knows no backslash escapes.
+// program) ends at the closing quote or the first blank and knows no backslash escapes; it
+// is always there, empty when the line is empty or starts with a blank.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
 // An argument as a command line must carry it to arrive whole: as it is when it holds no
@@ -77,6 +78,11 @@ class ProgramStarter {
   // Starts the command line and waits until it ends, `limit` passes, or `stop` is requested.
   virtual ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                                   std::stop_token stop) = 0;
+  // Whether a program this starter started (its ProgramRun's pid) has not ended yet.
+  virtual bool Running(int pid) {
+    (void)pid;
+    return false;
+  }
 };
 
 // Where Windows programs run: wine with the given prefix. An empty prefix means no wine is
@@ -96,6 +102,7 @@ class PosixProgramStarter : public ProgramStarter {
   ProgramRun Start(const std::string& command_line) override;
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                           std::stop_token stop) override;
+  bool Running(int pid) override;
 
  private:
   ProgramRun Spawn(const std::string& command_line);

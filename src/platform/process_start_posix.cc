@@ -92,6 +92,11 @@ ProgramRun PosixProgramStarter::Spawn(const std::string& command_line) {
   return run;
 }
 
+bool PosixProgramStarter::Running(int pid) {
+  // Every child is reaped as it ends, so an ended one is no process at all any more.
+  return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
 ProgramRun PosixProgramStarter::Start(const std::string& command_line) {
   ProgramRun run = Spawn(command_line);
   if (run.Started()) reaper_.Watch(run.pid);

@@ -36,10 +36,6 @@ std::vector<Line> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The section name of a "[name]" line, or nullopt for any other line. A header without
 // its closing bracket names the section all the same: the name is the rest of the line.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -115,9 +111,10 @@ std::string ReadProfileString(const HostFiles& files, std::string_view file,
                               std::string_view section, std::string_view key,
                               std::string_view default_value, size_t buffer_size) {
   const size_t limit = buffer_size == 0 ? 0 : buffer_size - 1;
-  // The default comes back without its trailing blanks, as Windows returns it.
+  // The default comes back without its trailing spaces, as Windows returns it (a tab or
+  // other white space at its end stays).
   std::string_view fallback = default_value;
-  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
+  while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
   auto bytes = files.ReadFile(file);
   if (!bytes) return std::string(CutUtf8(fallback, limit));
   const FileText text(*bytes);

@@ -15,7 +15,7 @@ namespace tarnwick {
 
 // The value of `key` in `section` (both without regard to case; blanks around keys and
 // values are ignored; a value in matching quotes is unquoted; a line starting with ";" is a
-// comment), cut to buffer_size - 1 characters. `default_value` without its trailing blanks
+// comment), cut to buffer_size - 1 characters. `default_value` without its trailing spaces
 // when the file, the section or the key is missing.
 std::string ReadProfileString(const HostFiles& files, std::string_view file,
                               std::string_view section, std::string_view key,

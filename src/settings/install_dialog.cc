@@ -49,6 +49,7 @@ frmInstall::frmInstall(Host& host, const HostFiles& files, std::string& install_
   OnLoad([this] { Form_Load(); });
   save.OnClick([this] { cmdSave_Click(); });
   cancel.OnClick([this] { cmdCancel_Click(); });
+  OnCloseBox([this] { cmdCancel_Click(); });
 }
 
 void frmInstall::Form_Load() {

@@ -184,12 +184,35 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   Perform(UserEvent::Change("txtCCAcount", "4111 1111-1111 1112"));
   EXPECT_EQ(Panel().txtCCAcount.Text(), "4111-1111-1111-1112");
 
-  // A number failing the Luhn check and no name: nothing is sent.
-  Perform(UserEvent::Click("btnSubmit"));
-  EXPECT_EQ(Status(), "Error in Credit Card Entry:");
-  EXPECT_EQ(Panel().lblCC[0]->ForeColor(), kColorRed);
-  EXPECT_EQ(Panel().lblCC[2]->ForeColor(), kColorRed);
-  EXPECT_TRUE(Orders().empty());
+  // A wrong number, an empty name or both: the label of each wrong field turns red, the
+  // others stay black, and nothing is sent.
+  auto color_of = [&](const std::string& caption) {
+    for (Label* label : Panel().lblCC)
+      if (label->Caption() == caption) return label->ForeColor();
+    ADD_FAILURE() << "no label " << caption;
+    return -1L;
+  };
+  const struct {
+    const char* number;
+    const char* name;
+    bool card_red, name_red;
+  } wrong_entries[] = {
+      {"4111111111111112", "", true, true},
+      {"4111111111111111", "", false, true},
+      {"4111111111111112", "John Smith", true, false},
+  };
+  for (const auto& entry : wrong_entries) {
+    SCOPED_TRACE(std::string(entry.number) + " / " + entry.name);
+    Perform(UserEvent::Change("txtCCAcount", entry.number));
+    Perform(UserEvent::Change("txtCCName", entry.name));
+    Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_EQ(Status(), "Error in Credit Card Entry:");
+    EXPECT_EQ(color_of("Card:"), entry.card_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Name:"), entry.name_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Expires:"), kColorBlack);
+    EXPECT_EQ(color_of("Account:"), kColorBlack);
+    EXPECT_TRUE(Orders().empty());
+  }
 
   Perform(UserEvent::Change("txtCCAcount", "4111111111111111"));
   Perform(UserEvent::Change("txtCCName", "John Smith"));
@@ -207,7 +230,7 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(control.State().PendingOrders,
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
   // Before the card check, before sending and after the verdict.
-  EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
+  EXPECT_EQ(host_.Waits(), std::vector<int>(std::size(wrong_entries) + 2, 300));
 }
 
 TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {

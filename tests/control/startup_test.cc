@@ -76,6 +76,20 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   EXPECT_EQ(setup.ToolTipText(), "Click here for setup options");
 }
 
+// The settings reload makes an empty provider "0"; the export folder is that provider's, the
+// one the options dialog builds too, not "...Tarnwick\\jdoe\\".
+TEST_F(StartupTest, AnEmptyProviderGetsTheExportFolderOfProviderZero) {
+  MainForm& control = MakeControl();
+  Session& session = control.State().session;
+  session.identity = {"", "1001", "officer", "Pass1234", server_.BaseUrl()};
+  session.LoggedIn = true;
+  Store().SaveSetting("UseCommonExportDir", "01001officer", "False");
+  host_.AlwaysAnswer("Error Downloading Product List", kVbOk);  // no such provider there
+  PrepareLosAfterLogin(control);
+  EXPECT_EQ(session.identity.provider_id, "0");
+  EXPECT_EQ(control.State().Los.link.ExportFolder, session.InstallDir + "0\\officer\\");
+}
+
 TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
   testing::PointInstallation point(sandbox_, {.version = "5.3"});
   Store().SaveSetting("InterfaceFile", "DEMO1001officer", "kavronet.vnd");

@@ -66,7 +66,11 @@ TEST(SplitCommandLineTest, FollowsWindowsRules) {
       {R"(p a\\\"b c\\"d e" f\g)", {"p", R"(a\"b)", R"(c\d e)", R"(f\g)"}},
       {R"(p "say ""hi""" x)", {"p", R"(say "hi")", "x"}},
       {R"(C:\dir\"p" "" end\)", {R"(C:\dir\p)", "", R"(end\)"}},
-      {"  \t ", {}},
+      // Leading blanks end an empty program name; the arguments follow as ever.
+      {" \"arg\"one argtwo", {"", "argone", "argtwo"}},
+      {"\t p", {"", "p"}},
+      {"  \t ", {""}},
+      {"", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

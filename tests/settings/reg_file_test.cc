@@ -221,6 +221,8 @@ TEST_F(RegFileTest, RefusesBadFilesNamingTheLineAndChangesNothing) {
       {"a NUL character", good + "\"k\"=\"a\0b\"\r\n"s, 4, "NUL"},
       {"bad hex", good + "\"k\"=hex(1):4x,00\r\n", 4, "not a byte"},
       {"hex cut short", good + "\"k\"=hex(1):41,00,\\\r\n", 4, "ends inside"},
+      {"a backslash escaping nothing", good + "\"k\"=\"C:\\temp\\new\"\r\n", 4, "escapes nothing"},
+      {"a backslash escaping nothing in a name", good + "\"a\\b\"=\"v\"\r\n", 4, "escapes nothing"},
       {"a 10 MB value", good + "\"k\"=\"" + std::string(10 << 20, 'x') + "\"\r\n", 4, "KB"},
   };
   store_.SaveSetting("S", "old", "kept");
