@@ -150,9 +150,10 @@ class MainForm : public Form {
   void FillDefaultCardTypes();
   void PointTick();
   void X12Tick();
-  // Claims the order file a tick found ready (a Windows path); false when another control
-  // of the workstation holds it.
-  bool ClaimOrderFile(const std::string& path);
+  // Claims the order file a tick found ready (`name` in the Windows folder `folder`) if it is
+  // still the one `watch` saw settle; false when another control of the workstation holds it
+  // or it changed since.
+  bool ClaimOrderFile(SettledFileWatch& watch, const std::string& folder, const std::string& name);
   // The mailbox download of a tick.
   void CheckMailbox() {
     if (mailbox_check_) mailbox_check_(*this);

@@ -201,6 +201,9 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
       {"4111111111111111", "", false, true},
       {"4111111111111112", "John Smith", true, false},
   };
+  // The labels of the fields the check does not judge keep their colour.
+  const long expires_color = color_of("Expires:");
+  const long account_color = color_of("Account:");
   for (const auto& entry : wrong_entries) {
     SCOPED_TRACE(std::string(entry.number) + " / " + entry.name);
     Perform(UserEvent::Change("txtCCAcount", entry.number));
@@ -209,8 +212,8 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
     EXPECT_EQ(Status(), "Error in Credit Card Entry:");
     EXPECT_EQ(color_of("Card:"), entry.card_red ? kColorRed : kColorBlack);
     EXPECT_EQ(color_of("Name:"), entry.name_red ? kColorRed : kColorBlack);
-    EXPECT_EQ(color_of("Expires:"), kColorBlack);
-    EXPECT_EQ(color_of("Account:"), kColorBlack);
+    EXPECT_EQ(color_of("Expires:"), expires_color);
+    EXPECT_EQ(color_of("Account:"), account_color);
     EXPECT_TRUE(Orders().empty());
   }
 
@@ -392,8 +395,8 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
   std::filesystem::path log_file;
   // The log file is made a folder once the order is answered, so its next line fails.
   http->then = [&] {
-    log_file = *sandbox_.Files().ToHost(
-        workstation_.Log().Path(control.State().session.InstallDir));
+    log_file =
+        *sandbox_.Files().ToHost(workstation_.Log().Path(control.State().session.InstallDir));
     std::filesystem::remove(log_file);
     std::filesystem::create_directory(log_file);
   };

@@ -166,8 +166,9 @@ TEST_F(X12RoadTest, OrderGoesOutAndItsReportComesBack) {
   // The tick that sent the order may have asked the mailbox already.
   if (Files("import").empty()) mailbox_->CheckMailbox();
   EXPECT_THAT(Files("import"), ElementsAre("0.200", "0.864"));
-  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.864"), HasSubstr("JOHN SMITH\r\n"));
-  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.200"), HasSubstr("~123456789\r\n"));
+  // The report's data as the server sent it, then CR LF.
+  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.864"), HasSubstr("JOHN SMITH\n"));
+  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.200"), HasSubstr("SE~7~0001\r\n"));
   EXPECT_THAT(Runs(), ElementsAre("prelink.sh", "postlink.sh done"));
   EXPECT_THAT(State().PendingOrders, IsEmpty());
   EXPECT_TRUE(host_.MessageBoxes().empty());

@@ -445,8 +445,8 @@ TEST_F(PointReportImportTest, APageClosedDuringADialogOrBoxChoosesNothing) {
     c.script();
     bool saved = false;
     PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
-    PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_,
-                           [&] { saved = true; }};
+    PointImportPorts ports{*host_, sandbox_.Files(),     programs_, [](const std::string&) {},
+                           step_,  [&] { saved = true; }};
     EXPECT_THROW(ImportPointReport(Record43(c.path, "BROWN", "BROWN"), state, ports),
                  ControlClosing);
     EXPECT_FALSE(saved);

@@ -213,7 +213,7 @@ TEST_F(LoginDialogTest, AnUnreadableStoredSettingDoesNotStopTheLogin) {
   for (bool setup : {false, true}) {
     SCOPED_TRACE(setup ? "setup" : "ordinary");
     TestHost host;
-    ServerPorts ports{host, clock_, store_, transport_};
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     store_.SaveSetting("PromptForProduct", "DEMO1001officer", "perhaps");
     session_.SetupMode = setup;
     session_.Settings = {};
