@@ -426,7 +426,8 @@ TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSp
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
   EXPECT_FALSE(std::filesystem::exists(point_.Host(point_.CreditDir() + "SMITH.txt")));
   std::vector<SpoolEntry> left =
-      ReportSpool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36")).Entries();
+      ReportSpool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"))
+          .Entries();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_THAT(left[0].done, IsEmpty());
 }

@@ -164,7 +164,8 @@ TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
   first.join();
   second.join();
   std::set<std::string> kept;
-  for (SpoolEntry& entry : ReportSpool(sandbox_.Files(), kSpool, "k").Entries()) kept.insert(entry.answer);
+  for (SpoolEntry& entry : ReportSpool(sandbox_.Files(), kSpool, "k").Entries())
+    kept.insert(entry.answer);
   EXPECT_EQ(kept.size(), 2u * kAnswers);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SpoolHost()), {}), 2 * kAnswers);
 }
@@ -202,7 +203,8 @@ TEST_F(ReportSpoolTest, OnlyTheUserAndLosOfAnEntryHandItOn) {
   officer.Put(Answer({"mine"}));
   EXPECT_EQ(FinishSpool(other_user, Recorder()), 1u);
   EXPECT_EQ(FinishSpool(other_los, Recorder()), 0u);
-  ReportSpool officer_again(sandbox_.Files(), kSpool, SpoolKey("demo", "1001", "OFFICER", "point36"));
+  ReportSpool officer_again(sandbox_.Files(), kSpool,
+                            SpoolKey("demo", "1001", "OFFICER", "point36"));
   EXPECT_EQ(FinishSpool(officer_again, Recorder()), 1u);
   EXPECT_THAT(handed_, ElementsAre("old", "mine"));
 }
