@@ -32,7 +32,8 @@ frmPrint& MailboxCycle::PrintWindow() {
   if (!print_window_) {
     print_window_ = std::make_unique<frmPrint>(
         PrintPorts{ports_.host, ports_.transport, services_.renderer, services_.printer,
-                   ports_.settings, [this](const std::string& line) { Log(line); }});
+                   ports_.settings, [this](const std::string& line) { Log(line); },
+                   ports_.face.AttachedLoop()});
   }
   return *print_window_;
 }
@@ -58,8 +59,11 @@ void MailboxCycle::CheckPointMailbox() {
     PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
                                   ports_.link.ExportFolder,   settings.DefaultPointBRWDir,
                                   point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
-    PointImportPorts ports{ports_.host, services_.programs,
-                           [this](const std::string& text) { ports_.face.ShowStatus(text); }, step,
+    PointImportPorts ports{ports_.host,
+                           ports_.files,
+                           services_.programs,
+                           [this](const std::string& text) { ports_.face.ShowStatus(text); },
+                           step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
@@ -85,7 +89,7 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
 ReportSpool MailboxCycle::Spool() {
   const Session& session = ports_.session;
   const SessionIdentity& identity = session.identity;
-  return ReportSpool(session.InstallDir + kSpoolFolderName,
+  return ReportSpool(ports_.files, session.InstallDir + kSpoolFolderName,
                      SpoolKey(identity.provider_id, identity.subscriber_id, identity.user_id,
                               session.Settings.LOS));
 }

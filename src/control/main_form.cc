@@ -43,6 +43,7 @@ MainForm::MainForm(ControlServices services)
     : Form("MainForm"),
       face_(MainFace::Build(*this)),
       services_(services),
+      files_(services.workstation.Files()),
       transport_(services.http),
       startup_([](MainForm& control) { control.RunStartup(); }) {
   // A control whose page has gone sends nothing more: its loop is quitting.
@@ -81,7 +82,7 @@ void MainForm::UserControl_Initialize() {
   session.Settings.PromptForProduct = true;
   ShowRevision();
   state_.WindowsDir = hostfs::kWindowsDirectory;
-  state_.Point = DiscoverPointEnvironment(state_.WindowsDir);
+  state_.Point = DiscoverPointEnvironment(files_, state_.WindowsDir);
 }
 
 void MainForm::UserControl_InitProperties() {
@@ -117,7 +118,10 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
       id.subscriber_id = store.GetSetting(kLastLoginSection, "Subscriber", "0");
     if (id.user_id.empty()) id.user_id = store.GetSetting(kLastLoginSection, "User", "");
 
-    session.Settings.AutoLogin = LoadUserSettingFlag(store, id, "AutoLogin");
+    // The user's own choice, else True: a workstation default does not clear the user of
+    // the page.
+    session.Settings.AutoLogin =
+        BooleanFromTextOr(store.GetSetting("AutoLogin", UserKey(id), "True"), true);
     if (!session.Settings.AutoLogin) id.user_id.clear();
 
     id.password.clear();
@@ -214,12 +218,13 @@ void MainForm::SetURL(std::string value) {
 }
 
 ServerPorts MainForm::Ports() {
-  return ServerPorts{services_.host, services_.clock, services_.settings, transport_};
+  return ServerPorts{services_.host, files_, services_.clock, services_.settings, transport_};
 }
 
 ReportRoadPorts MainForm::ReportRoad() {
-  return ReportRoadPorts{*this,          services_.host, transport_,      services_.settings,
-                         state_.session, state_.Point,   state_.Los.link, state_.Scan};
+  return ReportRoadPorts{*this,           services_.host, files_,          transport_,
+                         services_.settings, state_.session, state_.Point, state_.Los.link,
+                         state_.Scan};
 }
 
 void MainForm::ShowServerError(std::string_view status, std::string_view error) {
@@ -253,7 +258,8 @@ bool MainForm::CloseBrowserWindow() {
 }
 
 void MainForm::LogActivity(std::string_view message) {
-  services_.log.LogActivity(state_.DebugMode, state_.session.InstallDir, message);
+  services_.workstation.Log().LogActivity(files_, state_.DebugMode, state_.session.InstallDir,
+                                          message);
 }
 
 void MainForm::lblRevision_DblClick() {

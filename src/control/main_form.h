@@ -17,6 +17,7 @@
 #include "control/options_dialog.h"
 #include "control/property_bag.h"
 #include "control/report_road.h"
+#include "control/workstation.h"
 #include "platform/http_client.h"
 #include "platform/process_start.h"
 #include "platform/settled_file.h"
@@ -37,7 +38,8 @@ struct ControlServices {
   const WallClock& clock;
   SettingsStore& settings;
   HttpClient& http;
-  ActivityLog& log;
+  // The drive map and the activity log the controls of the agent share.
+  Workstation& workstation;
 };
 
 class MainForm : public Form, private ReportFace {
@@ -135,6 +137,9 @@ class MainForm : public Form, private ReportFace {
   // What the report road (the mailbox download, an X12 LOS's programs) reaches of the
   // control.
   ReportRoadPorts ReportRoad();
+  // The files of the drive map as this control writes them: confined to its install folder
+  // once start-up has found it.
+  const HostFiles& Files() const { return files_; }
 
   // The welcome line of the status label.
   static constexpr const char* kWelcomeText =
@@ -146,9 +151,10 @@ class MainForm : public Form, private ReportFace {
   void FillDefaultCardTypes();
   void PointTick();
   void X12Tick();
-  // Claims the order file a tick found ready (a Windows path); false when another control
-  // of the workstation holds it.
-  bool ClaimOrderFile(const std::string& path);
+  // Claims the order file a tick found ready (`name` in the Windows folder `folder`) if it is
+  // still the one `watch` saw settle; false when another control of the workstation holds it
+  // or it changed since.
+  bool ClaimOrderFile(SettledFileWatch& watch, const std::string& folder, const std::string& name);
   // The mailbox download of a tick.
   void CheckMailbox() {
     if (mailbox_check_) mailbox_check_(*this);
@@ -188,23 +194,25 @@ class MainForm : public Form, private ReportFace {
     face_.order.lblDescription.SetCaption(std::string(text));
   }
   void Log(std::string_view line) override { LogActivity(line); }
+  EventLoop* AttachedLoop() const override { return Loop(); }
 
   // Tests reach the state and the face through this seam alone.
   friend struct MainFormTestAccess;
 
   MainFace face_;
   ControlServices services_;
+  HostFiles files_;
   ControlState state_;
   ServerTransport transport_;
   XmlDocument los_list_document_;
   std::function<void(MainForm&)> startup_;
   std::function<void(MainForm&)> prelink_;
   std::function<void(MainForm&)> mailbox_check_;
-  SettledFileWatch export_watch_;
-  SettledFileWatch x12_watch_;
+  SettledFileWatch export_watch_{files_};
+  SettledFileWatch x12_watch_{files_};
   CardNumberReformatter card_reformatter_;
   OptionsServices options_services_;
-  PosixProgramStarter own_programs_;
+  PosixProgramStarter own_programs_{files_, services_.workstation.Reaper()};
 };
 
 }  // namespace tarnwick

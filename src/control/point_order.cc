@@ -25,7 +25,7 @@ void MainForm::LoadPointExport() {
   face_.ShowStatus("Opening Export File");
   // Read through the claim: the file the tick claimed, even if Point has written another.
   std::optional<std::string> bytes =
-      order.Claim.Held() ? order.Claim.Read() : hostfs::ReadFile(file_path);
+      order.Claim.Held() ? order.Claim.Read() : files_.ReadFile(file_path);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +

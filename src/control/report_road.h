@@ -9,6 +9,7 @@
 
 #include "control/scan_state.h"
 #include "los/point_environment.h"
+#include "platform/host_fs.h"
 #include "server/session.h"
 #include "server/transport.h"
 #include "settings/los_settings.h"
@@ -16,6 +17,8 @@
 #include "ui/host.h"
 
 namespace tarnwick {
+
+class EventLoop;
 
 class ReportFace {
  public:
@@ -32,11 +35,16 @@ class ReportFace {
   virtual void ShowProgramStep(std::string_view text) = 0;
   // A line of the activity log (written only in debug mode).
   virtual void Log(std::string_view line) = 0;
+  // The loop the control runs on now (none before its page shows it): waits for programs
+  // and print jobs run off it while it goes on.
+  virtual EventLoop* AttachedLoop() const = 0;
 };
 
 struct ReportRoadPorts {
   ReportFace& face;
   Host& host;
+  // The drive map as this control writes it.
+  const HostFiles& files;
   ServerTransport& transport;
   SettingsStore& settings;
   // Identity, install folder and the user's options.

@@ -32,9 +32,9 @@ namespace fs = std::filesystem;
 
 // The spool folder's host path; a folder whose real path leaves its drive or install
 // folder through a link is refused.
-fs::path HostFolder(const std::string& folder) {
-  if (!hostfs::ToHost(folder)) ThrowSpool(folder, "no such drive");
-  return hostfs::WritableHostPath(folder);
+fs::path HostFolder(const HostFiles& files, const std::string& folder) {
+  if (!files.ToHost(folder)) ThrowSpool(folder, "no such drive");
+  return files.WritableHostPath(folder);
 }
 
 // The number and key of an entry's name: "0000000012-<key>" or "0000000012".
@@ -94,11 +94,11 @@ std::string SpoolKey(std::string_view provider_id, std::string_view subscriber_i
   return text;
 }
 
-ReportSpool::ReportSpool(std::string folder, std::string key)
-    : folder_(std::move(folder)), key_(std::move(key)) {}
+ReportSpool::ReportSpool(const HostFiles& files, std::string folder, std::string key)
+    : files_(files), folder_(std::move(folder)), key_(std::move(key)) {}
 
 SpoolEntry ReportSpool::Put(std::string_view answer) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) ThrowSpool(folder_, ec.message());
@@ -126,7 +126,7 @@ SpoolEntry ReportSpool::Put(std::string_view answer) {
 
 std::vector<SpoolEntry> ReportSpool::Entries() const {
   std::vector<SpoolEntry> entries;
-  std::optional<fs::path> folder = hostfs::ToHost(folder_);
+  std::optional<fs::path> folder = files_.ToHost(folder_);
   std::error_code ec;
   if (!folder || !fs::is_directory(*folder, ec)) return entries;
   // A crash while an answer was written leaves only its temporary file (one a live writer of
@@ -141,7 +141,7 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
     }
   }
   for (const std::string& name : Names(*folder)) {
-    const std::string& key = ParseName(name)->key;
+    const std::string key = ParseName(name)->key;
     if (!key.empty() && key != key_) continue;
     // Held by another control (which hands it on, or is setting it aside), or gone since.
     std::optional<FileClaim> claim = FileClaim::Try(*folder / (name + ".xml"));
@@ -164,7 +164,7 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
 }
 
 void ReportSpool::MarkDone(SpoolEntry& entry, size_t index) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   try {
     AppendDurably(folder / (entry.name + ".done"), std::to_string(index) + "\n");
   } catch (const std::system_error& error) {
@@ -174,7 +174,7 @@ void ReportSpool::MarkDone(SpoolEntry& entry, size_t index) {
 }
 
 void ReportSpool::Remove(const SpoolEntry& entry) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
   // The answer goes first: marks without their answer are cleared on the next look.
   fs::remove(folder / (entry.name + ".xml"), ec);
@@ -189,7 +189,7 @@ void ReportSpool::Remove(const SpoolEntry& entry) {
 }
 
 std::optional<std::string> ReportSpool::RecordFailure(SpoolEntry& entry) {
-  const fs::path folder = HostFolder(folder_);
+  const fs::path folder = HostFolder(files_, folder_);
   try {
     AppendDurably(folder / (entry.name + ".fails"), "failed\n");
   } catch (const std::system_error& error) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_claim.h"
+#include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
 
 namespace tarnwick {
@@ -46,7 +47,7 @@ class ReportSpool {
   // `folder` is a Windows folder path ending in "\" (InstallDir & kSpoolFolderName); it is
   // made when the first answer is kept. `key` (SpoolKey) names the entries of this spool;
   // "" for entries of no key.
-  explicit ReportSpool(std::string folder, std::string key = "");
+  ReportSpool(const HostFiles& files, std::string folder, std::string key = "");
 
   // Keeps the answer on disk (flushed, then named under a number no other entry has) and
   // returns its entry, claimed. Throws ControlError (75) naming the folder when it cannot be
@@ -68,6 +69,7 @@ class ReportSpool {
   const std::string& Folder() const { return folder_; }
 
  private:
+  const HostFiles& files_;
   std::string folder_;
   std::string key_;
 };

@@ -43,20 +43,21 @@ void MainForm::ReportUnreadableSettings(const std::vector<std::string>& names) {
 bool MainForm::EnsureInstallDir() {
   Session& session = state_.session;
   Host& host = services_.host;
-  if (hostfs::IsDirectory(session.InstallDir)) return true;
-  if (!hostfs::IsDirectory(session.InstallDir.substr(0, 3))) {
+  const HostFiles& files = files_;
+  if (files.IsDirectory(session.InstallDir)) return true;
+  if (!files.IsDirectory(session.InstallDir.substr(0, 3))) {
     // The folder's drive is not there: the person picks a drive until a folder is stored
     // that exists (a stored folder on a missing drive would fail every later step).
-    frmInstall dialog(host, session.InstallDir, session.Settings.InstallDir);
+    frmInstall dialog(host, files, session.InstallDir, session.Settings.InstallDir);
     do {
       host.ShowModal(dialog);
       if (Loop() != nullptr && Loop()->Quitting()) return false;
-    } while (session.Settings.InstallDir.empty() || !hostfs::IsDirectory(session.InstallDir));
+    } while (session.Settings.InstallDir.empty() || !files.IsDirectory(session.InstallDir));
     session.Settings.UseCustomDir = true;
     SaveInstallDirChoice();
     return true;
   }
-  if (EnsureDirectory(session.InstallDir, true)) return true;
+  if (EnsureDirectory(files, session.InstallDir, true)) return true;
   std::string text = "Can't create directory '" + session.InstallDir + "'";
   face_.lblSetup.SetVisible(false);
   face_.ShowError(text);
@@ -84,13 +85,13 @@ void MainForm::PrepareLosAfterLogin() {
     ReportUnreadableSettings(
         LoadUserSettings(services_.settings, session.identity, session.Settings));
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
-                           session.Settings.UseCommonExportDir};
+                           session.Settings.UseCommonExportDir, session.identity.provider_id};
   };
   hooks.refresh_product_file = [&] {
     if (auto failure = DownloadINIProductList(session, Ports())) host.MsgBox(*failure);
   };
   hooks.load_los_settings = [&] {
-    return !ShowLosLoad(host, LoadLosSettings(session.InstallDir, state_.Los.link));
+    return !ShowLosLoad(host, LoadLosSettings(files_, session.InstallDir, state_.Los.link));
   };
   hooks.disable_scan_timer = [&] { face_.StopScanning(); };
   hooks.close_browser_window = [&] { CloseBrowserWindow(); };
@@ -100,7 +101,7 @@ void MainForm::PrepareLosAfterLogin() {
                                                        : kVbOkOnly;
     host.MsgBox(text, flags, title);
   };
-  PrepareLosResult result = PrepareLos(context, hooks);
+  PrepareLosResult result = PrepareLos(files_, context, hooks);
   if (result.LosReady) state_.Los.LosReady = *result.LosReady;
   if (!result.ExportFolder.empty()) state_.Los.link.ExportFolder = result.ExportFolder;
   state_.Scan.On(result.ScanReady ? ScanEvent::kLosReady : ScanEvent::kLosNotReady);
@@ -119,7 +120,7 @@ void MainForm::RunStartup() {
   SetBrowserHwnd();
   if (!EnsureInstallDir()) return;
   // What the control writes in its install folder stays there, whatever links it holds.
-  hostfs::ConfineWritesTo(session.InstallDir);
+  files_.ConfineWritesTo(session.InstallDir);
 
   // A server this workstation does not trust gets no login it did not see typed: the
   // login dialog shows at once.

@@ -21,7 +21,7 @@ void MainForm::SubmitRequest() {
   // A transport failure raises here and leaves the request held for another try.
   std::optional<SubmitAnswer> sent;
   try {
-    sent = PostOrder(transport_, session.identity.url, request);
+    sent = PostOrder(transport_, session.identity.url, request, session.Settings.LOS == kPoint36);
   } catch (...) {
     state_.Scan.On(ScanEvent::kOrderNotSent);
     throw;
@@ -62,7 +62,7 @@ void MainForm::SubmitRequest() {
   const bool file_done = verdict.AnswerCame() || !kept.empty();
   if (!kept.empty()) {
     if (verdict.kind == SubmitVerdictKind::kAccepted) {
-      hostfs::RemoveFile(kept);
+      files_.RemoveFile(kept);
     } else {
       face_.lblError.SetCaption("The server did not confirm the order; its file is kept as " +
                                 kept +
@@ -77,7 +77,7 @@ void MainForm::SubmitRequest() {
     const std::string& folder = state_.Los.link.ExportFolder;
     // A file Point has written again since it was read holds the next order: it stays.
     if (export_watch_.StillTaken(folder, kPointExportFileName)) {
-      hostfs::RemoveFile(folder + std::string(kPointExportFileName));
+      files_.RemoveFile(folder + std::string(kPointExportFileName));
     }
   }
   if (file_done) state_.Order.Claim.Release();

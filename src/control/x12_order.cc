@@ -16,13 +16,13 @@ namespace {
 
 // Gives the order file a name that is not matched as an order and not yet taken: name.failed,
 // else name.1.failed and on. "" when it cannot be renamed.
-std::string KeepOrderFile(const std::string& file_path) {
+std::string KeepOrderFile(const HostFiles& files, const std::string& file_path) {
   for (int n = 0; n < 1000; ++n) {
     const std::string kept = n == 0 ? file_path + std::string(kKeptOrderSuffix)
                                     : fmt::format("{}.{}{}", file_path, n, kKeptOrderSuffix);
-    if (hostfs::IsFile(kept) || hostfs::IsDirectory(kept)) continue;
-    if (hostfs::RenameFileNoReplace(file_path, kept)) return kept;
-    if (!hostfs::IsFile(file_path)) return "";
+    if (files.IsFile(kept) || files.IsDirectory(kept)) continue;
+    if (files.RenameFileNoReplace(file_path, kept)) return kept;
+    if (!files.IsFile(file_path)) return "";
   }
   return "";
 }
@@ -43,7 +43,7 @@ void MainForm::GiveBackOrder() {
   if (order.Request && !order.KeptFile.empty()) {
     // Not sent, so not pending; its file is an order again for the next tick.
     state_.Scan.DropPendingOrder(order.OrderFile);
-    if (!hostfs::RenameFileNoReplace(order.KeptFile, order.OrderFile)) {
+    if (!files_.RenameFileNoReplace(order.KeptFile, order.OrderFile)) {
       face_.ShowError("The order was not sent; its file is kept as " + order.KeptFile +
                       " (rename it to end in .833 to send it again)");
     }
@@ -67,7 +67,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
 
   face_.ShowStatus("Opening Export File");
   std::optional<std::string> bytes =
-      order.Claim.Held() ? order.Claim.Read() : hostfs::ReadFile(file_path);
+      order.Claim.Held() ? order.Claim.Read() : files_.ReadFile(file_path);
   if (bytes && bytes->empty()) {
     // The file stays; the LOS can export again and the person continue.
     face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");
@@ -77,7 +77,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   }
   // Renamed before anything is sent, so that the order survives whatever comes next and no
   // later tick takes it up twice.
-  const std::string kept = bytes ? KeepOrderFile(file_path) : "";
+  const std::string kept = bytes ? KeepOrderFile(files_, file_path) : "";
   if (kept.empty()) {
     throw ControlError(kErrPathFileAccess,
                        "The order file " + file_path +
@@ -92,7 +92,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   const X12OrderFacts facts = ParseX12Order(text);
   panel.lblDescription.SetCaption("File: " + facts.name + " " + facts.id);
   try {
-    CheckProductGuid(session, text);
+    CheckProductGuid(files_, session, text);
   } catch (const std::exception& error) {
     throw WithKeptFile(error, kept);
   }
@@ -103,6 +103,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
 
   panel.btnSubmit.SetEnabled(true);
   order.CardRequired = ApplyProductOptions(
+      files_,
       ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
       session, ProductNameFromOrder(text), [this] { LayoutOrderPanel(); });
   order.AskJointType = X12LastNamesDiffer(text) && settings.AskRequestType;

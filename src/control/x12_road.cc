@@ -2,16 +2,12 @@
 // cycle and the mailbox download.
 #include "control/x12_road.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
-
 #include "control/mailbox_cycle.h"
 #include "control/main_form.h"
 #include "los/link_programs.h"
 #include "los/x12_report.h"
 #include "ui/event_loop.h"
+#include "ui/off_loop.h"
 
 namespace tarnwick {
 
@@ -26,26 +22,9 @@ void X12Road::Install(MailboxCycle& mailbox, MainForm& control) {
 }
 
 ProgramRun X12Road::StartAndWait(const std::string& command_line) {
-  EventLoop* loop = EventLoop::Current();
-  if (loop == nullptr) return programs_.StartAndWait(command_line, limit_, {});
-  std::mutex mutex;
-  std::optional<ProgramRun> result;
-  std::jthread worker([&, loop](std::stop_token stop) {
-    ProgramRun run = programs_.StartAndWait(command_line, limit_, stop);
-    {
-      std::lock_guard lock(mutex);
-      result = std::move(run);
-    }
-    loop->Post([] {});
+  return RunOffLoop(ports_.face.AttachedLoop(), [&](std::stop_token stop) {
+    return programs_.StartAndWait(command_line, limit_, stop);
   });
-  if (!loop->RunUntil([&] {
-        std::lock_guard lock(mutex);
-        return result.has_value();
-      })) {
-    worker.request_stop();
-  }
-  worker.join();
-  return *result;
 }
 
 namespace {
@@ -53,7 +32,8 @@ namespace {
 LinkProgramPorts PortsOf(const ReportRoadPorts& ports, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      wait, [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); }, limit};
+      ports.files, wait,
+      [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); }, limit};
 }
 
 // A program that could not start or did not end is named to the person; scanning goes on.
@@ -64,11 +44,11 @@ void ShowFailure(Host& host, const LinkProgramRun& run) {
 }  // namespace
 
 void X12Road::RunPrelink() {
-  ShowFailure(
-      ports_.host,
-      tarnwick::RunPrelink(
-          PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-          ports_.link, ports_.session.InstallDir));
+  LinkProgramPorts ports =
+      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); });
+  ports.running = [this](int pid) { return programs_.Running(pid); };
+  ShowFailure(ports_.host, tarnwick::RunPrelink(ports, ports_.link, ports_.session.InstallDir,
+                                                prelink_left_running_));
 }
 
 void X12Road::RunPostlink() {
@@ -81,8 +61,8 @@ void X12Road::RunPostlink() {
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
   tarnwick::SaveX12Report(
-      report, ports_.link.ImportFolder, [this](const std::string& line) { ports_.face.Log(line); },
-      step);
+      ports_.files, report, ports_.link.ImportFolder,
+      [this](const std::string& line) { ports_.face.Log(line); }, step);
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/report_road.h"
+#include "los/link_programs.h"
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
 
@@ -38,6 +39,8 @@ class X12Road {
   ReportRoadPorts ports_;
   ProgramStarter& programs_;
   std::chrono::milliseconds limit_;
+  // A prelink program that outlived its wait: no other one starts until it has ended.
+  PrelinkLeftRunning prelink_left_running_;
 };
 
 }  // namespace tarnwick

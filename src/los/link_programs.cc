@@ -15,9 +15,10 @@ constexpr long kErrFileNotFound = 53;
 // Runs one program; says why when it could not start or did not end. `kind` is "Prelink" or
 // "Postlink".
 LinkProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
-                              const std::string& command, std::string_view install_dir) {
+                              const std::string& command, std::string_view install_dir,
+                              ProgramRun& run) {
   const std::string command_line = std::string(install_dir) + command;
-  const ProgramRun run = ports.start_and_wait(command_line);
+  run = ports.start_and_wait(command_line);
   switch (run.outcome) {
     case ProgramRun::Outcome::kCannotStart:
       return {false, fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
@@ -33,37 +34,45 @@ LinkProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view ki
                           "end it if it hangs, and see the LOS's own settings for it.",
                           kind, command_line, bound)};
     }
-    case ProgramRun::Outcome::kStopped:
-      return {};
-    default:
+    case ProgramRun::Outcome::kExited:
       return {true, std::nullopt};
+    default:
+      return {};
   }
 }
 
 }  // namespace
 
 std::string PrelinkTrigger(const LosLinkSettings& link) {
-  if (link.ScanPath.empty()) return link.ScanFile;
+  const std::string file = link.ScanFile.empty() ? "*" : link.ScanFile;
+  if (link.ScanPath.empty()) return file;
   if (link.ScanPath.ends_with('\\') || link.ScanPath.ends_with('/')) {
-    return link.ScanPath + link.ScanFile;
+    return link.ScanPath + file;
   }
-  return link.ScanPath + "\\" + link.ScanFile;
+  return link.ScanPath + "\\" + file;
 }
 
 LinkProgramRun RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                          std::string_view install_dir) {
-  if (link.PrelinkCommand.empty() || link.ScanFile.empty()) return {};
-  if (hostfs::List(PrelinkTrigger(link)).empty()) return {};
+                          std::string_view install_dir, PrelinkLeftRunning& left_running) {
+  if (link.PrelinkCommand.empty()) return {};
+  if (left_running.pid != 0) {
+    if (ports.running && ports.running(left_running.pid)) return {};
+    left_running.pid = 0;
+  }
+  if (ports.files.List(PrelinkTrigger(link)).empty()) return {};
   ports.describe(kRunningPrelinkText);
-  LinkProgramRun run = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir);
-  if (run.ran) ports.describe("");
-  return run;
+  ProgramRun run;
+  LinkProgramRun result = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir, run);
+  if (run.outcome == ProgramRun::Outcome::kTimedOut) left_running.pid = run.pid;
+  if (run.Started()) ports.describe("");
+  return result;
 }
 
 LinkProgramRun RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
                            std::string_view install_dir) {
   if (link.PostlinkCommand.empty()) return {};
-  return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir);
+  ProgramRun run;
+  return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir, run);
 }
 
 }  // namespace tarnwick

@@ -19,6 +19,7 @@ struct PointEnvironment {
 
 // Reads winpoint.ini in the Windows directory. A missing ini file, a missing WINPOINT.EXE
 // or an empty credit folder is no error: PointInstalled is then false.
-PointEnvironment DiscoverPointEnvironment(std::string_view windows_dir = hostfs::kWindowsDirectory);
+PointEnvironment DiscoverPointEnvironment(const HostFiles& files,
+                                          std::string_view windows_dir = hostfs::kWindowsDirectory);
 
 }  // namespace tarnwick

@@ -55,7 +55,7 @@ std::string OpenBorrowerFile(Host& host, const std::string& initial_dir);
 // short form of the chosen folder and the upper-cased name; a cancelled dialog leaves the
 // name it showed (the proposed one, or "" after a refusal). A page gone meanwhile raises
 // ControlClosing: no name was chosen.
-std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
+std::string SaveBorrowerFileAs(Host& host, const HostFiles& files, const std::string& proposed_name,
                                const std::string& initial_dir);
 
 // What the import reads and changes of the control's state.
@@ -71,6 +71,7 @@ struct PointImportState {
 // Where the import reaches the person, the status line and the programs.
 struct PointImportPorts {
   Host& host;
+  const HostFiles& files;
   ProgramStarter& programs;
   std::function<void(const std::string&)> set_status;  // lblStatus
   std::string& step;  // the current step name, for the caller's error report

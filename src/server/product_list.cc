@@ -8,7 +8,11 @@ namespace tarnwick {
 ProductListAnswer ReadProductList(const XmlDocument& products,
                                   std::string_view default_product_id) {
   ProductListAnswer read;
-  if (products.ParseError().error_code != 0) return read;
+  if (const XmlParseError& unread = products.ParseError(); unread.error_code != 0) {
+    read.parse_error = unread.error_code;
+    read.parse_reason = unread.reason;
+    return read;
+  }
   read.readable = true;
   const std::vector<pugi::xml_node> nodes = products.SelectNodes("root/products/product");
   for (size_t index = 0; index < nodes.size(); ++index) {

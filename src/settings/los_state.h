@@ -17,8 +17,9 @@ struct LosState {
 };
 
 // LoadLosSettings into state.link, LosReady its negation; returns what the load came to.
-inline LosSettingsLoad ReloadLosLink(std::string_view install_dir, LosState& state) {
-  LosSettingsLoad load = LoadLosSettings(install_dir, state.link);
+inline LosSettingsLoad ReloadLosLink(const HostFiles& files, std::string_view install_dir,
+                                     LosState& state) {
+  LosSettingsLoad load = LoadLosSettings(files, install_dir, state.link);
   state.LosReady = !load.incomplete;
   return load;
 }

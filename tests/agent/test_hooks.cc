@@ -135,7 +135,7 @@ CommandReply RunTestX12Los(const CommandCall& call) {
   PostOrGone(*call.instance, [los](ControlInstance::Loop& at) {
     ControlState& state = testing::StateOf(at.form);
     state.session.Settings.LOS = los;
-    ShowLosLoad(at.host, ReloadLosLink(state.session.InstallDir, state.Los));
+    ShowLosLoad(at.host, ReloadLosLink(at.form.Files(), state.session.InstallDir, state.Los));
   });
   return Ok();
 }

@@ -51,7 +51,7 @@ class DoctorTest : public testing::SandboxTest {
 
   SettingsStore Store() { return SettingsStore(OpenSettingsBackend(ResolveSettingsPath(""))); }
 
-  doctor::DoctorInputs inputs_{"", "", "", 8470};
+  doctor::DoctorInputs inputs_{"", "", "", 8470, sandbox_.Files()};
   std::unique_ptr<HttpClient> http_ = std::make_unique<testing::RecordingHttpClient>();
   std::vector<std::string> printers_{"Office", "Lab"};
   std::string default_printer_ = "Office";

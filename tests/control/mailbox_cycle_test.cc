@@ -89,7 +89,7 @@ class MailboxCycleTest : public testing::SandboxTest {
   MailboxCycleTest() {
     server_.Start();
     control_ = std::make_unique<MainForm>(
-        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
@@ -135,7 +135,7 @@ class MailboxCycleTest : public testing::SandboxTest {
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
   std::unique_ptr<AnswerOverride> http_ = std::make_unique<AnswerOverride>();
-  ActivityLog log_{wall_clock_};
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   std::unique_ptr<MainForm> control_;
   testing::PointInstallation point_{sandbox_};
   sandbox::SandboxServer server_;
@@ -304,7 +304,8 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
       EXPECT_EQ(testing::FaceOf(*control_).lblError.Caption(), c.error);
     }
   }
-  EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\").Entries(),
+              IsEmpty());
 }
 
 TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
@@ -349,7 +350,7 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
               server_.BaseUrl() + kMailboxPath,
               BuildMailboxXml(testing::StateOf(*control_).session.identity, "point43")))
           .body;
-  ReportSpool spool(kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
+  ReportSpool spool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
   {
     // The crashed control's claim went with it.
     SpoolEntry entry = spool.Put(answer);
@@ -373,7 +374,7 @@ TEST_F(MailboxCycleTest, ReportsAreHandedOnFromTheBytesTheServerSent) {
   cycle_->CheckPointMailbox();
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
-  EXPECT_THAT(ReportSpool(kSpool).Entries(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
 }
 
 TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownloads) {
@@ -426,7 +427,8 @@ TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSp
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
   EXPECT_FALSE(std::filesystem::exists(point_.Host(point_.CreditDir() + "SMITH.txt")));
   std::vector<SpoolEntry> left =
-      ReportSpool(kSpool, SpoolKey("DEMO", "1001", "officer", "point36")).Entries();
+      ReportSpool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"))
+          .Entries();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_THAT(left[0].done, IsEmpty());
 }

@@ -41,15 +41,15 @@ MainForm& OrderRoadTest::LoggedIn() {
 }
 
 void OrderRoadTest::DropExport(const std::string& record) {
-  auto host = hostfs::ToHost(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
+  auto host = sandbox_.Files().ToHost(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
   ASSERT_TRUE(host);
-  hostfs::WriteFile(host->string(), record + "\r\n");
+  sandbox_.Files().WriteFile(host->string(), record + "\r\n");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
 }
 
 bool OrderRoadTest::ExportThere() const {
-  return hostfs::IsFile(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
+  return sandbox_.Files().IsFile(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
 }
 
 std::vector<sandbox::SandboxOrder> OrderRoadTest::Orders() {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -79,7 +80,7 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
       std::filesystem::remove(
-          *hostfs::ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
+          *sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -184,12 +185,38 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   Perform(UserEvent::Change("txtCCAcount", "4111 1111-1111 1112"));
   EXPECT_EQ(Panel().txtCCAcount.Text(), "4111-1111-1111-1112");
 
-  // A number failing the Luhn check and no name: nothing is sent.
-  Perform(UserEvent::Click("btnSubmit"));
-  EXPECT_EQ(Status(), "Error in Credit Card Entry:");
-  EXPECT_EQ(Panel().lblCC[0]->ForeColor(), kColorRed);
-  EXPECT_EQ(Panel().lblCC[2]->ForeColor(), kColorRed);
-  EXPECT_TRUE(Orders().empty());
+  // A wrong number, an empty name or both: the label of each wrong field turns red, the
+  // others stay black, and nothing is sent.
+  auto color_of = [&](const std::string& caption) {
+    for (Label* label : Panel().lblCC)
+      if (label->Caption() == caption) return label->ForeColor();
+    ADD_FAILURE() << "no label " << caption;
+    return -1L;
+  };
+  const struct {
+    const char* number;
+    const char* name;
+    bool card_red, name_red;
+  } wrong_entries[] = {
+      {"4111111111111112", "", true, true},
+      {"4111111111111111", "", false, true},
+      {"4111111111111112", "John Smith", true, false},
+  };
+  // The labels of the fields the check does not judge keep their colour.
+  const long expires_color = color_of("Expires:");
+  const long account_color = color_of("Account:");
+  for (const auto& entry : wrong_entries) {
+    SCOPED_TRACE(std::string(entry.number) + " / " + entry.name);
+    Perform(UserEvent::Change("txtCCAcount", entry.number));
+    Perform(UserEvent::Change("txtCCName", entry.name));
+    Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_EQ(Status(), "Error in Credit Card Entry:");
+    EXPECT_EQ(color_of("Card:"), entry.card_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Name:"), entry.name_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Expires:"), expires_color);
+    EXPECT_EQ(color_of("Account:"), account_color);
+    EXPECT_TRUE(Orders().empty());
+  }
 
   Perform(UserEvent::Change("txtCCAcount", "4111111111111111"));
   Perform(UserEvent::Change("txtCCName", "John Smith"));
@@ -207,7 +234,7 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders(),
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
   // Before the card check, before sending and after the verdict.
-  EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
+  EXPECT_EQ(host_.Waits(), std::vector<int>(std::size(wrong_entries) + 2, 300));
 }
 
 TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
@@ -315,8 +342,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = hostfs::ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
-  hostfs::WriteFile(host->string(), "");
+  auto host = sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
+  sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
@@ -396,7 +423,8 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
   std::filesystem::path log_file;
   // The log file is made a folder once the order is answered, so its next line fails.
   http->then = [&] {
-    log_file = *hostfs::ToHost(log_.Path());
+    log_file =
+        *sandbox_.Files().ToHost(workstation_.Log().Path(testing::StateOf(control).session.InstallDir));
     std::filesystem::remove(log_file);
     std::filesystem::create_directory(log_file);
   };
@@ -450,7 +478,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
     settings.DefaultProductID = "101";
   };
   automatic(Settings());
-  const std::string export_file = first.State().Los.link.ExportFolder + "TELMARO.EXP";
+  const std::string export_file = testing::StateOf(first).Los.link.ExportFolder + "TELMARO.EXP";
   std::atomic<bool> point_done = false;
   std::atomic<bool> second_ready = false;
   std::atomic<bool> failed = false;  // a page failed: everyone stops
@@ -465,8 +493,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
       testing::FakeContainer container;
       SettingsStore store(OpenSettingsBackend(sandbox_.SettingsFile()));
       std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
-      ActivityLog log(wall_clock_);
-      MainForm second(ControlServices{host, container, wall_clock_, store, *http, log});
+      MainForm second(ControlServices{host, container, wall_clock_, store, *http, workstation_});
       second.OnMailboxCheck([](MainForm&) {});
       second.UserControl_Initialize();
       second.Show();
@@ -476,7 +503,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
       page.Write("UserID", "officer");
       page.Write("URL", server_.BaseUrl());
       second.UserControl_ReadProperties(page);
-      automatic(second.State().session.Settings);
+      automatic(testing::StateOf(second).session.Settings);
       second_ready = true;
       while (!point_done && !failed) second.ScanTimer_Timer();
       if (!host.Failures().empty()) second_failure = host.Failures().front();
@@ -488,12 +515,20 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
   // Point writes the next order once the last is gone.
   std::thread point([&] {
     const auto gone = [&] {
-      while (hostfs::IsFile(export_file) && !failed) std::this_thread::yield();
+      while (sandbox_.Files().IsFile(export_file) && !failed) std::this_thread::yield();
     };
     while (!second_ready && !failed) std::this_thread::yield();
     for (int i = 0; i < kOrders && !failed; ++i) {
       gone();
-      DropExport(PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x')));
+      // Whole at once, its time already a second old, as one write of Point's leaves it.
+      const std::filesystem::path file = *sandbox_.Files().ToHost(export_file);
+      std::filesystem::path next = file;
+      next += ".new";
+      std::ofstream(next) << PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x'))
+                          << "\r\n";
+      std::filesystem::last_write_time(
+          next, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
+      std::filesystem::rename(next, file);
     }
     gone();
     point_done = true;

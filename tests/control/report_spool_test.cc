@@ -51,10 +51,10 @@ class ReportSpoolTest : public testing::SandboxTest {
 };
 
 TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
-  ReportSpool spool(kSpool);
-  SpoolEntry first = spool.Put(Answer({"a1", "a2"}));
-  SpoolEntry second = spool.Put(Answer({"b1"}));
-  EXPECT_LT(first.name, second.name);
+  ReportSpool spool(sandbox_.Files(), kSpool);
+  const std::string first = spool.Put(Answer({"a1", "a2"})).name;
+  const std::string second = spool.Put(Answer({"b1"})).name;
+  EXPECT_LT(first, second);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 3u);
   EXPECT_THAT(handed_, ElementsAre("a1", "a2", "b1"));
   EXPECT_THAT(spool.Entries(), IsEmpty());
@@ -62,7 +62,7 @@ TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
 }
 
 TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));
   auto fail_at_r1 = [&](size_t index, const MailboxImport& report,
                         const std::function<void()>& mark_done) {
@@ -70,8 +70,9 @@ TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
     Recorder()(index, report, mark_done);
   };
   EXPECT_THROW(HandOnSpooled(spool, entry, fail_at_r1), ControlError);
+  entry.claim.Release();  // as the control that failed lets it go
 
-  ReportSpool next_run(kSpool);
+  ReportSpool next_run(sandbox_.Files(), kSpool);
   {
     std::vector<SpoolEntry> left = next_run.Entries();
     ASSERT_EQ(left.size(), 1u);
@@ -87,7 +88,7 @@ TEST_F(ReportSpoolTest, AProcessKilledMidwayLosesNoReportAndRepeatsNone) {
   // The child keeps the answer, hands on the first report and dies handing on the second.
   EXPECT_EXIT(
       {
-        ReportSpool spool(kSpool);
+        ReportSpool spool(sandbox_.Files(), kSpool);
         SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));
         HandOnSpooled(
             spool, entry,
@@ -99,7 +100,7 @@ TEST_F(ReportSpoolTest, AProcessKilledMidwayLosesNoReportAndRepeatsNone) {
       ::testing::ExitedWithCode(9), "");
   EXPECT_THAT(HandedFile(), ElementsAre("r0"));
 
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 2u);
   EXPECT_THAT(HandedFile(), ElementsAre("r0", "r1", "r2"));
   EXPECT_THAT(spool.Entries(), IsEmpty());
@@ -110,7 +111,7 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
   // The child saves the first report's file, marks it, and dies before starting its import.
   EXPECT_EXIT(
       {
-        ReportSpool spool(kSpool);
+        ReportSpool spool(sandbox_.Files(), kSpool);
         SpoolEntry entry = spool.Put(Answer({"r0", "r1"}));
         HandOnSpooled(
             spool, entry,
@@ -121,7 +122,7 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
             });
       },
       ::testing::ExitedWithCode(9), "");
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
   EXPECT_THAT(HandedFile(), ElementsAre("r0", "r1"));
 }
@@ -134,7 +135,7 @@ TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000003.done", "0\n1\n");
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.xml", Answer({"x0", "x1"}));
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.done", "0\n1");
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   {
     std::vector<SpoolEntry> entries = spool.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -152,7 +153,7 @@ TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
   // files) between them, on its own thread.
   constexpr int kAnswers = 100;
   auto control = [&](const std::string& who) {
-    ReportSpool spool(kSpool, "k");
+    ReportSpool spool(sandbox_.Files(), kSpool, "k");
     for (int i = 0; i < kAnswers; ++i) {
       spool.Put(Answer({(who + std::to_string(i)).c_str()}));
       spool.Entries();
@@ -163,14 +164,15 @@ TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
   first.join();
   second.join();
   std::set<std::string> kept;
-  for (SpoolEntry& entry : ReportSpool(kSpool, "k").Entries()) kept.insert(entry.answer);
+  for (SpoolEntry& entry : ReportSpool(sandbox_.Files(), kSpool, "k").Entries())
+    kept.insert(entry.answer);
   EXPECT_EQ(kept.size(), 2u * kAnswers);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SpoolHost()), {}), 2 * kAnswers);
 }
 
 TEST_F(ReportSpoolTest, AnEntryIsHandedOnByOneControlAtATime) {
-  ReportSpool first(kSpool, "k");
-  ReportSpool second(kSpool, "k");
+  ReportSpool first(sandbox_.Files(), kSpool, "k");
+  ReportSpool second(sandbox_.Files(), kSpool, "k");
   first.Put(Answer({"r0", "r1"}));
   // While the first control hands the entry on (a dialog may be up), the second control's
   // download finds nothing of it to hand on.
@@ -193,15 +195,16 @@ TEST_F(ReportSpoolTest, AnEntryIsHandedOnByOneControlAtATime) {
 }
 
 TEST_F(ReportSpoolTest, OnlyTheUserAndLosOfAnEntryHandItOn) {
-  ReportSpool officer(kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
-  ReportSpool other_user(kSpool, SpoolKey("DEMO", "1001", "other", "point36"));
-  ReportSpool other_los(kSpool, SpoolKey("DEMO", "1001", "officer", "LOSX12"));
+  ReportSpool officer(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
+  ReportSpool other_user(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "other", "point36"));
+  ReportSpool other_los(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "LOSX12"));
   // Kept before entries had keys: for whoever looks first.
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000001.xml", Answer({"old"}));
   officer.Put(Answer({"mine"}));
   EXPECT_EQ(FinishSpool(other_user, Recorder()), 1u);
   EXPECT_EQ(FinishSpool(other_los, Recorder()), 0u);
-  ReportSpool officer_again(kSpool, SpoolKey("demo", "1001", "OFFICER", "point36"));
+  ReportSpool officer_again(sandbox_.Files(), kSpool,
+                            SpoolKey("demo", "1001", "OFFICER", "point36"));
   EXPECT_EQ(FinishSpool(officer_again, Recorder()), 1u);
   EXPECT_THAT(handed_, ElementsAre("old", "mine"));
 }
@@ -211,7 +214,7 @@ TEST_F(ReportSpoolTest, AnEntryThatKeepsFailingIsSetAsideAndNamed) {
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000004-k.xml", "<root><interfa");
   for (unsigned download = 1; download <= kSpoolFailuresBeforeSetAside; ++download) {
     SCOPED_TRACE(download);
-    ReportSpool spool(kSpool, "k");
+    ReportSpool spool(sandbox_.Files(), kSpool, "k");
     try {
       FinishSpool(spool, Recorder());
       FAIL() << "expected a failure";
@@ -229,14 +232,14 @@ TEST_F(ReportSpoolTest, AnEntryThatKeepsFailingIsSetAsideAndNamed) {
   }
   EXPECT_EQ(sandbox_.Read("drive_c/Program Files/Tarnwick/spool/failed/0000000004-k.xml"),
             "<root><interfa");
-  ReportSpool spool(kSpool, "k");
+  ReportSpool spool(sandbox_.Files(), kSpool, "k");
   EXPECT_THAT(spool.Entries(), IsEmpty());
   spool.Put(Answer({"next"}));
   EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
 }
 
 TEST_F(ReportSpoolTest, AnUnwritableSpoolRefusesBeforeAnyReportIsHandedOn) {
-  ReportSpool spool("Q:\\nowhere\\spool\\");
+  ReportSpool spool(sandbox_.Files(), "Q:\\nowhere\\spool\\");
   try {
     spool.Put(Answer({"r"}));
     FAIL() << "expected a refusal";

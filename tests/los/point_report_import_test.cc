@@ -56,7 +56,7 @@ class PointReportImportTest : public testing::SandboxTest {
 
   PointImportResult Import(const std::string& data) {
     PointImportState state{true, kImportExe, kExport, default_dir_, borrower_dir_, pending_};
-    PointImportPorts ports{*host_, programs_,
+    PointImportPorts ports{*host_, sandbox_.Files(), programs_,
                            [this](const std::string& text) { statuses_.push_back(text); }, step_};
     return ImportPointReport(data, state, ports);
   }
@@ -290,7 +290,7 @@ TEST_F(PointReportImportTest, OlderPointReadsItsOwnPositionsAndTheFileIsWindows1
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
   PointImportState state{false, kImportExe, kExport, "", borrower_dir_, pending_};
-  PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, step_};
   PointImportResult result = ImportPointReport(record, state, ports);
   EXPECT_EQ(result.import_file, "C:\\POINT\\DATA\\BORROWER\\SMITH.txt");
   EXPECT_THAT(Written(result.import_file), StartsWith("M\xDCLLER\t"));
@@ -300,7 +300,11 @@ TEST_F(PointReportImportTest, TheFileIsSavedBeforeTheImportStarts) {
   std::vector<std::string> order;
   PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
   PointImportPorts ports{
-      *host_, programs_, [](const std::string&) {}, step_,
+      *host_,
+      sandbox_.Files(),
+      programs_,
+      [](const std::string&) {},
+      step_,
       [&] {
         order.push_back("saved, starts so far: " + std::to_string(programs_.Starts().size()));
       }};
@@ -335,7 +339,7 @@ TEST_F(PointReportImportTest, PathsWithBlanksAreQuotedOnTheCommandLine) {
   ChooseInDialog(0);
   host_->ExpectSaveFile("C:\\Point Data\\BORROWER\\NEW.BRW");
   PointImportState state{true, kImportExe, "C:\\Point Data\\EXPORT\\", "", borrower_dir_, pending_};
-  PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, step_};
   PointImportResult result = ImportPointReport(Record43("", "", "SMITH"), state, ports);
   EXPECT_EQ(result.command_line,
             std::string(kImportExe) +
@@ -365,7 +369,7 @@ TEST_F(PointReportImportTest, SaveDialogRefusesNamesThatExistAndKeepsThePresetOn
   host_->ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\smith.brw");
   host_->ExpectMsgBox(kVbOk, FileNameTakenText("C:\\POINT\\DATA\\BORROWER\\SMITH.BRW"));
   host_->ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\brown.brw");
-  EXPECT_EQ(SaveBorrowerFileAs(*host_, "SMITH.BRW", kBorrowers),
+  EXPECT_EQ(SaveBorrowerFileAs(*host_, sandbox_.Files(), "SMITH.BRW", kBorrowers),
             "C:\\POINT\\DATA\\BORROWER\\BROWN.BRW");
   ASSERT_EQ(host_->FileDialogs().size(), 2u);
   const FileDialogOptions& first = host_->FileDialogs()[0].options;
@@ -376,7 +380,8 @@ TEST_F(PointReportImportTest, SaveDialogRefusesNamesThatExistAndKeepsThePresetOn
   EXPECT_EQ(host_->FileDialogs()[1].options.file_name, "");
 
   host_->ExpectSaveFile("");
-  EXPECT_EQ(SaveBorrowerFileAs(*host_, "JOHNATHA.BRW", kBorrowers), "JOHNATHA.BRW");
+  EXPECT_EQ(SaveBorrowerFileAs(*host_, sandbox_.Files(), "JOHNATHA.BRW", kBorrowers),
+            "JOHNATHA.BRW");
 }
 
 TEST_F(PointReportImportTest, APageClosedDuringADialogOrBoxChoosesNothing) {
@@ -440,8 +445,8 @@ TEST_F(PointReportImportTest, APageClosedDuringADialogOrBoxChoosesNothing) {
     c.script();
     bool saved = false;
     PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
-    PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_,
-                           [&] { saved = true; }};
+    PointImportPorts ports{*host_, sandbox_.Files(),     programs_, [](const std::string&) {},
+                           step_,  [&] { saved = true; }};
     EXPECT_THROW(ImportPointReport(Record43(c.path, "BROWN", "BROWN"), state, ports),
                  ControlClosing);
     EXPECT_FALSE(saved);

@@ -42,11 +42,11 @@ void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<F
     out.push_back(Fail("Drive map", inputs.setup_error));
     return;
   }
-  const auto map = DriveMap::Current();
+  const DriveMap& map = inputs.files.Drives();
   std::vector<std::string> drives;
   bool all_there = true;
-  for (char letter : map->Letters()) {
-    const fs::path folder = *map->FolderOf(letter);
+  for (char letter : map.Letters()) {
+    const fs::path folder = *map.FolderOf(letter);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
       std::optional<fs::path> fallback;
@@ -100,22 +100,22 @@ void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<F
 
 // Point is there when winpoint.ini names its program folder and its credit interface folder
 // holds the templates; each missing piece is said by name.
-void CheckPoint(std::vector<Finding>& out) {
+void CheckPoint(const HostFiles& files, std::vector<Finding>& out) {
   const std::string ini = std::string(hostfs::kWindowsDirectory) + "\\winpoint.ini";
-  if (!FileExists(ini)) {
+  if (!FileExists(files, ini)) {
     out.push_back(Note("Point", fmt::format("not found ({} is missing); if Point is installed "
                                             "under Wine, name its prefix with wine-prefix = "
                                             "FOLDER in agent.conf",
                                             ini)));
     return;
   }
-  const PointEnvironment point = DiscoverPointEnvironment();
+  const PointEnvironment point = DiscoverPointEnvironment(files);
   if (point.PointInstalled) {
     out.push_back(Ok("Point", fmt::format("found; orders are read from {}", point.PointCreditDir)));
     return;
   }
-  const std::string application = GetIniValue(ini, "Directories", "Application", "");
-  if (!FileExists(application + "\\WINPOINT.EXE")) {
+  const std::string application = GetIniValue(files, ini, "Directories", "Application", "");
+  if (!FileExists(files, application + "\\WINPOINT.EXE")) {
     out.push_back(Fail("Point", fmt::format("{} names the program folder \"{}\", which holds no "
                                             "WINPOINT.EXE: repair the Point installation or its "
                                             "[Directories] Application entry",
@@ -248,7 +248,7 @@ void CheckPort(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Fin
 std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes) {
   std::vector<Finding> findings;
   CheckDrives(inputs, probes, findings);
-  if (inputs.setup_error.empty()) CheckPoint(findings);
+  if (inputs.setup_error.empty()) CheckPoint(inputs.files, findings);
   CheckSettings(findings);
   CheckProvider(inputs, probes, findings);
   CheckPrinter(probes, findings);

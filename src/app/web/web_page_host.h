@@ -43,7 +43,8 @@ class WebPageHost : public Host {
   using NoticeSink = std::function<void(PageNotice notice)>;
   using NoteSink = std::function<void(const std::string& line)>;
 
-  WebPageHost(EventLoop& loop, NoticeSink notices, NoteSink notes);
+  // The file dialogs browse `files`.
+  WebPageHost(EventLoop& loop, const HostFiles& files, NoticeSink notices, NoteSink notes);
 
   void ShowModal(Form& form) override;
   MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
