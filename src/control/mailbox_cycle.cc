@@ -30,10 +30,9 @@ MailboxCycle::~MailboxCycle() = default;
 
 frmPrint& MailboxCycle::PrintWindow() {
   if (!print_window_) {
-    print_window_ = std::make_unique<frmPrint>(
-        PrintPorts{ports_.host, ports_.transport, services_.renderer, services_.printer,
-                   ports_.settings, [this](const std::string& line) { Log(line); },
-                   ports_.face.AttachedLoop()});
+    print_window_ = std::make_unique<frmPrint>(PrintPorts{
+        ports_.host, ports_.transport, services_.renderer, services_.printer, ports_.settings,
+        [this](const std::string& line) { Log(line); }, ports_.face.AttachedLoop()});
   }
   return *print_window_;
 }

@@ -29,13 +29,13 @@ struct ListedProduct {
 // What a product list answer holds.
 struct ProductListAnswer {
   bool readable = false;
-  // Why an unreadable answer was not a product list: the parser's error code and reason.
-  long parse_error = 0;
-  std::string parse_reason;
   // The products in the answer's order.
   std::vector<ListedProduct> products;
   // The product whose identifier is the default product's (the last one when several are).
   std::optional<size_t> default_index;
+  // Why an unreadable answer was not a product list: the parser's error code and reason.
+  long parse_error = 0;
+  std::string parse_reason;
 
   bool operator==(const ProductListAnswer&) const = default;
 };

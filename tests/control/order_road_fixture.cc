@@ -41,7 +41,8 @@ MainForm& OrderRoadTest::LoggedIn() {
 }
 
 void OrderRoadTest::DropExport(const std::string& record) {
-  auto host = sandbox_.Files().ToHost(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
+  auto host =
+      sandbox_.Files().ToHost(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
   ASSERT_TRUE(host);
   sandbox_.Files().WriteFile(host->string(), record + "\r\n");
   std::filesystem::last_write_time(

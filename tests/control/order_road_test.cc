@@ -79,8 +79,8 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       EXPECT_EQ(Panel().lblDescription.Caption(), "File: John Smith 1001");
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
-      std::filesystem::remove(
-          *sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
+      std::filesystem::remove(*sandbox_.Files().ToHost(
+          testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -342,7 +342,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
+  auto host =
+      sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
   sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
@@ -423,8 +424,8 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
   std::filesystem::path log_file;
   // The log file is made a folder once the order is answered, so its next line fails.
   http->then = [&] {
-    log_file =
-        *sandbox_.Files().ToHost(workstation_.Log().Path(testing::StateOf(control).session.InstallDir));
+    log_file = *sandbox_.Files().ToHost(
+        workstation_.Log().Path(testing::StateOf(control).session.InstallDir));
     std::filesystem::remove(log_file);
     std::filesystem::create_directory(log_file);
   };

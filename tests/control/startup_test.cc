@@ -85,7 +85,7 @@ TEST_F(StartupTest, AnEmptyProviderGetsTheExportFolderOfProviderZero) {
   session.LoggedIn = true;
   Store().SaveSetting("UseCommonExportDir", "01001officer", "False");
   host_.AlwaysAnswer("Error Downloading Product List", kVbOk);  // no such provider there
-  PrepareLosAfterLogin(control);
+  testing::PrepareLosAfterLogin(control);
   EXPECT_EQ(session.identity.provider_id, "0");
   EXPECT_EQ(testing::StateOf(control).Los.link.ExportFolder, session.InstallDir + "0\\officer\\");
 }

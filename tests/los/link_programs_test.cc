@@ -104,8 +104,7 @@ TEST_F(LinkProgramsTest, APrelinkLeftRunningIsTheOnlyOneAndItsTimeOutIsToldOnce)
                            return run;
                          },
                          [this](const std::string& text) { described_.push_back(text); },
-                         kProgramWaitLimit,
-                         [&](int pid) { return pid == 4242 && running; }};
+                         kProgramWaitLimit, [&](int pid) { return pid == 4242 && running; }};
   const LinkProgramRun first = RunPrelink(ports, link_, kInstallDir, left_);
   EXPECT_FALSE(first.ran);
   EXPECT_THAT(first.failure.value_or(""), ::testing::HasSubstr("has not ended after 10 minutes"));

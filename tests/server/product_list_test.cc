@@ -56,26 +56,32 @@ TEST(ProductListAnswerTest, ReadsTheDescriptionsAndTheLastDefaultProduct) {
        "<product><productid>2</productid><description>B &amp; C</description></product>"
        "</products></root>",
        "2",
-       {true, {{"1", "A"}, {"2", "B & C"}}, 1}},
+       {true, {{"1", "A"}, {"2", "B & C"}}, 1, 0, ""}},
       {"<root><products><product><productid>7</productid><description>A</description></product>"
        "<product><description>B</description></product>"
        "<product><productid>7</productid><description>C</description></product>"
        "</products></root>",
        "7",
-       {true, {{"7", "A"}, {std::nullopt, "B"}, {"7", "C"}}, 2}},
+       {true, {{"7", "A"}, {std::nullopt, "B"}, {"7", "C"}}, 2, 0, ""}},
       // A product without identifier is the default when no default is set.
       {"<root><products><product><description>B</description></product></products></root>",
        "",
-       {true, {{std::nullopt, "B"}}, 0}},
-      {"<root><products/></root>", "1", {true, {}, std::nullopt}},
-      {"<root><error>refused</error></root>", "", {true, {}, std::nullopt}},
-      {"<html><body>Service Unavailable<br></body></html>", "", {false, {}, std::nullopt}},
+       {true, {{std::nullopt, "B"}}, 0, 0, ""}},
+      {"<root><products/></root>", "1", {true, {}, std::nullopt, 0, ""}},
+      {"<root><error>refused</error></root>", "", {true, {}, std::nullopt, 0, ""}},
+      {"<html><body>Service Unavailable<br></body></html>", "", {false, {}, std::nullopt, 0, ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     XmlDocument document;
     document.LoadXml(c.answer);
-    EXPECT_EQ(ReadProductList(document, c.default_id), c.read);
+    ProductListAnswer read = ReadProductList(document, c.default_id);
+    // An unreadable answer says why, in the parser's words.
+    EXPECT_EQ(read.parse_error != 0, !c.read.readable);
+    EXPECT_EQ(read.parse_reason.empty(), c.read.readable);
+    read.parse_error = 0;
+    read.parse_reason.clear();
+    EXPECT_EQ(read, c.read);
   }
 }
 

@@ -11,6 +11,7 @@ struct MainFormTestAccess {
   static MainFace& Face(MainForm& form) { return form.face_; }
   static ControlServices& Services(MainForm& form) { return form.services_; }
   static ServerTransport& Transport(MainForm& form) { return form.transport_; }
+  static void PrepareLosAfterLogin(MainForm& form) { form.PrepareLosAfterLogin(); }
 };
 
 namespace testing {
@@ -26,6 +27,10 @@ inline ControlServices& ServicesOf(MainForm& form) {
 }
 inline ServerTransport& TransportOf(MainForm& form) {
   return MainFormTestAccess::Transport(form);
+}
+// The preparation a login is followed by, on its own.
+inline void PrepareLosAfterLogin(MainForm& form) {
+  MainFormTestAccess::PrepareLosAfterLogin(form);
 }
 
 }  // namespace testing
