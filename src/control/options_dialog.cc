@@ -285,6 +285,8 @@ void Options::OKButton_Click() {
   if (!Get<Frame>("frameInterface").Visible()) {
     ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
     Close();
+  } else if (!state_.Point.Refused.empty()) {
+    ports_.host.MsgBox(state_.Point.Refused, kVbCritical);
   } else if (!state_.Point.PointInstalled) {
     ports_.host.MsgBox(
         "Unable to find the winpoint.ini file. The Tarnwick will not function correctly with "

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "platform/http_client_encoding.h"
 #include "settings/session_identity.h"
 #include "support/control_error.h"
@@ -35,6 +36,8 @@ bool LoadLosSettings(Host& host, std::string_view install_dir, LosLinkSettings& 
   const std::string ini = LosIniPath(install_dir);
   try {
     if (!FileExists(ini)) return false;
+    // The file names the programs the agent starts and the folders orders go to.
+    RequireOwnFile(ini, "read the LOS settings from");
     const std::string type = GetIniValue(ini, kCurrentLosSection, kLosTypeKey, "");
     if (type.empty()) return false;
     auto read = [&](const char* suffix, const char* key) {
