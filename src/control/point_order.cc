@@ -4,6 +4,7 @@
 
 #include "control/main_form.h"
 #include "control/order_request.h"
+#include "los/order_file.h"
 #include "los/point_export.h"
 #include "platform/host_fs.h"
 #include "server/product_list.h"
@@ -23,7 +24,7 @@ void MainForm::LoadPointExport() {
   order.OrderKey.clear();
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  std::optional<std::string> bytes = ReadOrderFile(file_path, true);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +
