@@ -61,7 +61,7 @@ std::string SaveX12Report(const MailboxImport& report, std::string_view import_f
   const std::string report_file = NextX12ReportFile(import_folder);
   log("Saving " + report_file);
   step = "SaveImportFile";
-  hostfs::WriteFile(report_file, X12FileBytes(report.data));
+  hostfs::WriteFileDurably(report_file, X12FileBytes(report.data));
 
   step = "CheckPrintImage";
   log("Found " + std::to_string(report.print_images.size()) + " printimages");
@@ -72,7 +72,7 @@ std::string SaveX12Report(const MailboxImport& report, std::string_view import_f
     if (!image_file.ends_with(kPrintImageExtension)) continue;
     log("Saving " + image_file);
     step = "SavePrintImage";
-    hostfs::WriteFile(image_file, X12FileBytes(image.content));
+    hostfs::WriteFileDurably(image_file, X12FileBytes(image.content));
   }
   return report_file;
 }

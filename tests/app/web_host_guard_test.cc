@@ -91,7 +91,9 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
       {"evil.example:" + port, 421},
       {"127.0.0.1.evil.example:" + port, 421},
       {"localhost:" + std::to_string(host_.Port() + 1), 421},
-      {"[::1]:" + port, 421},
+      {"[::1]:" + port, localhost},
+      {"[::1]", localhost},
+      {"[::2]:" + port, 421},
       {"", 421},
       // The server decodes %00 to a NUL: the check reads the value past it.
       {"127.0.0.1%00.evil.example", 421},
@@ -204,6 +206,8 @@ TEST_F(WebHostTest, OnlyAllowedOriginsEmbedTheControl) {
   EXPECT_EQ(again->get_header_value("Content-Security-Policy")
                 .substr(again->get_header_value("Content-Security-Policy").find("frame-ancestors")),
             std::string("frame-ancestors 'self' ") + kProviderOrigin);
+  // A window the face opens (a provider's page) gets no hold on the face's window.
+  EXPECT_EQ(again->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
 }
 
 // Browsers pass only the origin of a page that embeds across origins, so a page says where
