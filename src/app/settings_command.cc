@@ -83,10 +83,10 @@ int ImportSettingsFile(const fs::path& file, std::istream& in, std::ostream& out
         << " MB, far beyond any settings file\n";
     return 1;
   }
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream file_in(file, std::ios::binary);
   std::string bytes(size, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in) {
+  file_in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file_in) {
     err << refused << "cannot read it\n";
     return 1;
   }

@@ -62,8 +62,9 @@ TEST_F(SettingsImportTest, MovingTheInstallFolderAsksFirst) {
       EXPECT_THAT(out.str(), HasSubstr("moves the install folder"));
       EXPECT_THAT(out.str(), HasSubstr(std::string(c.key) + " = \"" + c.value + "\""));
     }
-    if (!c.imported)
+    if (!c.imported) {
       EXPECT_THAT(err.str(), HasSubstr("was not confirmed; answer y, or give --yes"));
+    }
   }
 }
 

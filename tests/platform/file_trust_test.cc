@@ -128,6 +128,7 @@ TEST_F(FileTrustTest, NothingOfAnotherUsersFolderRunsOrIsRead) {
                                     (foreign / "LOS.ini").string()),
             0);
   TestHost host;
+  host.ExpectMsgBox(kVbOk, "does not read the LOS settings from");
   LosLinkSettings link;
   EXPECT_TRUE(LoadLosSettings(host, foreign.string() + "/", link));
   ASSERT_EQ(host.MessageBoxes().size(), 1u);
