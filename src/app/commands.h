@@ -11,6 +11,7 @@
 #include "app/demo/demo_command.h"
 #include "app/web/command_surface.h"
 #include "app/web/run_command.h"
+#include "platform/drive_map.h"
 
 namespace tarnwick::app {
 
@@ -42,6 +43,8 @@ class CommandLine {
   int Run();
 
   const WorkstationOptions& Workstation() const { return workstation_; }
+  // The drive map the options name, once prepared.
+  const DriveMap& Drives() const { return drives_; }
   bool IsRun() const { return run_cmd_->parsed(); }
   bool IsDemo() const { return demo_cmd_->parsed(); }
   bool IsDoctor() const { return doctor_cmd_->parsed(); }
@@ -55,6 +58,7 @@ class CommandLine {
   CLI::App cli_;
   std::span<const web::Command> extra_commands_;
   WorkstationOptions workstation_;
+  DriveMap drives_;
   int sandbox_port_ = 8480;
   std::string sandbox_data_;
   std::string demo_dir_;

@@ -40,14 +40,24 @@ int ExportSettingsFile(const fs::path& file, std::ostream& out, std::ostream& er
 
 namespace {
 
-// The values of the file that would change where an install folder is: what the agent runs
-// the LOS's programs from and reads LOS.ini from. One line each, saying from what to what.
+// Whether a value of the file names an install folder, or which LOS's section of LOS.ini is
+// read there: a user's (section "InstallDir" or "UseCustomDir", keyed by user), the
+// workstation default's ("UserDefaults"), or the current LOS ("LOS"/"default").
+bool MovesInstallFolder(const RegFileValue& value) {
+  for (const char* name : {"InstallDir", "UseCustomDir"}) {
+    if (EqualNoCase(value.section, name)) return true;
+    if (EqualNoCase(value.section, "UserDefaults") && EqualNoCase(value.key, name)) return true;
+  }
+  return (EqualNoCase(value.section, "LOS") && EqualNoCase(value.key, "default")) ||
+         (EqualNoCase(value.section, "UserDefaults") && EqualNoCase(value.key, "LOS"));
+}
+
+// The values of the file that would change where an install folder is (what the agent runs
+// the LOS's programs from and reads LOS.ini from), one line each, saying from what to what.
 std::vector<std::string> InstallFolderChanges(SettingsStore& store, const RegFileContent& content) {
   std::vector<std::string> changes;
   for (const RegFileValue& value : content.values) {
-    if (!EqualNoCase(value.key, "InstallDir") && !EqualNoCase(value.key, "UseCustomDir")) {
-      continue;
-    }
+    if (!MovesInstallFolder(value)) continue;
     const std::string now = store.GetSetting(value.section, value.key, "");
     if (now == value.value) continue;
     changes.push_back("[" + value.section + "] " + value.key + " = \"" + value.value +

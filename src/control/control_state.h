@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "los/point_environment.h"
+#include "platform/file_claim.h"
 #include "server/session.h"
 #include "settings/los_state.h"
 
@@ -22,6 +23,11 @@ struct OrderState {
   // An X12 order's file, renamed so that no tick takes it up again, until the server has
   // accepted the order; "" when none is kept.
   std::string KeptFile;
+  // That file's own name, which it gets back when the order is left unsent.
+  std::string OrderFile;
+  // The order file, claimed from the tick that found it until the order is sent or left: no
+  // other control of the workstation takes the order up meanwhile.
+  FileClaim Claim;
   // Submit asks for a joint or separate report first.
   bool AskJointType = false;
   // The product chosen last requires a payment card.

@@ -7,6 +7,7 @@
 #include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "server/transport.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "ui/colors.h"
 #include "ui/msg_box.h"
@@ -34,7 +35,7 @@ frmPrint& MailboxCycle::PrintWindow() {
     ControlServices& control = form_.Services();
     print_window_ = std::make_unique<frmPrint>(
         PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }});
+                   control.settings, [this](const std::string& line) { Log(line); }, form_.Loop()});
   }
   return *print_window_;
 }
@@ -60,8 +61,11 @@ void MailboxCycle::CheckPointMailbox() {
     PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
                                   state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
                                   state.Point.PointBorrowerDir, state.PendingOrders};
-    PointImportPorts ports{form_.Services().host, services_.programs,
-                           [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
+    PointImportPorts ports{form_.Services().host,
+                           form_.Files(),
+                           services_.programs,
+                           [this](const std::string& text) { form_.Face().ShowStatus(text); },
+                           step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
@@ -85,42 +89,54 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   Check(x12);
 }
 
+ReportSpool MailboxCycle::Spool() {
+  const Session& session = form_.State().session;
+  const SessionIdentity& identity = session.identity;
+  return ReportSpool(form_.Files(), session.InstallDir + kSpoolFolderName,
+                     SpoolKey(identity.provider_id, identity.subscriber_id, identity.user_id,
+                              session.Settings.LOS));
+}
+
 void MailboxCycle::Check(const Variant& variant) {
   ControlState& state = form_.State();
   Session& session = state.session;
   MainFace& face = form_.Face();
   std::string step;
   try {
-    // Reports of an answer that a crash cut short come first, each once.
+    // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
+    // the middle) come first, each once; those another control is handing on are its own.
     step = "ProcessReport";
-    ReportSpool spool(session.InstallDir + kSpoolFolderName);
+    ReportSpool spool = Spool();
     // A spool that cannot be kept does not hold up the download: the reports then go on
     // from memory and the person is told what to mend.
     std::optional<ControlError> spool_failure;
     std::vector<SpoolEntry> leftovers;
-    if (!leftovers_done_) {
-      leftovers_done_ = true;
-      try {
-        leftovers = spool.Entries();
-      } catch (const ControlError& error) {
-        spool_failure = error;
-      }
+    try {
+      leftovers = spool.Entries();
+    } catch (const ControlError& error) {
+      spool_failure = error;
     }
     if (!leftovers.empty()) {
       state.ScanReady = false;
-      FinishSpool(spool,
-                  [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-                    variant.hand_on(report, mark_done, step);
-                  });
+      for (SpoolEntry& entry : leftovers) {
+        HandOnSpooled(
+            spool, entry,
+            [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+              step = "ProcessReport";
+              variant.hand_on(report, mark_done, step);
+            });
+      }
       if (variant.after_reports) variant.after_reports(step);
       state.ScanReady = true;
     }
+    leftovers.clear();
 
     step = "DownloadMailbox";
     const std::string request =
         BuildMailboxXml(session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
-    form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
-                              session.ExchangeDocument);
+    // The answer's bytes, as sent, are what the spool keeps and the reports are read from.
+    const std::string bytes = form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
+                                                        session.ExchangeDocument);
     const MailboxAnswer answer = ReadMailboxAnswer(session.ExchangeDocument);
 
     if (!answer.Valid()) {
@@ -148,7 +164,7 @@ void MailboxCycle::Check(const Variant& variant) {
       state.MailboxPending = true;
       face.ShowStatus(kReportFoundText);
       state.ScanReady = false;
-      if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
+      if (auto failure = HandOnReports(variant, bytes, answer, step)) spool_failure = failure;
       state.ScanReady = true;
     }
 
@@ -168,21 +184,27 @@ void MailboxCycle::Check(const Variant& variant) {
       step = "DownloadComplete";
       throw *spool_failure;
     }
+  } catch (const ControlClosing&) {
+    // The page went in the middle: what was not handed on stays in the spool for the next
+    // control, and nobody is left to tell.
   } catch (const std::exception& error) {
     form_.Services().host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
                                  kVbCritical, kErrorReportTitle);
+    // Scanning waits for the person, who may mend what the error names and continue.
+    if (!state.ScanReady) face.btnContinue.SetVisible(true);
   }
 }
 
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
+                                                        const std::string& bytes,
                                                         const MailboxAnswer& answer,
                                                         std::string& step) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
-  ReportSpool spool(form_.State().session.InstallDir + kSpoolFolderName);
+  ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
   try {
-    entry = spool.Put(answer.xml);
+    entry = spool.Put(bytes);
   } catch (const ControlError& error) {
     failure = error;
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "control/report_spool.h"
 #include "output/pdf_renderer.h"
 #include "output/print_window.h"
 #include "output/printer.h"
@@ -69,8 +70,10 @@ class MailboxCycle {
   void Check(const Variant& variant);
   // Spools the answer and hands its reports on; the spool's failure, when it could not keep
   // the answer (the reports then went on from memory).
-  std::optional<ControlError> HandOnReports(const Variant& variant, const MailboxAnswer& answer,
-                                            std::string& step);
+  std::optional<ControlError> HandOnReports(const Variant& variant, const std::string& bytes,
+                                            const MailboxAnswer& answer, std::string& step);
+  // The spool of the control's user and LOS.
+  ReportSpool Spool();
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, std::string& step);
   void AutoClose();
   void Log(const std::string& line);
@@ -79,10 +82,6 @@ class MailboxCycle {
   ReportServices services_;
   std::unique_ptr<frmPrint> print_window_;
   std::optional<X12MailboxSteps> x12_steps_;
-  // The reports a crash left in the spool are handed on by the first download of the
-  // control's life (after its login); one that fails then waits for the next start instead
-  // of holding up every download.
-  bool leftovers_done_ = false;
 };
 
 }  // namespace tarnwick

@@ -44,6 +44,7 @@ MainForm::MainForm(ControlServices services)
     : Form("MainForm"),
       face_(MainFace::Build(*this)),
       services_(services),
+      files_(services.workstation.Files()),
       transport_(services.http),
       startup_(RunStartup) {
   // A control whose page has gone sends nothing more: its loop is quitting.
@@ -84,7 +85,7 @@ void MainForm::UserControl_Initialize() {
   state_.MailboxPollTicks = 5;
   ShowRevision();
   state_.WindowsDir = hostfs::kWindowsDirectory;
-  state_.Point = DiscoverPointEnvironment(state_.WindowsDir);
+  state_.Point = DiscoverPointEnvironment(files_, state_.WindowsDir);
 }
 
 void MainForm::UserControl_InitProperties() {
@@ -120,7 +121,10 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
       id.subscriber_id = store.GetSetting(kLastLoginSection, "Subscriber", "0");
     if (id.user_id.empty()) id.user_id = store.GetSetting(kLastLoginSection, "User", "");
 
-    session.Settings.AutoLogin = LoadUserSettingFlag(store, id, "AutoLogin");
+    // The user's own choice, else True: a workstation default does not clear the user of
+    // the page.
+    session.Settings.AutoLogin =
+        BooleanFromTextOr(store.GetSetting("AutoLogin", UserKey(id), "True"), true);
     if (!session.Settings.AutoLogin) id.user_id.clear();
 
     id.password.clear();
@@ -156,6 +160,7 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 
 void MainForm::UserControl_Terminate() {
   SaveSettingsAtClose();
+  GiveBackOrder();
   state_.PendingOrders.clear();
   face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.
@@ -215,7 +220,7 @@ void MainForm::SetURL(std::string value) {
 }
 
 ServerPorts MainForm::Ports() {
-  return ServerPorts{services_.host, services_.clock, services_.settings, transport_};
+  return ServerPorts{services_.host, files_, services_.clock, services_.settings, transport_};
 }
 
 long MainForm::Hwnd() const {
@@ -242,7 +247,8 @@ bool MainForm::CloseBrowserWindow() {
 }
 
 void MainForm::LogActivity(std::string_view message) {
-  services_.log.LogActivity(state_.DebugMode, state_.session.InstallDir, message);
+  services_.workstation.Log().LogActivity(files_, state_.DebugMode, state_.session.InstallDir,
+                                          message);
 }
 
 void MainForm::lblRevision_DblClick() {

@@ -14,6 +14,7 @@
 #include "control/main_face.h"
 #include "control/options_dialog.h"
 #include "control/property_bag.h"
+#include "control/workstation.h"
 #include "platform/http_client.h"
 #include "platform/process_start.h"
 #include "platform/settled_file.h"
@@ -34,7 +35,8 @@ struct ControlServices {
   const WallClock& clock;
   SettingsStore& settings;
   HttpClient& http;
-  ActivityLog& log;
+  // The drive map and the activity log the controls of the agent share.
+  Workstation& workstation;
 };
 
 class MainForm : public Form {
@@ -117,10 +119,18 @@ class MainForm : public Form {
   void LoadX12Order(const std::string& file_path);
   // Sends the held order's request and shows the server's verdict (submit_request.cc). A
   // transport failure propagates with nothing changed: the export file and the request stay.
+  // Once the server answered, the answer decides: a failure to log it is shown as such.
   void SubmitRequest();
+  // Leaves the held order unsent (the page closes, Setup is used): an X12 order's file gets
+  // its own name back, and the order file's claim goes.
+  void GiveBackOrder();
 
   // The ports the server exchanges work through (the session is State().session).
   ServerPorts Ports();
+  // The files of the drive map as this control writes them: confined to its install folder
+  // once start-up has found it.
+  const HostFiles& Files() const { return files_; }
+  HostFiles& Files() { return files_; }
 
   ControlState& State() { return state_; }
   const ControlState& State() const { return state_; }
@@ -140,6 +150,10 @@ class MainForm : public Form {
   void FillDefaultCardTypes();
   void PointTick();
   void X12Tick();
+  // Claims the order file a tick found ready (`name` in the Windows folder `folder`) if it is
+  // still the one `watch` saw settle; false when another control of the workstation holds it
+  // or it changed since.
+  bool ClaimOrderFile(SettledFileWatch& watch, const std::string& folder, const std::string& name);
   // The mailbox download of a tick.
   void CheckMailbox() {
     if (mailbox_check_) mailbox_check_(*this);
@@ -156,17 +170,18 @@ class MainForm : public Form {
 
   MainFace face_;
   ControlServices services_;
+  HostFiles files_;
   ControlState state_;
   ServerTransport transport_;
   XmlDocument los_list_document_;
   std::function<void(MainForm&)> startup_;
   std::function<void(MainForm&)> prelink_;
   std::function<void(MainForm&)> mailbox_check_;
-  SettledFileWatch export_watch_;
-  SettledFileWatch x12_watch_;
+  SettledFileWatch export_watch_{files_};
+  SettledFileWatch x12_watch_{files_};
   CardNumberReformatter card_reformatter_;
   OptionsServices options_services_;
-  PosixProgramStarter own_programs_;
+  PosixProgramStarter own_programs_{files_, services_.workstation.Reaper()};
 };
 
 }  // namespace tarnwick

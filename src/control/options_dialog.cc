@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "los/point_templates.h"
 #include "platform/file_primitives.h"
@@ -90,6 +91,7 @@ void Options::BindHandlers() {
   timeout.OnLostFocus([this] { txtTimeout_LostFocus(); });
   Get<Button>("OKButton").OnClick([this] { OKButton_Click(); });
   Get<Button>("CancelButton").OnClick([this] { CancelButton_Click(); });
+  OnCloseBox([this] { CancelButton_Click(); });
   Get<Button>("cmdSetDefaults").OnClick([this] { cmdSetDefaults_Click(); });
   Get<Button>("cmdExportSettings").OnClick([this] { cmdExportSettings_Click(); });
   Get<Label>("Label1").OnClick([this] { Label1_Click(); });
@@ -104,12 +106,24 @@ void Options::Form_Load() {
   help.SetMouseIcon("HAND_CURSOR");
 
   // The product list and the LOS catalogue come fresh from the server on every opening; a
-  // server out of reach leaves the product list empty and the other options usable.
+  // server out of reach (or an answer that is no product list) leaves the product list empty,
+  // the stored default product as it is, and the other options usable.
+  products_loaded_ = false;
+  std::optional<ControlError> failure;
   try {
     LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
+    const XmlParseError& unread = session_.ProductDocument.ParseError();
+    if (unread.error_code != 0) {
+      failure.emplace(unread.error_code, unread.reason, kProductListXmlPath);
+    } else {
+      products_loaded_ = !ReadProductList(session_.ProductDocument, "").descriptions.empty();
+    }
   } catch (const ControlError& error) {
+    failure = error;
+  }
+  if (failure) {
     Get<ComboBox>("cmbOptions").Clear();
-    ports_.host.MsgBox(FormatErrorReport(error, "LoadProductList", "Form_Load") +
+    ports_.host.MsgBox(FormatErrorReport(*failure, "LoadProductList", "Form_Load") +
                            "\r\nThe product list could not be loaded; the default product "
                            "cannot be changed until the server can be reached.",
                        kVbExclamation, kErrorReportTitle);
@@ -160,8 +174,8 @@ void Options::ShowVendors() {
     list.AddItem(kNoWinpointItem);
     list.SetListIndex(0);
   } else {
-    vendors_ = LoadVendorList(state_.Point.PointCreditDir, session_.Settings.InterfaceFile,
-                              session_.identity.provider_id);
+    vendors_ = LoadVendorList(ports_.files, state_.Point.PointCreditDir,
+                              session_.Settings.InterfaceFile, session_.identity.provider_id);
     for (const std::string& name : vendors_.names) list.AddItem(name);
     list.SetListIndex(vendors_.selected);
   }
@@ -203,7 +217,7 @@ void Options::chkOptions_Click(int index) {
   CheckBox& drive = *chkOptions_[12];
   drive.SetCaption(kInstallSpecificDriveCaption);
   if (drive.Checked()) {
-    frmInstall dialog(ports_.host, session_.InstallDir, session_.Settings.InstallDir);
+    frmInstall dialog(ports_.host, ports_.files, session_.InstallDir, session_.Settings.InstallDir);
     ports_.host.ShowModal(dialog);
     if (!session_.Settings.InstallDir.empty()) {
       drive.SetCaption(drive.Caption() + " (" + session_.InstallDir.substr(0, 2) + ")");
@@ -235,8 +249,11 @@ void Options::txtTimeout_LostFocus() {
 
 void Options::Apply() {
   UserSettings& settings = session_.Settings;
-  settings.DefaultProductID =
-      ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+  // With no product list there was no choice to make: the stored default stands.
+  if (products_loaded_) {
+    settings.DefaultProductID =
+        ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+  }
   for (const CheckSetting& check : kCheckSettings) {
     settings.*check.setting = chkOptions_[static_cast<size_t>(check.index)]->Checked();
   }
@@ -279,11 +296,12 @@ void Options::OKButton_Click() {
       PointExportFolder(session_.InstallDir, identity.provider_id, identity.user_id,
                         session_.Settings.UseCommonExportDir);
   state_.Los.link.ExportFolder = folder;
-  if (!EnsureDirectory(folder, true)) ports_.host.MsgBox("Can't Create Directory " + folder);
+  if (!EnsureDirectory(ports_.files, folder, true))
+    ports_.host.MsgBox("Can't Create Directory " + folder);
   if (session_.Settings.CreateShortcut && services_.create_shortcut) services_.create_shortcut();
 
   if (!Get<Frame>("frameInterface").Visible()) {
-    ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+    ReloadLosLink(ports_.host, ports_.files, session_.InstallDir, state_.Los);
     Close();
   } else if (!state_.Point.Refused.empty()) {
     ports_.host.MsgBox(state_.Point.Refused, kVbCritical);
@@ -301,8 +319,8 @@ void Options::OKButton_Click() {
                                                                : kVbOkOnly;
       ports_.host.MsgBox(text, flags, title);
     };
-    if (PatchInterfaceFiles(state_.Point, session_.Settings.InterfaceFile, identity.url,
-                            state_.Los.link.ExportFolder, show)) {
+    if (PatchInterfaceFiles(ports_.files, state_.Point, session_.Settings.InterfaceFile,
+                            identity.url, state_.Los.link.ExportFolder, show)) {
       Close();
     }
   }
@@ -317,7 +335,7 @@ void Options::CancelButton_Click() {
   // The drive choice changed the install folders at once; leaving without OK puts them back.
   session_.InstallDir = install_dir_at_open_;
   session_.Settings.InstallDir = custom_dir_at_open_;
-  EnsureDirectory(session_.InstallDir, true);
+  EnsureDirectory(ports_.files, session_.InstallDir, true);
   Close();
 }
 
@@ -348,7 +366,7 @@ void Options::cmdExportSettings_Click() {
   if (services_.export_settings) {
     services_.export_settings();
   } else {
-    ExportSettings(ports_.host, ports_.store);
+    ExportSettings(ports_.host, ports_.files, ports_.store);
   }
 }
 

@@ -114,6 +114,9 @@ class Options : public Form {
   VendorList vendors_;
   std::string setup_command_;  // the catalogue LOS's conversion setup, "" when none
   bool loaded_ = false;
+  // The product list came and holds products: only then does Apply take the default product
+  // from it.
+  bool products_loaded_ = false;
   // The install folders at opening: Cancel puts them back.
   std::string install_dir_at_open_;
   std::string custom_dir_at_open_;

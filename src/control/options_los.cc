@@ -58,28 +58,29 @@ void Options::CheckInstallState(const std::string& release_date) {
   const std::string& install_dir = session_.InstallDir;
   const std::string ini = LosIniPath(install_dir);
   try {
-    if (!FileExists(ini)) return;
+    if (!FileExists(ports_.files, ini)) return;
     const std::string type = los != nullptr ? los->inisection : "";
     if (!type.empty()) {
-      RecordLosType(install_dir, type);
+      RecordLosType(ports_.files, install_dir, type);
       const std::string prelink =
-          GetIniValue(ini, LosSection(type, kPrelinkSuffix), kCommandKey, "");
-      if (!prelink.empty() && FileExists(install_dir + prelink)) {
+          GetIniValue(ports_.files, ini, LosSection(type, kPrelinkSuffix), kCommandKey, "");
+      if (!prelink.empty() && FileExists(ports_.files, install_dir + prelink)) {
         download.SetCaption("Reinstall");
         download.SetToolTipText(kReinstallTip);
-        const std::string setup = GetIniValue(ini, LosSection(type, kSetupSuffix), kCommandKey, "");
+        const std::string setup =
+            GetIniValue(ports_.files, ini, LosSection(type, kSetupSuffix), kCommandKey, "");
         // A package that names no setup program has no conversion setup to run.
         if (!setup.empty()) setup_command_ = install_dir + setup;
         conversion.SetEnabled(!setup_command_.empty());
       }
-      const std::string installed = InstalledLosDate(install_dir, type);
+      const std::string installed = InstalledLosDate(ports_.files, install_dir, type);
       if (!installed.empty() && std::chrono::sys_days(StoredDateDay(release_date)) >
                                     std::chrono::sys_days(StoredDateDay(installed))) {
         download.SetCaption("Update");
         download.SetToolTipText(kUpdateTip);
       }
     }
-    RecordLosPageUrl(install_dir, session_.identity);
+    RecordLosPageUrl(ports_.files, install_dir, session_.identity);
   } catch (const std::exception&) {
     // A date or file that cannot be read leaves the package to be installed afresh.
     fresh();
@@ -113,7 +114,7 @@ void Options::btnPrelinkSetup_Click() {
                        kVbExclamation, "Conversion Setup");
     return;
   }
-  ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+  ReloadLosLink(ports_.host, ports_.files, session_.InstallDir, state_.Los);
 }
 
 }  // namespace tarnwick

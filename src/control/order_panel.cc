@@ -80,6 +80,7 @@ void MainForm::cmbProducts_Click() {
   OrderPanel& panel = face_.order;
   if (panel.cmbProducts.ListIndex() < 0) return;
   state_.Order.CardRequired = ApplyProductOptions(
+      files_,
       ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
       state_.session, panel.cmbProducts.Text(), [this] { LayoutOrderPanel(); });
 }
@@ -178,8 +179,14 @@ void MainForm::btnSubmit_Click() {
 
   if (panel.frmCC.Visible()) {
     CardFieldCheck check = CheckCardFields(panel.txtCCAcount.Text(), panel.txtCCName.Text());
-    panel.lblCC[0]->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
-    panel.lblCC[2]->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+    // The labels by their captions: the array's order is not the order they show in.
+    for (Label* label : panel.lblCC) {
+      if (label->Caption() == "Card:") {
+        label->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
+      } else if (label->Caption() == "Name:") {
+        label->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+      }
+    }
     if (!check.Passed()) {
       face_.ShowStatus(kCardEntryErrorText);
       return;
@@ -230,6 +237,7 @@ void MainForm::lblSetup_Click() {
   state_.ScanReady = false;
   session.SetupMode = true;
   HideOrderPanel();
+  GiveBackOrder();
   Login dialog(session, Ports(),
                LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
   services_.host.ShowModal(dialog);
@@ -243,7 +251,7 @@ void MainForm::ShowOptions() {
     services.create_shortcut = [this] {
       const Session& session = state_.session;
       DesktopShortcutResult made =
-          CreateDesktopShortcut(services_.http, session.identity.url, session.InstallDir,
+          CreateDesktopShortcut(services_.http, files_, session.identity.url, session.InstallDir,
                                 session.Settings.LOSDescription);
       if (made.file.empty()) {
         services_.host.MsgBox("The shortcut on the desktop could not be created: " + made.error +

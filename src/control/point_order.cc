@@ -24,7 +24,8 @@ void MainForm::LoadPointExport() {
   order.OrderKey.clear();
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = ReadOrderFile(file_path, true);
+  // Read through the claim: the file the tick claimed, even if Point has written another.
+  std::optional<std::string> bytes = ReadOrderFile(files_, order.Claim, file_path, true);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +

@@ -24,6 +24,27 @@ void MainForm::ReportError(const std::exception& error, const std::string& step,
                         kErrorReportTitle);
 }
 
+bool MainForm::ClaimOrderFile(SettledFileWatch& watch, const std::string& folder,
+                              const std::string& name) {
+  const std::string path = folder + name;
+  OrderState& order = state_.Order;
+  // A claim kept from an order taken up before (its file stayed for another try) goes first.
+  order.Claim.Release();
+  std::optional<std::filesystem::path> host = files_.ToHost(path);
+  if (!host) return true;  // reading it tells what is wrong
+  // Another control of the workstation has taken the order up (it is that control's), or
+  // it went meanwhile: the next tick looks again. A file that cannot be opened is read
+  // anyway, which says what is wrong.
+  bool busy = false;
+  std::optional<FileClaim> claim = FileClaim::Try(*host, &busy);
+  if (!claim) return !busy;
+  // The file claimed must be the one the watch saw settle: another control may have sent that
+  // one meanwhile and Point written the next, which a later tick looks at.
+  if (!watch.StillTaken(folder, name)) return false;
+  order.Claim = std::move(*claim);
+  return true;
+}
+
 void MainForm::ScanTimer_Timer() {
   // Only the exact text runs the Point tick; every other LOS exchanges X12 files.
   if (state_.session.Settings.LOS != kPoint36) {
@@ -44,7 +65,8 @@ void MainForm::PointTick() {
 
     const std::string& folder = state_.Los.link.ExportFolder;
     FileState export_file = export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
-    if (export_file == FileState::kReady) {
+    if (export_file == FileState::kReady &&
+        ClaimOrderFile(export_watch_, folder, std::string(kPointExportFileName))) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
       state_.ScanReady = false;
@@ -85,10 +107,11 @@ void MainForm::X12Tick() {
 
     std::string folder = state_.Los.link.ExportFolder;
     if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
-    const std::vector<std::string> orders = hostfs::List(folder + std::string(kX12OrderPattern));
+    const std::vector<std::string> orders = files_.List(folder + std::string(kX12OrderPattern));
     // An order file still being written is read on a later tick.
     if (!orders.empty() &&
-        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady) {
+        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady &&
+        ClaimOrderFile(x12_watch_, folder, orders.front())) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
       state_.ScanReady = false;

@@ -50,20 +50,21 @@ bool EnsureInstallDir(MainForm& control) {
   Session& session = control.State().session;
   MainFace& face = control.Face();
   Host& host = control.Services().host;
-  if (hostfs::IsDirectory(session.InstallDir)) return true;
-  if (!hostfs::IsDirectory(session.InstallDir.substr(0, 3))) {
+  const HostFiles& files = control.Files();
+  if (files.IsDirectory(session.InstallDir)) return true;
+  if (!files.IsDirectory(session.InstallDir.substr(0, 3))) {
     // The folder's drive is not there: the person picks a drive until a folder is stored
     // that exists (a stored folder on a missing drive would fail every later step).
-    frmInstall dialog(host, session.InstallDir, session.Settings.InstallDir);
+    frmInstall dialog(host, files, session.InstallDir, session.Settings.InstallDir);
     do {
       host.ShowModal(dialog);
       if (control.Loop() != nullptr && control.Loop()->Quitting()) return false;
-    } while (session.Settings.InstallDir.empty() || !hostfs::IsDirectory(session.InstallDir));
+    } while (session.Settings.InstallDir.empty() || !files.IsDirectory(session.InstallDir));
     session.Settings.UseCustomDir = true;
     SaveInstallDirChoice(control);
     return true;
   }
-  if (EnsureDirectory(session.InstallDir, true)) return true;
+  if (EnsureDirectory(files, session.InstallDir, true)) return true;
   std::string text = "Can't create directory '" + session.InstallDir + "'";
   face.lblSetup.SetVisible(false);
   face.ShowError(text);
@@ -95,11 +96,11 @@ void PrepareLosAfterLogin(MainForm& control) {
     ReportUnreadableSettings(
         control, LoadUserSettings(control.Services().settings, session.identity, session.Settings));
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
-                           session.Settings.UseCommonExportDir};
+                           session.Settings.UseCommonExportDir, session.identity.provider_id};
   };
   hooks.refresh_product_file = [&] { DownloadINIProductList(session, control.Ports()); };
   hooks.load_los_settings = [&] {
-    return LoadLosSettings(host, session.InstallDir, state.Los.link);
+    return LoadLosSettings(host, control.Files(), session.InstallDir, state.Los.link);
   };
   hooks.disable_scan_timer = [&] { control.Face().StopScanning(); };
   hooks.close_browser_window = [&] { control.CloseBrowserWindow(); };
@@ -109,7 +110,7 @@ void PrepareLosAfterLogin(MainForm& control) {
                                                        : kVbOkOnly;
     host.MsgBox(text, flags, title);
   };
-  PrepareLosResult result = PrepareLos(context, hooks);
+  PrepareLosResult result = PrepareLos(control.Files(), context, hooks);
   if (result.LosReady) state.Los.LosReady = *result.LosReady;
   if (!result.ExportFolder.empty()) state.Los.link.ExportFolder = result.ExportFolder;
   state.ScanReady = result.ScanReady;
@@ -129,7 +130,7 @@ void RunStartup(MainForm& control) {
   control.SetBrowserHwnd();
   if (!EnsureInstallDir(control)) return;
   // What the control writes in its install folder stays there, whatever links it holds.
-  hostfs::ConfineWritesTo(session.InstallDir);
+  control.Files().ConfineWritesTo(session.InstallDir);
 
   // A server this workstation does not trust gets no login it did not see typed: the
   // login dialog shows at once.

@@ -2,16 +2,12 @@
 // cycle and the mailbox download.
 #include "control/x12_road.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
-
 #include "control/mailbox_cycle.h"
 #include "control/main_form.h"
 #include "los/link_programs.h"
 #include "los/x12_report.h"
 #include "ui/event_loop.h"
+#include "ui/off_loop.h"
 
 namespace tarnwick {
 
@@ -26,26 +22,9 @@ void X12Road::Install(MailboxCycle& mailbox) {
 }
 
 ProgramRun X12Road::StartAndWait(const std::string& command_line) {
-  EventLoop* loop = EventLoop::Current();
-  if (loop == nullptr) return programs_.StartAndWait(command_line, limit_, {});
-  std::mutex mutex;
-  std::optional<ProgramRun> result;
-  std::jthread worker([&, loop](std::stop_token stop) {
-    ProgramRun run = programs_.StartAndWait(command_line, limit_, stop);
-    {
-      std::lock_guard lock(mutex);
-      result = std::move(run);
-    }
-    loop->Post([] {});
+  return RunOffLoop(form_.Loop(), [&](std::stop_token stop) {
+    return programs_.StartAndWait(command_line, limit_, stop);
   });
-  if (!loop->RunUntil([&] {
-        std::lock_guard lock(mutex);
-        return result.has_value();
-      })) {
-    worker.request_stop();
-  }
-  worker.join();
-  return *result;
 }
 
 namespace {
@@ -53,7 +32,7 @@ namespace {
 LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      form.Services().host, wait,
+      form.Services().host, form.Files(), wait,
       [&form](const std::string& text) { form.Face().order.lblDescription.SetCaption(text); },
       limit};
 }
@@ -62,9 +41,10 @@ LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
 
 void X12Road::RunPrelink() {
   const ControlState& state = form_.State();
-  tarnwick::RunPrelink(
-      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      state.Los.link, state.session.InstallDir);
+  LinkProgramPorts ports =
+      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); });
+  ports.running = [this](int pid) { return programs_.Running(pid); };
+  tarnwick::RunPrelink(ports, state.Los.link, state.session.InstallDir, prelink_left_running_);
 }
 
 void X12Road::RunPostlink() {
@@ -76,7 +56,7 @@ void X12Road::RunPostlink() {
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
   tarnwick::SaveX12Report(
-      report, form_.State().Los.link.ImportFolder,
+      form_.Files(), report, form_.State().Los.link.ImportFolder,
       [this](const std::string& line) { form_.LogActivity(line); }, step);
 }
 

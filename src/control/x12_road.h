@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "los/link_programs.h"
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
 
@@ -37,6 +38,8 @@ class X12Road {
   MainForm& form_;
   ProgramStarter& programs_;
   std::chrono::milliseconds limit_;
+  // A prelink program that outlived its wait: no other one starts until it has ended.
+  PrelinkLeftRunning prelink_left_running_;
 };
 
 }  // namespace tarnwick

@@ -16,8 +16,8 @@ constexpr long kErrFileNotFound = 53;
 
 // Runs one program and tells the person when it could not start or did not end. `kind` is
 // "Prelink" or "Postlink".
-bool RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
-                    const std::string& command, std::string_view install_dir) {
+ProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
+                          const std::string& command, std::string_view install_dir) {
   const std::string command_line = std::string(install_dir) + command;
   const ProgramRun run = ports.start_and_wait(command_line);
   switch (run.outcome) {
@@ -25,7 +25,7 @@ bool RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
       ports.host.MsgBox(fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
                                     kErrFileNotFound, run.error),
                         kVbCritical, kLinkErrorTitle);
-      return false;
+      break;
     case ProgramRun::Outcome::kTimedOut: {
       const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(ports.limit).count();
       const std::string bound = minutes >= 1
@@ -37,39 +37,45 @@ bool RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
                       "end it if it hangs, and see the LOS's own settings for it.",
                       kind, command_line, bound),
           kVbCritical, kLinkErrorTitle);
-      return false;
+      break;
     }
-    case ProgramRun::Outcome::kStopped:
-      return false;
     default:
-      return true;
+      break;
   }
+  return run;
 }
 
 }  // namespace
 
 std::string PrelinkTrigger(const LosLinkSettings& link) {
-  if (link.ScanPath.empty()) return link.ScanFile;
+  const std::string file = link.ScanFile.empty() ? "*" : link.ScanFile;
+  if (link.ScanPath.empty()) return file;
   if (link.ScanPath.ends_with('\\') || link.ScanPath.ends_with('/')) {
-    return link.ScanPath + link.ScanFile;
+    return link.ScanPath + file;
   }
-  return link.ScanPath + "\\" + link.ScanFile;
+  return link.ScanPath + "\\" + file;
 }
 
 bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                std::string_view install_dir) {
-  if (link.PrelinkCommand.empty() || link.ScanFile.empty()) return false;
-  if (hostfs::List(PrelinkTrigger(link)).empty()) return false;
+                std::string_view install_dir, PrelinkLeftRunning& left_running) {
+  if (link.PrelinkCommand.empty()) return false;
+  if (left_running.pid != 0) {
+    if (ports.running && ports.running(left_running.pid)) return false;
+    left_running.pid = 0;
+  }
+  if (ports.files.List(PrelinkTrigger(link)).empty()) return false;
   ports.describe(kRunningPrelinkText);
-  if (!RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir)) return false;
-  ports.describe("");
-  return true;
+  const ProgramRun run = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir);
+  if (run.outcome == ProgramRun::Outcome::kTimedOut) left_running.pid = run.pid;
+  if (run.Started()) ports.describe("");
+  return run.outcome == ProgramRun::Outcome::kExited;
 }
 
 bool RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
                  std::string_view install_dir) {
   if (link.PostlinkCommand.empty()) return false;
-  return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir);
+  return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir).outcome ==
+         ProgramRun::Outcome::kExited;
 }
 
 }  // namespace tarnwick

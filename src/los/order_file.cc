@@ -4,33 +4,51 @@
 #include <fmt/format.h>
 
 #include "platform/bounded_read.h"
+#include "platform/file_claim.h"
 #include "support/control_error.h"
 
 namespace tarnwick {
 
-std::optional<std::string> ReadOrderFile(std::string_view path, bool first_line) {
-  hostfs::BoundedRead read = hostfs::ReadBounded(path, kMaxOrderFileBytes, first_line);
+namespace {
+
+[[noreturn]] void ThrowLeavesDrive(std::string_view path, std::string_view real) {
+  throw ControlError(kErrPathFileAccess,
+                     fmt::format("The order file {} is a link that leads out of its folder's "
+                                 "drive (to {}) and was not read or sent. Export the order "
+                                 "again as a file of its own",
+                                 path, real),
+                     "ReadOrderFile");
+}
+
+}  // namespace
+
+std::optional<std::string> ReadOrderFile(const HostFiles& files, const FileClaim& claim,
+                                         std::string_view path, bool first_line) {
+  // A claim is taken on the file the path names, never through a last link; a folder on the
+  // way may still be one.
+  if (claim.Held()) {
+    if (std::optional<std::string> real = LeadsOutOfDrive(files, path)) {
+      ThrowLeavesDrive(path, *real);
+    }
+  }
+  BoundedRead read = claim.Held() ? claim.Read(kMaxOrderFileBytes, first_line)
+                                  : ReadBounded(files, path, kMaxOrderFileBytes, first_line);
   switch (read.outcome) {
-    case hostfs::BoundedRead::Outcome::kRead:
+    case BoundedRead::Outcome::kRead:
       return std::move(read.bytes);
-    case hostfs::BoundedRead::Outcome::kMissing:
+    case BoundedRead::Outcome::kMissing:
       return std::nullopt;
-    case hostfs::BoundedRead::Outcome::kTooLarge:
+    case BoundedRead::Outcome::kTooLarge:
       throw ControlError(
           kErrPathFileAccess,
           fmt::format("The order file {} is {}larger than {} MB, far beyond any order, and was "
                       "not read or sent. Check what wrote it and export the order again",
                       path, first_line ? "a record " : "", kMaxOrderFileBytes >> 20),
           "ReadOrderFile");
-    case hostfs::BoundedRead::Outcome::kLeavesDrive:
+    case BoundedRead::Outcome::kLeavesDrive:
       break;
   }
-  throw ControlError(kErrPathFileAccess,
-                     fmt::format("The order file {} is a link that leads out of its folder's "
-                                 "drive (to {}) and was not read or sent. Export the order "
-                                 "again as a file of its own",
-                                 path, read.detail),
-                     "ReadOrderFile");
+  ThrowLeavesDrive(path, read.detail);
 }
 
 }  // namespace tarnwick

@@ -21,6 +21,7 @@ struct PointEnvironment {
 // Reads winpoint.ini in the Windows directory. A missing ini file, a missing WINPOINT.EXE
 // or an empty credit folder is no error: PointInstalled is then false. A winpoint.ini that
 // another user can change is not read: Refused says so.
-PointEnvironment DiscoverPointEnvironment(std::string_view windows_dir = hostfs::kWindowsDirectory);
+PointEnvironment DiscoverPointEnvironment(const HostFiles& files,
+                                          std::string_view windows_dir = hostfs::kWindowsDirectory);
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,7 @@
 #include "platform/host_fs.h"
 #include "support/control_error.h"
 
-namespace tarnwick::hostfs {
+namespace tarnwick {
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,30 +28,25 @@ struct FdCloser {
 
 }  // namespace
 
-BoundedRead ReadBounded(std::string_view path, std::size_t limit, bool first_line) {
-  BoundedRead read;
-  fs::path host;
+std::optional<std::string> LeadsOutOfDrive(const HostFiles& files, std::string_view path) {
+  const std::optional<fs::path> lexical = files.ToHost(path);
+  if (!lexical) return std::nullopt;
   try {
     // A write of this path would be held inside the drive (and confined folders): a read is too.
-    host = WritableHostPath(path);
+    files.WritableHostPath(path);
+    return std::nullopt;
   } catch (const ControlError&) {
     std::error_code ec;
-    const std::optional<fs::path> lexical = ToHost(path);
-    if (!lexical) {
-      read.detail = "no such drive";
-      return read;
-    }
-    read.outcome = BoundedRead::Outcome::kLeavesDrive;
-    read.detail = fs::weakly_canonical(*lexical, ec).string();
-    return read;
+    const fs::path real = fs::weakly_canonical(*lexical, ec);
+    return ec ? lexical->string() : real.string();
   }
-  // The real path, so that no link swapped in after the check is followed.
-  std::error_code ec;
-  const fs::path real = fs::weakly_canonical(host, ec);
-  FdCloser file{ec ? -1 : open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+}
+
+BoundedRead ReadBoundedFrom(int fd, std::size_t limit, bool first_line) {
+  BoundedRead read;
   struct stat status {};
-  if (file.fd < 0 || fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    read.detail = ec ? ec.message() : std::strerror(errno);
+  if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    read.detail = fd < 0 ? "not open" : "not a file";
     return read;
   }
   read.size = static_cast<std::size_t>(status.st_size);
@@ -59,14 +55,15 @@ BoundedRead ReadBounded(std::string_view path, std::size_t limit, bool first_lin
     return read;
   }
   char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       read.detail = std::strerror(errno);
       return read;
     }
     if (got == 0) break;
+    at += got;
     std::string_view piece(chunk, static_cast<std::size_t>(got));
     bool ended = false;
     if (first_line) {
@@ -90,4 +87,28 @@ BoundedRead ReadBounded(std::string_view path, std::size_t limit, bool first_lin
   return read;
 }
 
-}  // namespace tarnwick::hostfs
+BoundedRead ReadBounded(const HostFiles& files, std::string_view path, std::size_t limit,
+                        bool first_line) {
+  BoundedRead read;
+  if (std::optional<std::string> real = LeadsOutOfDrive(files, path)) {
+    read.outcome = BoundedRead::Outcome::kLeavesDrive;
+    read.detail = *real;
+    return read;
+  }
+  const std::optional<fs::path> host = files.ToHost(path);
+  if (!host) {
+    read.detail = "no such drive";
+    return read;
+  }
+  // The real path, so that no link swapped in after the check is followed.
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(*host, ec);
+  FdCloser file{ec ? -1 : open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) {
+    read.detail = ec ? ec.message() : std::strerror(errno);
+    return read;
+  }
+  return ReadBoundedFrom(file.fd, limit, first_line);
+}
+
+}  // namespace tarnwick

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace tarnwick::hostfs {
+namespace tarnwick {
+
+class HostFiles;
 
 struct BoundedRead {
   enum class Outcome {
@@ -21,9 +24,18 @@ struct BoundedRead {
   std::string detail;    // kLeavesDrive: where the link leads; kMissing: why
 };
 
-// Reads the file at the Windows or host path, at most `limit` bytes. With `first_line`, only
-// the bytes up to and including the first CR or LF are read (and only those count against
-// the bound), so a long tail after the record costs nothing.
-BoundedRead ReadBounded(std::string_view path, std::size_t limit, bool first_line);
+// Where the Windows or host path leads once its links are followed, when that is out of its
+// drive (or a folder writes are confined to); nullopt when it stays inside, or does not map.
+std::optional<std::string> LeadsOutOfDrive(const HostFiles& files, std::string_view path);
 
-}  // namespace tarnwick::hostfs
+// Reads the open file `fd` from its start, at most `limit` bytes. With `first_line`, only the
+// bytes up to and including the first CR or LF are read (and only those count against the
+// bound), so a long tail after the record costs nothing.
+BoundedRead ReadBoundedFrom(int fd, std::size_t limit, bool first_line);
+
+// ReadBoundedFrom for the file at the Windows or host path; a link out of its drive is not
+// followed (kLeavesDrive).
+BoundedRead ReadBounded(const HostFiles& files, std::string_view path, std::size_t limit,
+                        bool first_line);
+
+}  // namespace tarnwick

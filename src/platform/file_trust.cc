@@ -98,8 +98,8 @@ std::optional<std::string> OtherUserControl(const fs::path& host) {
   return CheckChain(real, true);
 }
 
-std::optional<std::string> OtherUserControlOf(std::string_view path) {
-  const std::optional<fs::path> host = hostfs::ToHost(path);
+std::optional<std::string> OtherUserControlOf(const HostFiles& files, std::string_view path) {
+  const std::optional<fs::path> host = files.ToHost(path);
   if (!host) return std::nullopt;
   return OtherUserControl(*host);
 }
@@ -113,8 +113,8 @@ std::string OtherUserControlMessage(std::string_view path, std::string_view use,
       use, path, why);
 }
 
-void RequireOwnFile(std::string_view path, std::string_view use) {
-  if (auto why = OtherUserControlOf(path)) {
+void RequireOwnFile(const HostFiles& files, std::string_view path, std::string_view use) {
+  if (auto why = OtherUserControlOf(files, path)) {
     throw ControlError(kErrPathFileAccess, OtherUserControlMessage(path, use, *why), "Tarnwick");
   }
 }

@@ -12,6 +12,8 @@
 
 namespace tarnwick {
 
+class HostFiles;
+
 // The first of the file (links followed) and the folders above it, up to "/", that another
 // user owns or may write, named with its owner and mode ("/srv/x (owner ann, mode 0777) may
 // be written by other users"); nullopt when only this user and root can change them. A
@@ -22,11 +24,11 @@ std::optional<std::string> OtherUserControl(const std::filesystem::path& host);
 
 // OtherUserControl for a Windows or host path (through the drive map); nullopt when the path
 // does not map.
-std::optional<std::string> OtherUserControlOf(std::string_view path);
+std::optional<std::string> OtherUserControlOf(const HostFiles& files, std::string_view path);
 
 // Throws the file-access ControlError (75) when another user controls `path`: `use` says
 // what the agent would have done ("run", "read the LOS settings from").
-void RequireOwnFile(std::string_view path, std::string_view use);
+void RequireOwnFile(const HostFiles& files, std::string_view path, std::string_view use);
 
 // The message RequireOwnFile gives, for callers that report refusals their own way.
 std::string OtherUserControlMessage(std::string_view path, std::string_view use,

@@ -49,7 +49,8 @@ MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer);
 MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes);
 
 // The address of a report page: URL & trimmed link & "&PID=" & provider & "&SID=" &
-// subscriber & "&UID=" & user. The link carries its own query string.
+// subscriber & "&UID=" & user, each identifier percent-encoded. The link carries its own
+// query string.
 std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link);
 
 // True when a link holds more than blanks (blank links are skipped).

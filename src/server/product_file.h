@@ -38,7 +38,7 @@ std::string ProductNameFromOrder(std::string_view order_text);
 
 // Raises ControlError kErrProductMissing when the order names a product whose "Guid" the
 // product file lacks; error 5 as ProductNameFromOrder.
-void CheckProductGuid(const Session& session, std::string_view order_text);
+void CheckProductGuid(const HostFiles& files, const Session& session, std::string_view order_text);
 
 // What a product's options text (the "Options" value of its "UI Options" section, a query
 // after ".asp?") says.
@@ -63,8 +63,8 @@ struct ProductCardFields {
 // Prepares the card fields for the product and returns whether the product requires a
 // payment card. Calls lay_out_order_panel at the end, unless the product's options text
 // cannot be read.
-bool ApplyProductOptions(const ProductCardFields& fields, const Session& session,
-                         std::string_view description,
+bool ApplyProductOptions(const HostFiles& files, const ProductCardFields& fields,
+                         const Session& session, std::string_view description,
                          const std::function<void()>& lay_out_order_panel);
 
 }  // namespace tarnwick

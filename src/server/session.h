@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host_fs.h"
 #include "platform/wall_clock.h"
 #include "server/transport.h"
 #include "settings/install_dir.h"
@@ -53,6 +54,7 @@ struct Session {
 // Where the exchanges reach the person, the calendar, the settings and the server.
 struct ServerPorts {
   Host& host;
+  const HostFiles& files;
   const WallClock& clock;
   SettingsStore& store;
   ServerTransport& transport;

@@ -5,7 +5,7 @@
 
 namespace tarnwick {
 
-SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer) {
+SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer, bool point_order) {
   if (answer.ParseError().error_code != 0) {
     return {SubmitVerdictKind::kInvalidAnswer, kSubmitInvalidText};
   }
@@ -15,7 +15,8 @@ SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer) {
   }
   std::string reason = GetNodeText(top, "root/interfaces/interface/error", "");
   // A refusal must still say something: "Error: " alone tells the user nothing.
-  if (reason.find_first_not_of(" \t\r\n") == std::string::npos) reason = kSubmitNoReasonText;
+  if (reason.find_first_not_of(" \t\r\n") == std::string::npos)
+    reason = point_order ? kSubmitNoReasonText : kSubmitNoReasonLosText;
   return {SubmitVerdictKind::kRefused, "Error: " + reason};
 }
 

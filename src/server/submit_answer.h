@@ -13,10 +13,14 @@ inline constexpr const char* kSubmitPath = "interface/PostLOSRequest.asp";
 inline constexpr const char* kSubmitAcceptedText = "File successfully sent to the server";
 inline constexpr const char* kSubmitInvalidText = "Error: Invalid Response from Server";
 inline constexpr const char* kSubmitSendingText = "File being sent to Server";
-// Shown after "Error: " for a refusal that carries no text of its own.
+// Shown after "Error: " for a refusal that carries no text of its own: of a Point order, and
+// of an order of another LOS (an X12 order file).
 inline constexpr const char* kSubmitNoReasonText =
     "The server refused the order without giving a reason. Export the order from Point again, "
     "or call the provider if it is refused again.";
+inline constexpr const char* kSubmitNoReasonLosText =
+    "The server refused the order without giving a reason. Export the order from your LOS "
+    "again, or call the provider if it is refused again.";
 
 enum class SubmitVerdictKind {
   kAccepted,       // status "Success", exactly: scanning resumes
@@ -36,7 +40,7 @@ struct SubmitVerdict {
 };
 
 // Reads the answer as loaded into a document (its parse error tells an answer that is not
-// XML).
-SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer);
+// XML); `point_order` says whether the order came from Point or from another LOS.
+SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer, bool point_order);
 
 }  // namespace tarnwick

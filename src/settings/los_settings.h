@@ -8,6 +8,7 @@
 namespace tarnwick {
 
 class Host;
+class HostFiles;
 struct SessionIdentity;
 
 // The file in the install directory, and its sections and keys. Per-LOS sections are the
@@ -54,20 +55,23 @@ std::string LosSection(std::string_view los_type, std::string_view suffix);
 // LOS type in it, loads nothing and counts as complete. A load that stops early keeps what
 // it had read. An error (such as a missing scan folder, error -1024) is reported in a
 // critical message box.
-bool LoadLosSettings(Host& host, std::string_view install_dir, LosLinkSettings& settings);
+bool LoadLosSettings(Host& host, const HostFiles& files, std::string_view install_dir,
+                     LosLinkSettings& settings);
 
 // Records the LOS type the user chose ("Current LOS"/"LOSFILETYPE") when it differs from
 // the one there. False when LOS.ini cannot be written.
-bool RecordLosType(std::string_view install_dir, std::string_view los_type);
+bool RecordLosType(const HostFiles& files, std::string_view install_dir, std::string_view los_type);
 
 // The provider's page for the LOS's own programs: the server base URL +
 // "TARNWICK/TARNWICK.ASP?P=" provider "&S=" subscriber "&U=" user, the values
 // percent-encoded.
 std::string LosPageUrl(const SessionIdentity& identity);
 // Writes LosPageUrl to "Tarnwick Settings"/"URL". False when LOS.ini cannot be written.
-bool RecordLosPageUrl(std::string_view install_dir, const SessionIdentity& identity);
+bool RecordLosPageUrl(const HostFiles& files, std::string_view install_dir,
+                      const SessionIdentity& identity);
 
 // The release date of the installed setup package (type + " Install"/"Date"), "" if none.
-std::string InstalledLosDate(std::string_view install_dir, std::string_view los_type);
+std::string InstalledLosDate(const HostFiles& files, std::string_view install_dir,
+                             std::string_view los_type);
 
 }  // namespace tarnwick

@@ -17,8 +17,9 @@ struct LosState {
 };
 
 // LoadLosSettings into state.link, LosReady its negation; returns LosReady.
-inline bool ReloadLosLink(Host& host, std::string_view install_dir, LosState& state) {
-  state.LosReady = !LoadLosSettings(host, install_dir, state.link);
+inline bool ReloadLosLink(Host& host, const HostFiles& files, std::string_view install_dir,
+                          LosState& state) {
+  state.LosReady = !LoadLosSettings(host, files, install_dir, state.link);
   return state.LosReady;
 }
 

@@ -133,7 +133,7 @@ CommandReply RunTestX12Los(const CommandCall& call) {
   PostOrGone(*call.instance, [los](ControlInstance::Loop& at) {
     ControlState& state = at.form.State();
     state.session.Settings.LOS = los;
-    ReloadLosLink(at.host, state.session.InstallDir, state.Los);
+    ReloadLosLink(at.host, at.form.Files(), state.session.InstallDir, state.Los);
   });
   return Ok();
 }

@@ -66,6 +66,20 @@ sandbox::SandboxMailboxSwitches NotADocument() {
 }
 
 constexpr const char* kImportExe = "C:\\POINT\\import.exe";
+constexpr const char* kSpool = "C:\\Program Files\\Tarnwick\\spool\\";
+
+// The sandbox provider's answers, or one the test sets, as a server could send it.
+class AnswerOverride : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    if (answer) return {200, "text/xml", *answer};
+    return real_->Send(request);
+  }
+  std::optional<std::string> answer;
+
+ private:
+  std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
+};
 
 // A control without an event loop: the print window then waits for each job itself, as no
 // manual clock can stand for a job running on another thread.
@@ -74,7 +88,7 @@ class MailboxCycleTest : public testing::SandboxTest {
   MailboxCycleTest() {
     server_.Start();
     control_ = std::make_unique<MainForm>(
-        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
@@ -118,8 +132,8 @@ class MailboxCycleTest : public testing::SandboxTest {
   testing::FakeContainer container_;
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
-  std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
-  ActivityLog log_{wall_clock_};
+  std::unique_ptr<AnswerOverride> http_ = std::make_unique<AnswerOverride>();
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   std::unique_ptr<MainForm> control_;
   testing::PointInstallation point_{sandbox_};
   sandbox::SandboxServer server_;
@@ -145,10 +159,39 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     size_t prints = 0;
     size_t views = 0;
     std::string error = "";
+    long ticks = 5;  // scan ticks since the last order was found
   };
   const Case cases[] = {
       {"empty answer, nothing pending", {}, {}, {}, false, false, kClosingText, true},
       {"empty answer, an order pending", {}, {}, {"C:\\ELSE.BRW"}, false, false, "Before"},
+      {"empty answer, an order pending one tick short of the time-out",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       "Before",
+       false,
+       false,
+       true,
+       0,
+       0,
+       "",
+       44},
+      {"empty answer, an order pending for MailboxTimeout ticks",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       kClosingText,
+       true,
+       false,
+       true,
+       0,
+       0,
+       "",
+       45},
       {"two imports, then their pages printed",
        {"SMITH", "JONES"},
        AllAtOnce(),
@@ -218,7 +261,7 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     state.PendingOrders = c.pending;
     state.ScanReady = true;
     state.MailboxPending = false;
-    state.TickCount = 5;
+    state.TickCount = c.ticks;
     state.session.Settings.AutoPrint = c.auto_print;
     state.session.Settings.AutoviewReports = c.auto_view;
     control_->Face().ShowStatus("Before");
@@ -260,7 +303,8 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
       EXPECT_EQ(control_->Face().lblError.Caption(), c.error);
     }
   }
-  EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\").Entries(),
+              IsEmpty());
 }
 
 TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
@@ -305,9 +349,12 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
               server_.BaseUrl() + kMailboxPath,
               BuildMailboxXml(control_->State().session.identity, "point43")))
           .body;
-  ReportSpool spool("C:\\Program Files\\Tarnwick\\spool\\");
-  SpoolEntry entry = spool.Put(answer);
-  spool.MarkDone(entry, 0);
+  ReportSpool spool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
+  {
+    // The crashed control's claim went with it.
+    SpoolEntry entry = spool.Put(answer);
+    spool.MarkDone(entry, 0);
+  }
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
 
   cycle_->CheckPointMailbox();
@@ -316,6 +363,73 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("JONES"), ImportCall("BROWN")));
   EXPECT_THAT(spool.Entries(), IsEmpty());
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, ReportsAreHandedOnFromTheBytesTheServerSent) {
+  // Well-formed as sent; a copy written back out by the document would not read again.
+  http_->answer = "\t<?xmle encoding=''?><root><interfaces><interface><imports><import><data>" +
+                  Report("SMITH").data +
+                  "</data></import></imports></interface></interfaces></root>";
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownloads) {
+  // A record too short for Point: each download that tries it fails, says so and offers to
+  // continue scanning; the third sets it aside, and the reports after it flow.
+  sandbox::SandboxReport short_record = Report("SMITH");
+  short_record.data = "C:\\SHORT.BRW\tSHORT";
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {short_record}; });
+  const std::string failed = std::string(kSpool) + "failed\\";
+  for (int download = 1; download <= 3; ++download) {
+    SCOPED_TRACE(download);
+    if (download == 2) {
+      // The next control's life: the count is on disk.
+      cycle_ =
+          std::make_unique<MailboxCycle>(*control_, ReportServices{programs_, renderer_, printer_});
+      server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
+    }
+    host_.ExpectMsgBox(kVbOk, "too few");
+    control_->Face().ResumeScanning();
+    control_->State().ScanReady = true;
+    cycle_->CheckPointMailbox();
+    EXPECT_TRUE(control_->Face().btnContinue.Visible());
+    EXPECT_FALSE(control_->State().ScanReady);
+    const std::string& text = host_.MessageBoxes().back().text;
+    EXPECT_EQ(text.find(failed) != std::string::npos, download == 3);
+    EXPECT_EQ(text.find((sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed").string()) !=
+                  std::string::npos,
+              download == 3);
+  }
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  control_->State().ScanReady = true;
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("BROWN")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+                              sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed"),
+                          {}),
+            2);  // the answer and its failures
+}
+
+TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSpooled) {
+  sandbox::SandboxReport no_path = Report("SMITH");
+  no_path.data = no_path.data.substr(no_path.data.find('\t'));
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {no_path}; });
+  host_.ExpectModal("frmPointFile", [this](Form& dialog) {
+    host_.ClosePage();
+    dialog.Hide();
+  });
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(point_.Host(point_.CreditDir() + "SMITH.txt")));
+  std::vector<SpoolEntry> left =
+      ReportSpool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"))
+          .Entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_THAT(left[0].done, IsEmpty());
 }
 
 }  // namespace

@@ -172,12 +172,12 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
        "bob",
        "",
        true},
-      {"the workstation's AutoLogin default holds for a user without one",
+      {"the workstation's AutoLogin default does not clear a user without one",
        bag("3", "4", "bob"),
        {{"UserDefaults/AutoLogin", "False"}},
        "3",
        "4",
-       "",
+       "bob",
        "",
        false},
       {"junk AutoLogin reads as True",
@@ -353,8 +353,9 @@ TEST_F(MainFormTest, TeardownThatCannotSaveSaysSo) {
   const std::string shown = control.Face().lblError.Caption();
   EXPECT_THAT(shown, ::testing::HasSubstr("The settings could not be saved"));
   EXPECT_THAT(shown, ::testing::HasSubstr("locked"));
-  ASSERT_NE(log_.Path(), "");
-  EXPECT_THAT(hostfs::ReadFile(log_.Path()).value_or(""), ::testing::HasSubstr(shown));
+  const std::string log = workstation_.Log().Path(control.State().session.InstallDir);
+  ASSERT_NE(log, "");
+  EXPECT_THAT(sandbox_.Files().ReadFile(log).value_or(""), ::testing::HasSubstr(shown));
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "True");
 }
 

@@ -12,6 +12,7 @@
 #include "los/recording_program_starter.h"
 #include "platform/file_primitives.h"
 #include "platform/host_fs.h"
+#include "server/product_list.h"
 #include "server/server_fixture.h"
 
 namespace tarnwick {
@@ -27,7 +28,7 @@ class OptionsTest : public testing::ServerFixture {
     state_.session.LoggedIn = true;
     state_.session.Rights = {};
     state_.PageBaseUrl = server_.BaseUrl() + "Tarnwick/";
-    state_.Point = DiscoverPointEnvironment();
+    state_.Point = DiscoverPointEnvironment(sandbox_.Files());
     LoadUserSettings(store_, state_.session.identity, Settings());
   }
 
@@ -64,11 +65,11 @@ class OptionsTest : public testing::ServerFixture {
   // LOS.ini of the install folder, and the catalogue LOS's own prelink program.
   void InstallLosPackage(const std::string& installed_date, bool with_prelink = true) {
     const std::string ini = state_.session.InstallDir + "LOS.ini";
-    SetIniValue(ini, "X12DEMO Prelink", "Command1", "x12demo\\prelink.exe");
-    SetIniValue(ini, "X12DEMO Setup", "Command1", "x12demo\\setup.exe");
-    SetIniValue(ini, "X12DEMO Install", "Date", installed_date);
-    SetIniValue(ini, "X12DEMO Settings", "Scan Path", "C:\\X12\\SCAN\\");
-    EnsureDirectory("C:\\X12\\SCAN\\", true);
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Prelink", "Command1", "x12demo\\prelink.exe");
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Setup", "Command1", "x12demo\\setup.exe");
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Install", "Date", installed_date);
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Settings", "Scan Path", "C:\\X12\\SCAN\\");
+    EnsureDirectory(sandbox_.Files(), "C:\\X12\\SCAN\\", true);
     if (with_prelink) sandbox_.Write("drive_c/Program Files/Tarnwick/x12demo/prelink.exe", "");
   }
 
@@ -235,7 +236,7 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   EXPECT_EQ(Stored(), expected);
   // The vendor's template now points at this workstation's export folder.
   EXPECT_EQ(state_.Los.link.ExportFolder, "C:\\Program Files\\Tarnwick\\DEMO\\officer\\");
-  EXPECT_TRUE(hostfs::IsDirectory(state_.Los.link.ExportFolder));
+  EXPECT_TRUE(sandbox_.Files().IsDirectory(state_.Los.link.ExportFolder));
 }
 
 TEST_F(OptionsTest, RequestTypeQuestionDisablesTheJointChoice) {
@@ -261,7 +262,7 @@ TEST_F(OptionsTest, OkRefusesAPointWorkstationWithoutPointOrVendor) {
   EXPECT_FALSE(state_.ScanReady);
 
   // Point without any vendor chosen.
-  state_.Point = DiscoverPointEnvironment();
+  state_.Point = DiscoverPointEnvironment(sandbox_.Files());
   Settings().InterfaceFile = "other.vnd";
   Open();
   host_.ExpectMsgBox(kVbOk, "Please select a Point Interface Vendor From the list.");
@@ -286,11 +287,13 @@ TEST_F(OptionsTest, CatalogueLosInstallState) {
       {"installed, newer date", "12/31/2024", true, "Reinstall", true},
       {"older, prelink missing", "1/2/2024", false, "Update", false},
       {"unreadable date", "someday", true, "Install", false, false},
+      {"same date, two-digit year", "3/14/24", true, "Reinstall", true},
+      {"older date, month name", "Jan 2, 2024", true, "Update", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(sandbox_.DriveC() / "Program Files" / "Tarnwick");
-    EnsureDirectory(state_.session.InstallDir, true);
+    EnsureDirectory(sandbox_.Files(), state_.session.InstallDir, true);
     if (c.installed) InstallLosPackage(*c.installed, c.prelink);
     Options& dialog = Open();
     SelectLos("x12demo");
@@ -299,9 +302,9 @@ TEST_F(OptionsTest, CatalogueLosInstallState) {
     if (c.installed) {
       // The choice is recorded for the LOS's own programs.
       const std::string ini = state_.session.InstallDir + "LOS.ini";
-      EXPECT_EQ(GetIniValue(ini, "Current LOS", "LOSFILETYPE", ""), "X12DEMO");
+      EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Current LOS", "LOSFILETYPE", ""), "X12DEMO");
       if (c.url_recorded) {
-        EXPECT_THAT(GetIniValue(ini, "Tarnwick Settings", "URL", ""),
+        EXPECT_THAT(GetIniValue(sandbox_.Files(), ini, "Tarnwick Settings", "URL", ""),
                     HasSubstr("TARNWICK/TARNWICK.ASP?P=DEMO&S=1001&U=officer"));
       }
     }
@@ -395,24 +398,66 @@ TEST_F(OptionsTest, InstallToSpecificDrive) {
   EXPECT_FALSE(drive.Checked());
 }
 
-TEST_F(OptionsTest, CancelPutsBackTheInstallFolderTheDriveChoiceChanged) {
+// The window's close box is Cancel: scanning goes on and the drive choice is undone.
+TEST_F(OptionsTest, CancelAndTheCloseBoxPutBackTheInstallFolderTheDriveChoiceChanged) {
   std::filesystem::create_directories(sandbox_.DriveD());
-  Open();
-  Click("cmdAdvanced");
-  host_.ExpectModal("frmInstall", [&](Form& install) {
-    auto& drives = install.Get<ComboBox>("DriveList");
-    for (int i = 0; i < drives.ListCount(); ++i) {
-      if (drives.List(i).starts_with("D:"))
-        host_.Perform(install, UserEvent::Select("DriveList", i));
-    }
-    host_.Perform(install, UserEvent::Click("cmdSave"));
-  });
-  host_.ExpectMsgBox(kVbNo, "The current Install Directory");
-  Click("chkOptions", 12);
-  ASSERT_EQ(state_.session.InstallDir, "D:\\TRNWK\\");
-  Click("CancelButton");
-  EXPECT_EQ(state_.session.InstallDir, kDefaultInstallDir);
-  EXPECT_EQ(Settings().InstallDir, "");
+  for (UserEvent leave : {UserEvent::Click("CancelButton"), UserEvent::Close()}) {
+    SCOPED_TRACE(leave.control.empty() ? "close box" : "Cancel");
+    state_.ScanReady = false;
+    Options& dialog = Open();
+    Click("cmdAdvanced");
+    host_.ExpectModal("frmInstall", [&](Form& install) {
+      auto& drives = install.Get<ComboBox>("DriveList");
+      for (int i = 0; i < drives.ListCount(); ++i) {
+        if (drives.List(i).starts_with("D:"))
+          host_.Perform(install, UserEvent::Select("DriveList", i));
+      }
+      host_.Perform(install, UserEvent::Click("cmdSave"));
+    });
+    host_.ExpectMsgBox(kVbNo, "The current Install Directory");
+    Click("chkOptions", 12);
+    ASSERT_EQ(state_.session.InstallDir, "D:\\TRNWK\\");
+    host_.Perform(dialog, leave);
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_TRUE(state_.ScanReady);
+    EXPECT_EQ(state_.session.InstallDir, kDefaultInstallDir);
+    EXPECT_EQ(Settings().InstallDir, "");
+  }
+}
+
+// A product list that did not come (a server error page, nothing, a broken connection) or
+// came empty offers no choice: OK keeps the stored default product. A list that did not come
+// says so.
+TEST_F(OptionsTest, OkKeepsTheDefaultProductWhenTheListDidNotLoad) {
+  using sandbox::SandboxFault;
+  struct Case {
+    const char* what;
+    SandboxFault fault;
+    bool said;
+  } cases[] = {
+      {"HTML page", SandboxFault::kHtmlPage, true},
+      {"empty answer", SandboxFault::kEmptyBody, true},
+      {"connection dropped", SandboxFault::kDropMidAnswer, true},
+      {"no products", SandboxFault::kNone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().DefaultProductID = "102";
+    SaveUserSettings(store_, state_.session.identity, Settings());
+    server_.Faults().Set(c.fault, kProductListXmlPath);
+    std::vector<sandbox::SandboxProduct> products;
+    if (c.fault == SandboxFault::kNone)
+      server_.State().Change([&](sandbox::SandboxData& data) { products.swap(data.products); });
+    if (c.said) host_.ExpectMsgBox(kVbOk, "The product list could not be loaded");
+    Open();
+    Click("OKButton");
+    EXPECT_FALSE(dialog_->Visible());
+    EXPECT_EQ(Settings().DefaultProductID, "102");
+    EXPECT_EQ(Stored().DefaultProductID, "102");
+    server_.Faults().Clear();
+    if (c.fault == SandboxFault::kNone)
+      server_.State().Change([&](sandbox::SandboxData& data) { products.swap(data.products); });
+  }
 }
 
 TEST_F(OptionsTest, SetDefaultsAndExportSaveForAllUsersWhenAsked) {

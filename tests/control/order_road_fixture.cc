@@ -40,15 +40,15 @@ MainForm& OrderRoadTest::LoggedIn() {
 }
 
 void OrderRoadTest::DropExport(const std::string& record) {
-  auto host = hostfs::ToHost(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
+  auto host = sandbox_.Files().ToHost(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
   ASSERT_TRUE(host);
-  hostfs::WriteFile(host->string(), record + "\r\n");
+  sandbox_.Files().WriteFile(host->string(), record + "\r\n");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
 }
 
 bool OrderRoadTest::ExportThere() const {
-  return hostfs::IsFile(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
+  return sandbox_.Files().IsFile(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
 }
 
 std::vector<sandbox::SandboxOrder> OrderRoadTest::Orders() {

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
 
 #include "control/order_road_fixture.h"
 #include "platform/host_fs.h"
+#include "platform/settings_backend.h"
 #include "server/submit_answer.h"
 #include "ui/user_event.h"
 
@@ -17,6 +22,20 @@ using ::testing::HasSubstr;
 using testing::PointRecord;
 
 class OrderRoad : public testing::OrderRoadTest {};
+
+// The sandbox provider, with something that happens the moment it has answered an order.
+class AfterSubmit : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    HttpClientResponse response = real_->Send(request);
+    if (request.url.ends_with(kSubmitPath) && then) then();
+    return response;
+  }
+  std::function<void()> then;
+
+ private:
+  std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
+};
 
 TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
   struct Case {
@@ -60,7 +79,7 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
       std::filesystem::remove(
-          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+          *sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -165,12 +184,38 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   Perform(UserEvent::Change("txtCCAcount", "4111 1111-1111 1112"));
   EXPECT_EQ(Panel().txtCCAcount.Text(), "4111-1111-1111-1112");
 
-  // A number failing the Luhn check and no name: nothing is sent.
-  Perform(UserEvent::Click("btnSubmit"));
-  EXPECT_EQ(Status(), "Error in Credit Card Entry:");
-  EXPECT_EQ(Panel().lblCC[0]->ForeColor(), kColorRed);
-  EXPECT_EQ(Panel().lblCC[2]->ForeColor(), kColorRed);
-  EXPECT_TRUE(Orders().empty());
+  // A wrong number, an empty name or both: the label of each wrong field turns red, the
+  // others stay black, and nothing is sent.
+  auto color_of = [&](const std::string& caption) {
+    for (Label* label : Panel().lblCC)
+      if (label->Caption() == caption) return label->ForeColor();
+    ADD_FAILURE() << "no label " << caption;
+    return -1L;
+  };
+  const struct {
+    const char* number;
+    const char* name;
+    bool card_red, name_red;
+  } wrong_entries[] = {
+      {"4111111111111112", "", true, true},
+      {"4111111111111111", "", false, true},
+      {"4111111111111112", "John Smith", true, false},
+  };
+  // The labels of the fields the check does not judge keep their colour.
+  const long expires_color = color_of("Expires:");
+  const long account_color = color_of("Account:");
+  for (const auto& entry : wrong_entries) {
+    SCOPED_TRACE(std::string(entry.number) + " / " + entry.name);
+    Perform(UserEvent::Change("txtCCAcount", entry.number));
+    Perform(UserEvent::Change("txtCCName", entry.name));
+    Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_EQ(Status(), "Error in Credit Card Entry:");
+    EXPECT_EQ(color_of("Card:"), entry.card_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Name:"), entry.name_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Expires:"), expires_color);
+    EXPECT_EQ(color_of("Account:"), account_color);
+    EXPECT_TRUE(Orders().empty());
+  }
 
   Perform(UserEvent::Change("txtCCAcount", "4111111111111111"));
   Perform(UserEvent::Change("txtCCName", "John Smith"));
@@ -188,7 +233,7 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(control.State().PendingOrders,
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
   // Before the card check, before sending and after the verdict.
-  EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
+  EXPECT_EQ(host_.Waits(), std::vector<int>(std::size(wrong_entries) + 2, 300));
 }
 
 TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
@@ -296,8 +341,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
-  hostfs::WriteFile(host->string(), "");
+  auto host = sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
+  sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
@@ -339,6 +384,142 @@ TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_FALSE(control.State().ScanReady);
   EXPECT_GE(host_.BrowserCloses(), 1);
+}
+
+TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
+  auto* http = new AfterSubmit;
+  http_.reset(http);
+  MainForm& control = LoggedIn();
+  control.State().DebugMode = true;
+  Settings().DefaultProductID = "101";
+  std::filesystem::path log_file;
+  // The log file is made a folder once the order is answered, so its next line fails.
+  http->then = [&] {
+    log_file =
+        *sandbox_.Files().ToHost(workstation_.Log().Path(control.State().session.InstallDir));
+    std::filesystem::remove(log_file);
+    std::filesystem::create_directory(log_file);
+  };
+  for (bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "sent by the tick" : "sent by Submit");
+    Settings().PromptForProduct = !automatic;
+    const size_t before = Orders().size();
+    control.State().PendingOrders.clear();
+    DropExport(PointRecord("Smith"));
+    host_.ExpectMsgBox(kVbOk, "could not be written to the activity log");
+    Tick();
+    if (!automatic) Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_TRUE(host_.Unused().empty());
+    EXPECT_EQ(Orders().size(), before + 1);
+    EXPECT_EQ(Status(), kSubmitAcceptedText);
+    EXPECT_FALSE(ExportThere());
+    EXPECT_EQ(control.State().PendingOrders.size(), 1u);
+    EXPECT_TRUE(control.State().ScanReady);
+    EXPECT_FALSE(Panel().btnSubmit.Visible());
+    std::filesystem::remove(log_file);
+  }
+}
+
+TEST_F(OrderRoad, AnExportPointWritesWhileTheLastIsSentStays) {
+  auto* http = new AfterSubmit;
+  http_.reset(http);
+  LoggedIn();
+  Settings().PromptForProduct = false;
+  Settings().DefaultProductID = "101";
+  http->then = [&] {
+    http->then = {};
+    DropExport(PointRecord("Johnson"));
+  };
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_EQ(Orders().size(), 1u);
+  ASSERT_TRUE(ExportThere());
+  Tick();
+  ASSERT_EQ(Orders().size(), 2u);
+  EXPECT_THAT(Orders()[1].data, HasSubstr("Johnson"));
+  EXPECT_FALSE(ExportThere());
+}
+
+TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
+  constexpr int kOrders = 12;
+  MainForm& first = LoggedIn();
+  auto automatic = [](UserSettings& settings) {
+    settings.PromptForProduct = false;
+    settings.PromptForCreditCard = false;
+    settings.AskRequestType = false;
+    settings.DefaultProductID = "101";
+  };
+  automatic(Settings());
+  const std::string export_file = first.State().Los.link.ExportFolder + "TELMARO.EXP";
+  std::atomic<bool> point_done = false;
+  std::atomic<bool> second_ready = false;
+  std::atomic<bool> failed = false;  // a page failed: everyone stops
+  std::string second_failure;
+
+  // A second page of the same user, on its own thread with its own loop.
+  std::thread second_page([&] {
+    try {
+      ManualLoopClock clock;
+      EventLoop loop(clock);
+      TestHost host;
+      testing::FakeContainer container;
+      SettingsStore store(OpenSettingsBackend(sandbox_.SettingsFile()));
+      std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
+      MainForm second(ControlServices{host, container, wall_clock_, store, *http, workstation_});
+      second.OnMailboxCheck([](MainForm&) {});
+      second.UserControl_Initialize();
+      second.Show();
+      PropertyBag page;
+      page.Write("ProviderID", "DEMO");
+      page.Write("SubscriberID", "1001");
+      page.Write("UserID", "officer");
+      page.Write("URL", server_.BaseUrl());
+      second.UserControl_ReadProperties(page);
+      automatic(second.State().session.Settings);
+      second_ready = true;
+      while (!point_done && !failed) second.ScanTimer_Timer();
+      if (!host.Failures().empty()) second_failure = host.Failures().front();
+    } catch (const std::exception& error) {
+      second_failure = error.what();
+      failed = true;
+    }
+  });
+  // Point writes the next order once the last is gone.
+  std::thread point([&] {
+    const auto gone = [&] {
+      while (sandbox_.Files().IsFile(export_file) && !failed) std::this_thread::yield();
+    };
+    while (!second_ready && !failed) std::this_thread::yield();
+    for (int i = 0; i < kOrders && !failed; ++i) {
+      gone();
+      // Whole at once, its time already a second old, as one write of Point's leaves it.
+      const std::filesystem::path file = *sandbox_.Files().ToHost(export_file);
+      std::filesystem::path next = file;
+      next += ".new";
+      std::ofstream(next) << PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x'))
+                          << "\r\n";
+      std::filesystem::last_write_time(
+          next, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
+      std::filesystem::rename(next, file);
+    }
+    gone();
+    point_done = true;
+  });
+  try {
+    while (!point_done && !failed) Tick();
+  } catch (...) {
+    failed = true;
+    point.join();
+    second_page.join();
+    throw;
+  }
+  point.join();
+  second_page.join();
+  EXPECT_EQ(second_failure, "");
+  std::multiset<std::string> sent;
+  for (const sandbox::SandboxOrder& order : Orders()) sent.insert(order.data);
+  EXPECT_EQ(sent.size(), static_cast<size_t>(kOrders));
+  for (const std::string& data : sent) EXPECT_EQ(sent.count(data), 1u) << data;
 }
 
 }  // namespace

@@ -69,11 +69,25 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   EXPECT_EQ(Store().GetSetting("LastLogin", "Provider"), "DEMO");
   // The Point import templates wait in the export folder.
   const std::string& export_folder = control.State().Los.link.ExportFolder;
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP")) << export_folder;
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRO.IMP")) << export_folder;
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRONEW.IMP"));
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_TRUE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "Click here for setup options");
+}
+
+// The settings reload makes an empty provider "0"; the export folder is that provider's, the
+// one the options dialog builds too, not "...Tarnwick\\jdoe\\".
+TEST_F(StartupTest, AnEmptyProviderGetsTheExportFolderOfProviderZero) {
+  MainForm& control = MakeControl();
+  Session& session = control.State().session;
+  session.identity = {"", "1001", "officer", "Pass1234", server_.BaseUrl()};
+  session.LoggedIn = true;
+  Store().SaveSetting("UseCommonExportDir", "01001officer", "False");
+  host_.AlwaysAnswer("Error Downloading Product List", kVbOk);  // no such provider there
+  PrepareLosAfterLogin(control);
+  EXPECT_EQ(session.identity.provider_id, "0");
+  EXPECT_EQ(control.State().Los.link.ExportFolder, session.InstallDir + "0\\officer\\");
 }
 
 TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
@@ -85,10 +99,10 @@ TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
 
   ASSERT_TRUE(control.State().ScanReady);
   const std::string& export_folder = control.State().Los.link.ExportFolder;
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRO.IMP"));
-  EXPECT_TRUE(hostfs::IsFile(export_folder + "KAVRONEW.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRO.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRONEW.IMP"));
   // The export template is written under the vendor's name where Point looks for it.
-  EXPECT_TRUE(hostfs::IsFile(point.CreditDir() + "kavronet.EXP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(point.CreditDir() + "kavronet.EXP"));
   EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 

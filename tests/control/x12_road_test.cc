@@ -19,6 +19,7 @@
 #include "los/recording_program_starter.h"
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
+#include "ui/user_event.h"
 
 namespace tarnwick {
 namespace {
@@ -68,7 +69,7 @@ class X12RoadTest : public testing::SandboxTest {
       fs::permissions(sandbox_.Write(dir + name, text), fs::perms::owner_all);
     }
     control_ = std::make_unique<MainForm>(
-        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
@@ -129,9 +130,9 @@ class X12RoadTest : public testing::SandboxTest {
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
   std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
-  ActivityLog log_{wall_clock_};
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   sandbox::SandboxServer server_;
-  PosixProgramStarter programs_;
+  PosixProgramStarter programs_{sandbox_.Files(), sandbox_.Reaper()};
   testing::RecordingProgramStarter unused_;
   NoRenderer renderer_;
   testing::RecordingPrinter printer_;
@@ -167,8 +168,9 @@ TEST_F(X12RoadTest, OrderGoesOutAndItsReportComesBack) {
   // The tick that sent the order may have asked the mailbox already.
   if (Files("import").empty()) mailbox_->CheckMailbox();
   EXPECT_THAT(Files("import"), ElementsAre("0.200", "0.864"));
-  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.864"), HasSubstr("JOHN SMITH\r\n"));
-  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.200"), HasSubstr("~123456789\r\n"));
+  // The report's data as the server sent it, then CR LF.
+  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.864"), HasSubstr("JOHN SMITH\n"));
+  EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.200"), HasSubstr("SE~7~0001\r\n"));
   EXPECT_THAT(Runs(), ElementsAre("prelink.sh", "postlink.sh done"));
   EXPECT_THAT(State().PendingOrders, IsEmpty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
@@ -284,6 +286,38 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   // Set aside while it waits, so no later tick takes it up twice.
   EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
   EXPECT_THAT(State().PendingOrders, ElementsAre("C:\\X12\\export\\B.833"));
+}
+
+TEST_F(X12RoadTest, AnOrderLeftUnsentGetsItsNameBack) {
+  const std::pair<const char*, std::function<void()>> leavings[] = {
+      {"Setup used",
+       [this] {
+         host_.ExpectModal("Login", [this](Form& dialog) {
+           host_.Perform(dialog, UserEvent::Click("CancelButton"));
+         });
+         control_->lblSetup_Click();
+       }},
+      {"the page closed", [this] { control_->UserControl_Terminate(); }},
+  };
+  State().session.Settings.PromptForCreditCard = true;
+  for (const auto& [what, leave] : leavings) {
+    SCOPED_TRACE(what);
+    State().ScanReady = true;
+    Drop("export/B.833", Order("SINGLE"));
+    control_->ScanTimer_Timer();
+    ASSERT_THAT(Files("export"), ElementsAre("B.833.failed"));
+    leave();
+    EXPECT_THAT(Files("export"), ElementsAre("B.833"));
+    EXPECT_THAT(State().PendingOrders, IsEmpty());
+    // An order again for the next tick.
+    State().session.LoggedIn = true;
+    State().ScanReady = true;
+    control_->ScanTimer_Timer();
+    EXPECT_TRUE(Face().order.btnSubmit.Visible());
+    EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
+    control_->GiveBackOrder();
+    EXPECT_TRUE(Orders().empty());
+  }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   LinkProgramPorts Ports() {
-    return LinkProgramPorts{host_,
+    return LinkProgramPorts{host_, sandbox_.Files(),
                             [this](const std::string& line) {
                               return starter_.StartAndWait(line, kProgramWaitLimit, {});
                             },
@@ -56,27 +56,71 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   TestHost host_;
-  PosixProgramStarter starter_;
+  PosixProgramStarter starter_{sandbox_.Files(), sandbox_.Reaper()};
   LosLinkSettings link_;
   std::vector<std::string> described_;
+  PrelinkLeftRunning left_;
 };
 
 TEST_F(LinkProgramsTest, PrelinkRunsWhenItsTriggerFileIsThere) {
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_));
   EXPECT_THAT(Record(), ElementsAre());
   EXPECT_THAT(described_, ElementsAre());
 
   sandbox_.Write("drive_c/scan/ORDER.TXT", "x");
-  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir, left_));
   EXPECT_THAT(Record(), ElementsAre("started", "pre", "one"));
   EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
 
   // No program configured: nothing starts and the description stays.
   fs::remove(sandbox_.DriveC() / "Program Files/Tarnwick/link/record");
   link_.PrelinkCommand.clear();
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_));
   EXPECT_THAT(Record(), ElementsAre());
   EXPECT_EQ(described_.size(), 2u);
+}
+
+TEST_F(LinkProgramsTest, WithoutAScanFileAnyFileInTheScanFolderTriggers) {
+  link_.ScanFile.clear();
+  fs::create_directories(sandbox_.DriveC() / "scan" / "sub");  // a folder is no order file
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_THAT(Record(), ElementsAre());
+  sandbox_.Write("drive_c/scan/ORDER.DAT", "x");
+  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_THAT(Record(), ElementsAre("started", "pre", "one"));
+}
+
+// A prelink that outlives its wait is left at work on the order file: while it runs no tick
+// starts another, the label is cleared and the time-out is told once.
+TEST_F(LinkProgramsTest, APrelinkLeftRunningIsTheOnlyOneAndItsTimeOutIsToldOnce) {
+  sandbox_.Write("drive_c/scan/ORDER.TXT", "x");
+  int starts = 0;
+  bool running = true;
+  TestHost host;
+  LinkProgramPorts ports{host,
+                         sandbox_.Files(),
+                         [&](const std::string&) {
+                           ++starts;
+                           ProgramRun run;
+                           run.outcome = ProgramRun::Outcome::kTimedOut;
+                           run.pid = 4242;
+                           return run;
+                         },
+                         [this](const std::string& text) { described_.push_back(text); },
+                         kProgramWaitLimit,
+                         [&](int pid) { return pid == 4242 && running; }};
+  host.ExpectMsgBox(kVbOk, "has not ended after 10 minutes");
+  EXPECT_FALSE(RunPrelink(ports, link_, kInstallDir, left_));
+  EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
+  for (int tick = 0; tick < 3; ++tick) EXPECT_FALSE(RunPrelink(ports, link_, kInstallDir, left_));
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(host.MessageBoxes().size(), 1u);
+
+  // Once it has ended, the file still there starts the next one.
+  running = false;
+  host.ExpectMsgBox(kVbOk, "has not ended");
+  RunPrelink(ports, link_, kInstallDir, left_);
+  EXPECT_EQ(starts, 2);
 }
 
 TEST_F(LinkProgramsTest, PostlinkRunsOnceConfigured) {
@@ -103,7 +147,7 @@ TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
     SCOPED_TRACE(c.told);
     TestHost host;
     if (*c.told) host.ExpectMsgBox(kVbOk, c.told);
-    LinkProgramPorts ports{host,
+    LinkProgramPorts ports{host, sandbox_.Files(),
                            [&](const std::string&) {
                              ProgramRun run;
                              run.outcome = c.outcome;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/file_claim.h"
+#include "platform/host_fs.h"
 #include "support/control_error.h"
 #include "testing/sandbox.h"
 
@@ -24,6 +26,16 @@ class OrderFileTest : public testing::SandboxTest {
     const fs::path path = sandbox_.Write("drive_c/Export/ORDER.EXP", head);
     if (size > head.size()) fs::resize_file(path, size);
     return path;
+  }
+
+  // Reads the order file as the scan does: through a claim on it when `claimed`, else by path.
+  std::optional<std::string> Read(const std::string& path, bool first_line, bool claimed) {
+    FileClaim claim;
+    if (claimed) {
+      std::optional<FileClaim> taken = FileClaim::Try(*sandbox_.Files().ToHost(path));
+      if (taken) claim = std::move(*taken);
+    }
+    return ReadOrderFile(sandbox_.Files(), claim, path, first_line);
   }
 };
 
@@ -47,13 +59,14 @@ TEST_F(OrderFileTest, BoundsAndFirstLines) {
       {"Point's record longer than the bound", "1\tSMITH", kOver, true, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    for (const bool claimed : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (claimed ? ", claimed" : ""));
     WriteOrder(c.head, c.size);
     if (c.read) {
-      EXPECT_EQ(ReadOrderFile("C:\\Export\\ORDER.EXP", c.first_line), c.read);
+      EXPECT_EQ(Read("C:\\Export\\ORDER.EXP", c.first_line, claimed), c.read);
     } else {
       try {
-        ReadOrderFile("C:\\Export\\ORDER.EXP", c.first_line);
+        Read("C:\\Export\\ORDER.EXP", c.first_line, claimed);
         ADD_FAILURE() << "read";
       } catch (const ControlError& error) {
         EXPECT_EQ(error.Number(), kErrPathFileAccess);
@@ -63,8 +76,9 @@ TEST_F(OrderFileTest, BoundsAndFirstLines) {
       }
       EXPECT_EQ(fs::file_size(sandbox_.DriveC() / "Export/ORDER.EXP"), c.size);
     }
+    }
   }
-  EXPECT_EQ(ReadOrderFile("C:\\Export\\MISSING.EXP", true), std::nullopt);
+  EXPECT_EQ(Read("C:\\Export\\MISSING.EXP", true, false), std::nullopt);
 }
 
 TEST_F(OrderFileTest, LinksAreFollowedOnlyInsideTheDrive) {
@@ -73,15 +87,28 @@ TEST_F(OrderFileTest, LinksAreFollowedOnlyInsideTheDrive) {
   fs::create_symlink(sandbox_.DriveC() / "Export/real.833", sandbox_.DriveC() / "Export/in.833");
   fs::create_symlink(sandbox_.Root() / "elsewhere/secret.txt",
                      sandbox_.DriveC() / "Export/out.833");
-  EXPECT_EQ(ReadOrderFile("C:\\Export\\in.833", false), "ST~833\r\n");
-  try {
-    ReadOrderFile("C:\\Export\\out.833", false);
-    ADD_FAILURE() << "a link out of the drive was read";
-  } catch (const ControlError& error) {
-    EXPECT_THAT(error.Description(),
-                HasSubstr("C:\\Export\\out.833 is a link that leads out of "
-                          "its folder's drive (to " +
-                          (sandbox_.Root() / "elsewhere/secret.txt").string()));
+  // A folder on the way that is a link out of the drive: the file in it can be claimed (only a
+  // last link stops a claim), and is still not read.
+  fs::create_directory_symlink(sandbox_.Root() / "elsewhere", sandbox_.DriveC() / "Linked");
+  EXPECT_EQ(Read("C:\\Export\\in.833", false, false), "ST~833\r\n");
+  const struct {
+    const char* path;
+    bool claimed;
+  } outside[] = {{"C:\\Export\\out.833", false},
+                 {"C:\\Export\\out.833", true},
+                 {"C:\\Linked\\secret.txt", false},
+                 {"C:\\Linked\\secret.txt", true}};
+  for (const auto& c : outside) {
+    SCOPED_TRACE(std::string(c.path) + (c.claimed ? ", claimed" : ""));
+    try {
+      Read(c.path, false, c.claimed);
+      ADD_FAILURE() << "a link out of the drive was read";
+    } catch (const ControlError& error) {
+      EXPECT_THAT(error.Description(),
+                  HasSubstr(std::string(c.path) + " is a link that leads out of "
+                            "its folder's drive (to " +
+                            (sandbox_.Root() / "elsewhere/secret.txt").string()));
+    }
   }
   EXPECT_TRUE(fs::is_symlink(sandbox_.DriveC() / "Export/out.833"));
 }

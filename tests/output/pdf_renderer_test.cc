@@ -38,7 +38,7 @@ class PdfRendererTest : public testing::SandboxTest {};
 TEST_F(PdfRendererTest, AReportPagePrintsNoLocalFile) {
   const fs::path secret = sandbox_.Write("secret.html", "<p>LOCALSECRET4711</p>");
   sandbox_.Write("secret.txt", "LOCALSECRET4712");
-  PosixProgramStarter programs;
+  PosixProgramStarter programs{sandbox_.Files(), sandbox_.Reaper()};
   ChromiumPdfRenderer renderer(programs);
   std::string error;
   const std::string html =

@@ -101,7 +101,7 @@ TEST_F(FileTrustTest, NothingOfAnotherUsersFolderRunsOrIsRead) {
             0);
 
   // Run from the other user's folder: refused, the program names its owner.
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files(), sandbox_.Reaper()};
   const ProgramRun run = starter.StartAndWait((foreign / "prelink.sh").string(),
                                               std::chrono::minutes(1), std::stop_token());
   EXPECT_EQ(run.outcome, ProgramRun::Outcome::kCannotStart);
@@ -130,7 +130,7 @@ TEST_F(FileTrustTest, NothingOfAnotherUsersFolderRunsOrIsRead) {
   TestHost host;
   host.ExpectMsgBox(kVbOk, "does not read the LOS settings from");
   LosLinkSettings link;
-  EXPECT_TRUE(LoadLosSettings(host, foreign.string() + "/", link));
+  EXPECT_TRUE(LoadLosSettings(host, sandbox_.Files(), foreign.string() + "/", link));
   ASSERT_EQ(host.MessageBoxes().size(), 1u);
   EXPECT_THAT(host.MessageBoxes()[0].text,
               HasSubstr("does not read the LOS settings from " + foreign.string() + "/LOS.ini"));
@@ -146,13 +146,13 @@ TEST_F(FileTrustTest, PointFilesOthersMayChangeAreNotRead) {
   sandbox_.Write("drive_c/WINPOINT/WINPOINT.EXE", "MZ");
   sandbox_.Write("drive_c/WINPOINT/INTRFACE/CREDIT/kavronet.EXP", "not patched");
   sandbox_.Write("drive_c/WINPOINT/INTRFACE/CREDIT/kavronet.VND", "[Interface]\r\n");
-  PointEnvironment point = DiscoverPointEnvironment();
+  PointEnvironment point = DiscoverPointEnvironment(sandbox_.Files());
   ASSERT_TRUE(point.PointInstalled);
   EXPECT_EQ(point.Refused, "");
 
   fs::permissions(sandbox_.DriveC() / "WINPOINT/INTRFACE/CREDIT", fs::perms(0777));
   std::vector<std::string> messages;
-  PatchInterfaceFiles(point, "kavronet.vnd", "https://reports.example/", "C:\\Export\\",
+  PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd", "https://reports.example/", "C:\\Export\\",
                       [&](const std::string& text, const std::string&, LosMessageIcon) {
                         messages.push_back(text);
                       });
@@ -162,7 +162,7 @@ TEST_F(FileTrustTest, PointFilesOthersMayChangeAreNotRead) {
   EXPECT_EQ(sandbox_.Read("drive_c/WINPOINT/INTRFACE/CREDIT/kavronet.VND"), "[Interface]\r\n");
 
   fs::permissions(sandbox_.DriveC() / "windows", fs::perms(0777));
-  point = DiscoverPointEnvironment();
+  point = DiscoverPointEnvironment(sandbox_.Files());
   EXPECT_FALSE(point.PointInstalled);
   EXPECT_THAT(point.Refused,
               HasSubstr("does not read Point's folders from C:\\windows\\winpoint.ini"));

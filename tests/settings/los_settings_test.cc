@@ -127,7 +127,7 @@ TEST_F(LosSettingsTest, TheLoadFollowsTheFileAndStopsAtTheFirstGap) {
     }
 
     LosLinkSettings settings = kEarlier;
-    EXPECT_EQ(LoadLosSettings(host_, install_dir, settings), c.incomplete);
+    EXPECT_EQ(LoadLosSettings(host_, sandbox_.Files(), install_dir, settings), c.incomplete);
     EXPECT_EQ(settings, Expand(c.settings, install_dir));
     // The LOS's export and import folders are made when they are read.
     EXPECT_EQ(fs::is_directory(folder / "Export"), !settings.ExportFolder.empty());
@@ -150,7 +150,7 @@ TEST_F(LosSettingsTest, AScanFolderThatIsNotThereIsAnError) {
             scan_line +
             "\r\n[ABC Prelink]\r\nCommand1=pre.exe\r\n[ABC Setup]\r\nCommand1=s.exe\r\n");
     LosLinkSettings settings = kEarlier;
-    EXPECT_TRUE(LoadLosSettings(host, install_dir, settings));
+    EXPECT_TRUE(LoadLosSettings(host, sandbox_.Files(), install_dir, settings));
     ASSERT_EQ(host.MessageBoxes().size(), 1u);
     EXPECT_EQ(host.MessageBoxes()[0].text,
               "Error -1024: Scan/Prelink Import directory does not exist or the path is not valid "
@@ -172,10 +172,10 @@ TEST_F(LosSettingsTest, ReloadingSetsLosReadyToTheNegation) {
   const std::string install_dir = "C:\\Program Files\\Tarnwick\\";
   LosState state;
   // No LOS.ini: nothing to load counts as complete.
-  EXPECT_TRUE(ReloadLosLink(host_, install_dir, state));
+  EXPECT_TRUE(ReloadLosLink(host_, sandbox_.Files(), install_dir, state));
   sandbox_.Write("drive_c/Program Files/Tarnwick/LOS.ini",
                  "[Current LOS]\r\nLOSFILETYPE=ABC\r\n[ABC Settings]\r\nScan Path=C:\\\r\n");
-  EXPECT_FALSE(ReloadLosLink(host_, install_dir, state));
+  EXPECT_FALSE(ReloadLosLink(host_, sandbox_.Files(), install_dir, state));
   EXPECT_FALSE(state.LosReady);
   EXPECT_EQ(state.link.ScanPath, "C:\\");
 }
@@ -186,18 +186,18 @@ TEST_F(LosSettingsTest, TheChoiceAndThePageAddressAreRecorded) {
   const std::string original =
       "[Current LOS]\r\nLOSFILETYPE=ABC\r\n[ABC Install]\r\nDate=3/1/2024\r\n";
   sandbox_.Write(ini, original);
-  EXPECT_TRUE(RecordLosType(install_dir, "ABC"));
+  EXPECT_TRUE(RecordLosType(sandbox_.Files(), install_dir, "ABC"));
   EXPECT_EQ(sandbox_.Read(ini), original);
-  EXPECT_EQ(InstalledLosDate(install_dir, "ABC"), "3/1/2024");
-  EXPECT_EQ(InstalledLosDate(install_dir, "XYZ"), "");
+  EXPECT_EQ(InstalledLosDate(sandbox_.Files(), install_dir, "ABC"), "3/1/2024");
+  EXPECT_EQ(InstalledLosDate(sandbox_.Files(), install_dir, "XYZ"), "");
 
-  EXPECT_TRUE(RecordLosType(install_dir, "XYZ"));
+  EXPECT_TRUE(RecordLosType(sandbox_.Files(), install_dir, "XYZ"));
   SessionIdentity identity;
   identity.provider_id = "DEMO";
   identity.subscriber_id = "1001";
   identity.user_id = "jsmith";
   identity.url = "https://credit.example/";
-  EXPECT_TRUE(RecordLosPageUrl(install_dir, identity));
+  EXPECT_TRUE(RecordLosPageUrl(sandbox_.Files(), install_dir, identity));
   EXPECT_EQ(sandbox_.Read(ini),
             "[Current LOS]\r\nLOSFILETYPE=XYZ\r\n[ABC Install]\r\nDate=3/1/2024\r\n"
             "[Tarnwick Settings]\r\n"

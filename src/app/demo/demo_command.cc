@@ -36,10 +36,11 @@ void PrepareDemoUser(const std::string& base_url, bool x12) {
 
 // The report road of the demo: a sample order waits for the person to send it; its report
 // comes back into Point and is printed. Returns what to tell the person.
-std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions& host) {
+std::string PrepareDemoReports(const HostFiles& files, const std::string& base_url,
+                               web::WebHostOptions& host) {
   SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
   const SessionIdentity identity{kProvider, kSubscriber, kUser, "", base_url};
-  const std::string borrower_file = PlaceSampleOrder(identity);
+  const std::string borrower_file = PlaceSampleOrder(files, identity);
   const std::string printing = ChooseDemoPrinter(
       store, identity, ResolveSettingsPath("").parent_path() / "printed", host.print_folder);
   return "A sample order for " + borrower_file +
@@ -52,13 +53,14 @@ std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions&
 
 int RunDemo(DemoOptions options) {
   try {
-    std::string program = LayOutPointWorkspace();
-    const std::string x12_los = LayOutX12Workspace(kDefaultInstallDir);
+    const HostFiles files(options.run.host.drives);
+    std::string program = LayOutPointWorkspace(files);
+    const std::string x12_los = LayOutX12Workspace(files, kDefaultInstallDir);
     sandbox::SandboxServer sandbox;
     sandbox.Start(options.sandbox_port);
     const std::string base_url = sandbox.BaseUrl();
     PrepareDemoUser(base_url, options.x12);
-    const std::string reports = PrepareDemoReports(base_url, options.run.host);
+    const std::string reports = PrepareDemoReports(files, base_url, options.run.host);
 
     std::string sandbox_origin = base_url.substr(0, base_url.size() - 1);
     options.run.allow_origins.push_back(sandbox_origin);

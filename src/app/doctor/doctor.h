@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_fs.h"
 #include "platform/http_client.h"
 
 namespace tarnwick::doctor {
@@ -38,9 +39,10 @@ struct DoctorInputs {
   std::string setup_error;  // the workstation options could not be applied: why
   std::string url;          // the provider's server, "" when the page names it
   int port = 0;             // the agent's port
+  HostFiles files{};        // the drive map the options name
 };
 
-// Runs every check against the current drive map and settings file.
+// Runs every check against the inputs' drive map and the settings file.
 std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes);
 
 // Prints one line per finding; returns the exit status (1 when any check failed).

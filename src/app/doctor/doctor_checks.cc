@@ -46,11 +46,11 @@ void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<F
     out.push_back(Fail("Drive map", inputs.setup_error));
     return;
   }
-  const auto map = DriveMap::Current();
+  const DriveMap& map = inputs.files.Drives();
   std::vector<std::string> drives;
   bool all_there = true;
-  for (char letter : map->Letters()) {
-    const fs::path folder = *map->FolderOf(letter);
+  for (char letter : map.Letters()) {
+    const fs::path folder = *map.FolderOf(letter);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
       std::optional<fs::path> fallback;
@@ -104,16 +104,16 @@ void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<F
 
 // Point is there when winpoint.ini names its program folder and its credit interface folder
 // holds the templates; each missing piece is said by name.
-void CheckPoint(std::vector<Finding>& out) {
+void CheckPoint(const HostFiles& files, std::vector<Finding>& out) {
   const std::string ini = std::string(hostfs::kWindowsDirectory) + "\\winpoint.ini";
-  if (!FileExists(ini)) {
+  if (!FileExists(files, ini)) {
     out.push_back(Note("Point", fmt::format("not found ({} is missing); if Point is installed "
                                             "under Wine, name its prefix with wine-prefix = "
                                             "FOLDER in agent.conf",
                                             ini)));
     return;
   }
-  const PointEnvironment point = DiscoverPointEnvironment();
+  const PointEnvironment point = DiscoverPointEnvironment(files);
   if (!point.Refused.empty()) {
     out.push_back(Fail("Point", point.Refused));
     return;
@@ -122,8 +122,8 @@ void CheckPoint(std::vector<Finding>& out) {
     out.push_back(Ok("Point", fmt::format("found; orders are read from {}", point.PointCreditDir)));
     return;
   }
-  const std::string application = GetIniValue(ini, "Directories", "Application", "");
-  if (!FileExists(application + "\\WINPOINT.EXE")) {
+  const std::string application = GetIniValue(files, ini, "Directories", "Application", "");
+  if (!FileExists(files, application + "\\WINPOINT.EXE")) {
     out.push_back(Fail("Point", fmt::format("{} names the program folder \"{}\", which holds no "
                                             "WINPOINT.EXE: repair the Point installation or its "
                                             "[Directories] Application entry",
@@ -138,15 +138,19 @@ void CheckPoint(std::vector<Finding>& out) {
 
 // The install folders this workstation's settings name (the default one, and each user's
 // own), with what the agent reads and runs there: nothing of it may be another user's.
-void CheckInstallFolders(std::vector<Finding>& out) {
+void CheckInstallFolders(const HostFiles& files, std::vector<Finding>& out) {
   std::vector<std::string> folders = {kDefaultInstallDir};
   try {
     const fs::path file = ResolveSettingsPath("");
     std::error_code ec;
     if (fs::exists(file, ec)) {
       SettingsStore store(OpenSettingsBackend(file));
-      for (const std::string& section : store.ListSections()) {
-        const std::string folder = store.GetSetting(section, "InstallDir", "");
+      // Each user's own (keyed by user) and the workstation default's.
+      std::vector<std::string> named = {store.GetSetting("UserDefaults", "InstallDir", "")};
+      for (const SettingValue& value : store.GetAllSettings("InstallDir")) {
+        named.push_back(value.value);
+      }
+      for (const std::string& folder : named) {
         if (folder.empty() || std::find(folders.begin(), folders.end(), folder) != folders.end()) {
           continue;
         }
@@ -159,11 +163,11 @@ void CheckInstallFolders(std::vector<Finding>& out) {
   bool refused = false;
   for (std::string folder : folders) {
     if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
-    if (!hostfs::IsDirectory(folder)) continue;
-    std::vector<std::string> files = {LosIniPath(folder)};
-    for (const std::string& name : hostfs::List(folder + "*.*")) files.push_back(folder + name);
-    for (const std::string& file : files) {
-      if (auto why = OtherUserControlOf(file)) {
+    if (!files.IsDirectory(folder)) continue;
+    std::vector<std::string> inside = {LosIniPath(folder)};
+    for (const std::string& name : files.List(folder + "*.*")) inside.push_back(folder + name);
+    for (const std::string& file : inside) {
+      if (auto why = OtherUserControlOf(files, file)) {
         out.push_back(
             Fail("Install folder", OtherUserControlMessage(file, "read or run anything of", *why)));
         refused = true;
@@ -300,8 +304,8 @@ std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes)
   std::vector<Finding> findings;
   CheckDrives(inputs, probes, findings);
   if (inputs.setup_error.empty()) {
-    CheckPoint(findings);
-    CheckInstallFolders(findings);
+    CheckPoint(inputs.files, findings);
+    CheckInstallFolders(inputs.files, findings);
   }
   CheckSettings(findings);
   CheckProvider(inputs, probes, findings);

@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include "control/activity_log.h"
 #include "control/mailbox_cycle.h"
 #include "control/x12_road.h"
 #include "output/cups_printer.h"
@@ -32,8 +31,9 @@ ControlInstance::~ControlInstance() {
 }
 
 void ControlInstance::Body(EventLoop& loop) {
+  Workstation& workstation = *setup_.workstation;
   WebPageHost host(
-      loop, [this](PageNotice notice) { AddNotice(std::move(notice)); },
+      loop, workstation.Files(), [this](PageNotice notice) { AddNotice(std::move(notice)); },
       [this](const std::string& line) { Note(line); });
   WebContainer container(setup_.document_url, setup_.first_window);
   // A failure of the control's own code is written to the console and the control goes
@@ -53,10 +53,9 @@ void ControlInstance::Body(EventLoop& loop) {
     HttpClientOptions http_options;
     http_options.abort = &closing_;
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
-    MainForm form(
-        ControlServices{host, container, wall_clock_, store, *http, ActivityLog::Process()});
+    MainForm form(ControlServices{host, container, wall_clock_, store, *http, workstation});
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.
-    PosixProgramStarter programs(setup_.wine);
+    PosixProgramStarter programs(form.Files(), workstation.Reaper(), setup_.wine);
     ChromiumPdfRenderer renderer(programs);
     CupsPrinter cups;
     FolderPrinter folder(setup_.print_folder);

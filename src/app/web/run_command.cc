@@ -67,8 +67,9 @@ int RunAgent(RunCommandOptions options) {
     }
     options.host.allowed_origins.push_back(*origin);
   }
-  static std::mutex console;
-  options.host.note = [](const std::string& line) {
+  // Outlives the host below, and with it every control that writes a line.
+  std::mutex console;
+  options.host.note = [&console](const std::string& line) {
     std::lock_guard lock(console);
     std::cerr << line << std::endl;
   };
