@@ -25,8 +25,8 @@ class SettingsImportTest : public testing::SandboxTest {
   std::filesystem::path File(const std::string& section, const std::string& key,
                              const std::string& value) {
     return sandbox_.Write("in.reg", std::string(kRegFileHeader) + "\r\n\r\n[" +
-                                        std::string(kRegBranchKey) + "\\" + section + "]\r\n\"" + key +
-                                        "\"=\"" + value + "\"\r\n");
+                                        std::string(kRegBranchKey) + "\\" + section + "]\r\n\"" +
+                                        key + "\"=\"" + value + "\"\r\n");
   }
 };
 
@@ -42,13 +42,11 @@ TEST_F(SettingsImportTest, MovingTheInstallFolderAsksFirst) {
   };
   const Case cases[] = {
       {"install folder, no answer", "InstallDir", "", "/home/other/evil/", "", false, false},
-      {"install folder, answered no", "InstallDir", "", "/home/other/evil/", "n\n", false,
-       false},
-      {"install folder, answered yes", "InstallDir", "", "/home/other/evil/", "yes\n", false,
-       true},
+      {"install folder, answered no", "InstallDir", "", "/home/other/evil/", "n\n", false, false},
+      {"install folder, answered yes", "InstallDir", "", "/home/other/evil/", "yes\n", false, true},
       {"install folder, --yes", "InstallDir", "", "/home/other/evil/", "", true, true},
-      {"workstation's install folder", "UserDefaults", "InstallDir", "/home/other/evil/", "",
-       false, false},
+      {"workstation's install folder", "UserDefaults", "InstallDir", "/home/other/evil/", "", false,
+       false},
       {"custom folder switched on", "UseCustomDir", "", "True", "", false, false},
       {"current LOS", "LOS", "default", "other", "", false, false},
       {"an ordinary setting", "AutoPrint", "", "True", "", false, true},

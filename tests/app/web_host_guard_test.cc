@@ -2,6 +2,8 @@
 // control's token, only allowed origins embedding or opening the control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/web/request_guard.h"
 #include "app/web_host_fixture.h"
 #include "platform/http_client_encoding.h"
@@ -111,7 +113,10 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
     ASSERT_TRUE(control);
     EXPECT_EQ(control->status, c.status);
   }
-  EXPECT_EQ(host_.Instances().Count(), localhost == 200 ? 4u : 2u);
+  // One control for each Host the agent answers.
+  const auto answered = std::count_if(std::begin(cases), std::end(cases),
+                                      [](const Case& c) { return c.status == 200; });
+  EXPECT_EQ(host_.Instances().Count(), static_cast<size_t>(answered));
 }
 
 // The agent's address shows a link to the control; only loading /control makes one.

@@ -60,22 +60,22 @@ TEST_F(OrderFileTest, BoundsAndFirstLines) {
   };
   for (const Case& c : cases) {
     for (const bool claimed : {false, true}) {
-    SCOPED_TRACE(std::string(c.what) + (claimed ? ", claimed" : ""));
-    WriteOrder(c.head, c.size);
-    if (c.read) {
-      EXPECT_EQ(Read("C:\\Export\\ORDER.EXP", c.first_line, claimed), c.read);
-    } else {
-      try {
-        Read("C:\\Export\\ORDER.EXP", c.first_line, claimed);
-        ADD_FAILURE() << "read";
-      } catch (const ControlError& error) {
-        EXPECT_EQ(error.Number(), kErrPathFileAccess);
-        EXPECT_THAT(error.Description(), HasSubstr("C:\\Export\\ORDER.EXP is " +
-                                                   std::string(c.first_line ? "a record " : "") +
-                                                   "larger than 16 MB, far beyond any order"));
+      SCOPED_TRACE(std::string(c.what) + (claimed ? ", claimed" : ""));
+      WriteOrder(c.head, c.size);
+      if (c.read) {
+        EXPECT_EQ(Read("C:\\Export\\ORDER.EXP", c.first_line, claimed), c.read);
+      } else {
+        try {
+          Read("C:\\Export\\ORDER.EXP", c.first_line, claimed);
+          ADD_FAILURE() << "read";
+        } catch (const ControlError& error) {
+          EXPECT_EQ(error.Number(), kErrPathFileAccess);
+          EXPECT_THAT(error.Description(), HasSubstr("C:\\Export\\ORDER.EXP is " +
+                                                     std::string(c.first_line ? "a record " : "") +
+                                                     "larger than 16 MB, far beyond any order"));
+        }
+        EXPECT_EQ(fs::file_size(sandbox_.DriveC() / "Export/ORDER.EXP"), c.size);
       }
-      EXPECT_EQ(fs::file_size(sandbox_.DriveC() / "Export/ORDER.EXP"), c.size);
-    }
     }
   }
   EXPECT_EQ(Read("C:\\Export\\MISSING.EXP", true, false), std::nullopt);
@@ -105,7 +105,8 @@ TEST_F(OrderFileTest, LinksAreFollowedOnlyInsideTheDrive) {
       ADD_FAILURE() << "a link out of the drive was read";
     } catch (const ControlError& error) {
       EXPECT_THAT(error.Description(),
-                  HasSubstr(std::string(c.path) + " is a link that leads out of "
+                  HasSubstr(std::string(c.path) +
+                            " is a link that leads out of "
                             "its folder's drive (to " +
                             (sandbox_.Root() / "elsewhere/secret.txt").string()));
     }

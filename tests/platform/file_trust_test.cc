@@ -152,7 +152,8 @@ TEST_F(FileTrustTest, PointFilesOthersMayChangeAreNotRead) {
 
   fs::permissions(sandbox_.DriveC() / "WINPOINT/INTRFACE/CREDIT", fs::perms(0777));
   std::vector<std::string> messages;
-  PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd", "https://reports.example/", "C:\\Export\\",
+  PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd", "https://reports.example/",
+                      "C:\\Export\\",
                       [&](const std::string& text, const std::string&, LosMessageIcon) {
                         messages.push_back(text);
                       });
