@@ -144,6 +144,10 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
   settings_import_cmd_->add_option("FILE", settings_file_, "The .reg file to read")
       ->required()
       ->check(CLI::ExistingFile);
+  settings_import_cmd_->add_flag(
+      "--yes", settings_yes_,
+      "Import without asking when the file moves the install folder (the folder the LOS's "
+      "programs run from)");
 
   doctor_cmd_ = cli_.add_subcommand(
       "doctor",
@@ -253,7 +257,8 @@ int CommandLine::Run() {
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
   if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
-  if (*settings_import_cmd_) return ImportSettingsFile(settings_file_, std::cout, std::cerr);
+  if (*settings_import_cmd_)
+    return ImportSettingsFile(settings_file_, std::cin, std::cout, std::cerr, settings_yes_);
   if (*doctor_cmd_) {
     return doctor::RunDoctor({workstation_.wine_prefix, setup_error_, doctor_options_.host.url,
                               doctor_options_.host.port, HostFiles(drives_)});

@@ -72,6 +72,7 @@ class CommandLine {
   CLI::App* settings_export_cmd_ = nullptr;
   CLI::App* settings_import_cmd_ = nullptr;
   std::string settings_file_;
+  bool settings_yes_ = false;
   CLI::App* doctor_cmd_ = nullptr;
 };
 

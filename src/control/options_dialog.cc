@@ -303,6 +303,8 @@ void Options::OKButton_Click() {
   if (!Get<Frame>("frameInterface").Visible()) {
     ShowLosLoad(ports_.host, ReloadLosLink(ports_.files, session_.InstallDir, context_.los));
     Close();
+  } else if (!context_.point.Refused.empty()) {
+    ports_.host.MsgBox(context_.point.Refused, kVbCritical);
   } else if (!context_.point.PointInstalled) {
     ports_.host.MsgBox(
         "Unable to find the winpoint.ini file. The Tarnwick will not function correctly with "

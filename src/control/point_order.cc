@@ -4,6 +4,7 @@
 
 #include "control/main_form.h"
 #include "control/order_request.h"
+#include "los/order_file.h"
 #include "los/point_export.h"
 #include "platform/host_fs.h"
 #include "server/product_list.h"
@@ -24,8 +25,7 @@ void MainForm::LoadPointExport() {
 
   face_.ShowStatus("Opening Export File");
   // Read through the claim: the file the tick claimed, even if Point has written another.
-  std::optional<std::string> bytes =
-      order.Claim.Held() ? order.Claim.Read() : files_.ReadFile(file_path);
+  std::optional<std::string> bytes = ReadOrderFile(files_, order.Claim, file_path, true);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +

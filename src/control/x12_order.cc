@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "control/main_form.h"
+#include "los/order_file.h"
 #include "platform/host_fs.h"
 #include "server/product_file.h"
 #include "support/control_error.h"
@@ -66,8 +67,16 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   panel.cmbProducts.SetVisible(false);
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes =
-      order.Claim.Held() ? order.Claim.Read() : files_.ReadFile(file_path);
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadOrderFile(files_, order.Claim, file_path, false);
+  } catch (const ControlError& error) {
+    // Too large to be an order, or a link out of the drive: set aside, so that no tick
+    // takes it up again, and never sent.
+    const std::string kept = KeepOrderFile(files_, file_path);
+    if (kept.empty()) throw;
+    throw WithKeptFile(error, kept);
+  }
   if (bytes && bytes->empty()) {
     // The file stays; the LOS can export again and the person continue.
     face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");

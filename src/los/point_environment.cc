@@ -2,6 +2,7 @@
 #include "los/point_environment.h"
 
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "settings/setting_text.h"
 
 namespace tarnwick {
@@ -10,6 +11,10 @@ PointEnvironment DiscoverPointEnvironment(const HostFiles& files, std::string_vi
   PointEnvironment point;
   std::string ini = std::string(windows_dir) + "\\winpoint.ini";
   if (!FileExists(files, ini)) return point;
+  if (auto why = OtherUserControlOf(files, ini)) {
+    point.Refused = OtherUserControlMessage(ini, "read Point's folders from", *why);
+    return point;
+  }
   std::string application = GetIniValue(files, ini, "Directories", "Application", "");
   if (!FileExists(files, application + "\\WINPOINT.EXE")) return point;
 

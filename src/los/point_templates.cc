@@ -12,6 +12,7 @@
 #include "los/resources.h"
 #include "los/template_file.h"
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
@@ -119,6 +120,14 @@ bool PatchInterfaceFiles(const HostFiles& files, const PointEnvironment& point,
       {kTemplateOutputFile, order_file},
   };
   for (const std::string& folder : {point.PointCreditDir, point.PointServiceDir}) {
+    // Point runs what its templates name: none is read or patched where another user could
+    // have changed it.
+    if (auto why = OtherUserControlOf(files, folder)) {
+      show_message(fmt::format("Error {}: {}", kErrPathFileAccess,
+                               OtherUserControlMessage(folder, "patch the templates in", *why)),
+                   kPatchErrorTitle, LosMessageIcon::kCritical);
+      continue;
+    }
     std::string stem = folder + base;
     if (FileExists(files, stem + ".EXP")) {
       try {

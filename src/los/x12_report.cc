@@ -51,7 +51,7 @@ std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
   const std::string report_file = NextX12ReportFile(files, import_folder);
   log("Saving " + report_file);
   step = "SaveImportFile";
-  files.WriteFile(report_file, X12FileBytes(report.data));
+  files.WriteFileDurably(report_file, X12FileBytes(report.data));
 
   step = "CheckPrintImage";
   log("Found " + std::to_string(report.print_images.size()) + " printimages");
@@ -62,7 +62,7 @@ std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
     if (!image_file.ends_with(kPrintImageExtension)) continue;
     log("Saving " + image_file);
     step = "SavePrintImage";
-    files.WriteFile(image_file, X12FileBytes(image.content));
+    files.WriteFileDurably(image_file, X12FileBytes(image.content));
   }
   return report_file;
 }

@@ -75,6 +75,10 @@ std::optional<std::string> FileClaim::Read() const {
   }
 }
 
+BoundedRead FileClaim::Read(std::size_t limit, bool first_line) const {
+  return ReadBoundedFrom(fd_, limit, first_line);
+}
+
 void FileClaim::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

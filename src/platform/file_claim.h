@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/bounded_read.h"
+
 namespace tarnwick {
 
 class FileClaim {
@@ -32,6 +34,8 @@ class FileClaim {
   bool Names(const std::filesystem::path& path) const;
   // The claimed file's bytes; none when they cannot be read.
   std::optional<std::string> Read() const;
+  // The claimed file's bytes, at most `limit` of them (with `first_line`, only its first line).
+  BoundedRead Read(std::size_t limit, bool first_line) const;
   // Lets the file go: another claimant may take it up.
   void Release();
 

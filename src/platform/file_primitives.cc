@@ -68,7 +68,14 @@ std::string ShortPathOf(const HostFiles& files, std::string_view path) {
 bool EnsureDirectory(const HostFiles& files, std::string_view path, bool create) {
   if (files.IsDirectory(path)) return true;
   if (!create) return false;
-  // Host paths (LOS.ini may hold them) are split at "/", Windows paths at "\".
+  // Host paths (LOS.ini may hold them) are split at "/" and, as the drive map reads them, at
+  // "\" too (the system joins names to a folder with "\"); Windows paths at "\".
+  std::string host_path;
+  if (!path.empty() && path.front() == '/') {
+    host_path = std::string(path);
+    std::replace(host_path.begin(), host_path.end(), '\\', '/');
+    path = host_path;
+  }
   char separator = !path.empty() && path.front() == '/' ? '/' : '\\';
   std::vector<std::string> parts;
   size_t start = 0;

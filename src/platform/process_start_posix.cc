@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/file_trust.h"
 #include "platform/process_start.h"
 
 extern char** environ;
@@ -31,6 +32,11 @@ ProgramRun PosixProgramStarter::Spawn(const std::string& command_line) {
   if (!command) {
     run.error = "no program was found for the command line \"" + command_line +
                 "\": check that the program is installed at that path";
+    return run;
+  }
+  // A program another user can change or replace would run as this user.
+  if (auto why = OtherUserControl(command->program)) {
+    run.error = OtherUserControlMessage(command->windows_program, "run", *why);
     return run;
   }
   std::vector<std::string> argv;

@@ -101,6 +101,11 @@ std::string_view CutUtf8(std::string_view text, size_t limit) {
   return text.substr(0, limit);
 }
 
+// Whether a line's terminator ends it for a reader: LF or CR LF, not a lone CR.
+bool EndsLine(std::string_view end) {
+  return end.find('\n') != std::string_view::npos;
+}
+
 bool HoldsLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -156,10 +161,11 @@ bool WriteProfileString(const HostFiles& files, std::string_view file, std::stri
   key = key_text;
   value = value_text;
   std::vector<Line> lines = SplitLines(text.body);
-  // New lines end the way the file's lines end; a new file gets Windows line breaks.
+  // New lines end the way the file's lines end; a new file gets Windows line breaks. A lone
+  // CR (only the last line can end so) splits no line when the file is read: never copied.
   std::string_view eol = "\r\n";
   for (const auto& line : lines) {
-    if (!line.end.empty()) {
+    if (EndsLine(line.end)) {
       eol = line.end;
       break;
     }
@@ -195,7 +201,7 @@ bool WriteProfileString(const HostFiles& files, std::string_view file, std::stri
     }
     out.append(lines[i].text).append(lines[i].end);
     if (i == last_filled && key_line == lines.size()) {
-      if (lines[i].end.empty()) out.append(eol);
+      if (!EndsLine(lines[i].end)) out.append(eol);
       entry(key, eol);
     }
   }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "platform/http_client_encoding.h"
 #include "settings/session_identity.h"
 #include "support/control_error.h"
@@ -34,6 +35,8 @@ LosSettingsLoad LoadLosSettings(const HostFiles& files, std::string_view install
   const std::string ini = LosIniPath(install_dir);
   try {
     if (!FileExists(files, ini)) return {};
+    // The file names the programs the agent starts and the folders orders go to.
+    RequireOwnFile(files, ini, "read the LOS settings from");
     const std::string type = GetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, "");
     if (type.empty()) return {};
     auto read = [&](const char* suffix, const char* key) {

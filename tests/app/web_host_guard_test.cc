@@ -2,6 +2,8 @@
 // control's token, only allowed origins embedding or opening the control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/web/request_guard.h"
 #include "app/web_host_fixture.h"
 #include "platform/http_client_encoding.h"
@@ -92,7 +94,9 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
       {"evil.example:" + port, 421},
       {"127.0.0.1.evil.example:" + port, 421},
       {"localhost:" + std::to_string(host_.Port() + 1), 421},
-      {"[::1]:" + port, 421},
+      {"[::1]:" + port, localhost},
+      {"[::1]", localhost},
+      {"[::2]:" + port, 421},
       {"", 421},
       // The server decodes %00 to a NUL: the check reads the value past it.
       {"127.0.0.1%00.evil.example", 421},
@@ -110,7 +114,10 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
     ASSERT_TRUE(control);
     EXPECT_EQ(control->status, c.status);
   }
-  EXPECT_EQ(host_.Instances().Count(), localhost == 200 ? 4u : 2u);
+  // One control for each Host the agent answers.
+  const auto answered = std::count_if(std::begin(cases), std::end(cases),
+                                      [](const Case& c) { return c.status == 200; });
+  EXPECT_EQ(host_.Instances().Count(), static_cast<size_t>(answered));
 }
 
 // The agent's address shows a link to the control; only loading /control makes one.
@@ -206,6 +213,8 @@ TEST_F(WebHostTest, OnlyAllowedOriginsEmbedTheControl) {
   EXPECT_EQ(again->get_header_value("Content-Security-Policy")
                 .substr(again->get_header_value("Content-Security-Policy").find("frame-ancestors")),
             std::string("frame-ancestors 'self' ") + kProviderOrigin);
+  // A window the face opens (a provider's page) gets no hold on the face's window.
+  EXPECT_EQ(again->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
 }
 
 // Browsers pass only the origin of a page that embeds across origins, so a page says where

@@ -272,6 +272,7 @@ test('the help link opens the help page in a window of its own', async (context)
     page.locator('#face [data-control="lblHelp"]').click(),
   ]);
   check(popup.url() === 'http://127.0.0.1:9/kavro3help/tarnwick/frame.html', `the help page, not ${popup.url()}`);
+  check((await popup.evaluate(() => window.opener)) === null, 'the help page has no hold on the face');
 });
 
 test('the control closes its browser window, or says it is done when it may not', async (context) => {

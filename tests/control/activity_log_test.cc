@@ -65,6 +65,16 @@ TEST_F(ActivityLogTest, EachInstallFolderHasItsOwnFile) {
             "12/5/2026 10:35:13 AM: second folder\r\n");
 }
 
+// An install folder given as a host path gets its logs folder too (the log's name is joined
+// with "\", which a host path reads as "/").
+TEST_F(ActivityLogTest, HostPathInstallFolderLogs) {
+  ManualWallClock clock(LocalTimePoint(2026, 12, 5, 10, 35, 12));
+  ActivityLog log(clock);
+  const std::string install = (sandbox_.Root() / "install").string() + "/";
+  log.LogActivity(sandbox_.Files(), true, install, "one");
+  EXPECT_EQ(sandbox_.Read("install/logs/12-05-26 103512.log"), "12/5/2026 10:35:12 AM: one\r\n");
+}
+
 TEST_F(ActivityLogTest, LogErrorsPropagate) {
   sandbox_.Write("drive_c/blocked", "a file where the folder should be");
   ManualWallClock clock(LocalTimePoint(2026, 1, 2, 3, 4, 5));

@@ -4,8 +4,10 @@
 // order file kept aside whenever its order was not taken.
 #include "control/x12_road.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -236,6 +238,47 @@ TEST_F(X12RoadTest, APrelinkProgramThatCannotStartIsNamedAndScanningGoesOn) {
   EXPECT_EQ(host_.MessageBoxes()[0].title, "An Error Has Occurred");
   EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbCritical);
   EXPECT_TRUE(State().Scan.Ready());
+}
+
+// An order file larger than any order, or a link that leads out of the drive, is neither read
+// nor sent; it is set aside, and what a link leads to is left as it was.
+TEST_F(X12RoadTest, AnOversizedOrLinkedOrderIsNotRead) {
+  const fs::path outside = sandbox_.Write("outside/secret.txt", "not the LOS's");
+  const fs::path order = sandbox_.DriveC() / "X12/export/A.833";
+  struct Case {
+    const char* what;
+    bool link;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"larger than any order", false, "is larger than 16 MB, far beyond any order"},
+      {"a link out of the drive", true, "leads out of its folder's drive (to "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Files("export"))
+      fs::remove(sandbox_.DriveC() / "X12/export" / name);
+    State().Scan.On(ScanEvent::kContinue);
+    if (c.link) {
+      fs::create_symlink(outside, order);
+    } else {
+      Drop("export/A.833", Order("SINGLE"));
+      fs::resize_file(order, (std::uintmax_t{16} << 20) + 1);
+    }
+    // Written a second ago (the link itself too), so that this tick takes it up.
+    const auto then = std::chrono::system_clock::to_time_t(wall_clock_.Now()) - 1;
+    const timespec times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, order.c_str(), times, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, order.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    host_.ExpectMsgBox(kVbOk, c.told);
+    control_->ScanTimer_Timer();
+    EXPECT_THAT(host_.MessageBoxes().back().text,
+                HasSubstr("kept as C:\\X12\\export\\A.833.failed"));
+    EXPECT_THAT(Files("export"), ElementsAre("A.833.failed"));
+    EXPECT_TRUE(Face().btnContinue.Visible());
+  }
+  EXPECT_EQ(sandbox_.Read("outside/secret.txt"), "not the LOS's");
+  EXPECT_TRUE(Orders().empty());
 }
 
 TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {

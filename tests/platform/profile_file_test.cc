@@ -95,6 +95,20 @@ TEST_F(ProfileFileTest, WritesKeepEveryOtherLineByteForByte) {
   EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\w.ini", "fresh", "K", ""), "v");
 }
 
+// Whatever a file held, a value written can be read back: a lone CR (which splits no line
+// when read) never ends a line the writer adds.
+TEST_F(ProfileFileTest, WhatIsWrittenReadsBack) {
+  const std::string contents[] = {"\r",           "\r\r",           "x\r", "[D]\r", "[D]\ns=1\r",
+                                  "[D]\r\nt=2\r", "[E]\nk=v\n[D]\r"};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(::testing::PrintToString(content));
+    sandbox_.Write("drive_c/p.ini", content);
+    ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\p.ini", "D", "s", "written"));
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\p.ini", "D", "s", "(none)"), "written");
+    EXPECT_EQ(sandbox_.Read("drive_c/p.ini").find("\r["), std::string::npos);
+  }
+}
+
 TEST_F(ProfileFileTest, WritesMakeFilesAndRefuseForgedLines) {
   ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\new.ini", "Section", "Key", "Value"));
   EXPECT_EQ(sandbox_.Read("drive_c/new.ini"), "[Section]\r\nKey=Value\r\n");
