@@ -23,13 +23,15 @@ class BenchDrive {
     root_ = mkdtemp(pattern.data());
     DriveMap map;
     map.Map('C', root_);
-    DriveMap::SetCurrent(map);
+    files_ = HostFiles(map);
   }
   ~BenchDrive() { std::filesystem::remove_all(root_); }
   const std::filesystem::path& Root() const { return root_; }
+  const HostFiles& Files() const { return files_; }
 
  private:
   std::filesystem::path root_;
+  HostFiles files_;
 };
 
 void BM_GetIniValue(benchmark::State& state) {
@@ -42,7 +44,7 @@ void BM_GetIniValue(benchmark::State& state) {
   ini.close();
   const std::string last = "Section " + std::to_string(state.range(0) - 1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(GetIniValue("C:\\los.INI", last, "key9", ""));
+    benchmark::DoNotOptimize(GetIniValue(drive.Files(), "C:\\los.INI", last, "key9", ""));
   }
 }
 BENCHMARK(BM_GetIniValue)->Arg(10)->Arg(1000);
@@ -53,7 +55,7 @@ void BM_ListOrderFolder(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) {
     std::ofstream(drive.Root() / "In" / ("order" + std::to_string(i) + (i % 2 ? ".833" : ".txt")));
   }
-  for (auto _ : state) benchmark::DoNotOptimize(hostfs::List("C:\\in\\*.833"));
+  for (auto _ : state) benchmark::DoNotOptimize(drive.Files().List("C:\\in\\*.833"));
 }
 BENCHMARK(BM_ListOrderFolder)->Arg(10)->Arg(2000);
 

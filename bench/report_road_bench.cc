@@ -17,6 +17,7 @@
 #include "control/report_spool.h"
 #include "los/point_report_import.h"
 #include "platform/drive_map.h"
+#include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
 #include "ui/host.h"
 
@@ -62,7 +63,7 @@ class ReportRoad {
     root_ = mkdtemp(pattern.data());
     DriveMap map;
     map.Map('C', root_);
-    DriveMap::SetCurrent(map);
+    files_ = HostFiles(map);
     fs::create_directories(root_ / "POINT" / "BORROWER");
     fs::create_directories(root_ / "POINT" / "INTRFACE" / "CREDIT");
     std::ofstream(root_ / "POINT" / "INTRFACE" / "CREDIT" / "KAVRO.IMP") << "template";
@@ -83,7 +84,7 @@ class ReportRoad {
 
   // The answer spooled, each report written and handed to the import, the spool emptied.
   void Road() {
-    ReportSpool spool("C:\\Tarnwick\\spool\\");
+    ReportSpool spool(files_, "C:\\Tarnwick\\spool\\");
     SpoolEntry entry = spool.Put(answer_);
     std::string borrower_dir = "C:\\POINT\\BORROWER\\";
     std::vector<std::string> pending;
@@ -93,7 +94,7 @@ class ReportRoad {
           PointImportState state{
               true,   "C:\\POINT\\import.exe", "C:\\POINT\\INTRFACE\\CREDIT\\", "", borrower_dir,
               pending};
-          PointImportPorts ports{host_, import_, [](const std::string&) {}, step, done};
+          PointImportPorts ports{host_, files_, import_, [](const std::string&) {}, step, done};
           ImportPointReport(report.data, state, ports);
         });
     if (import_.lines.size() % kReports != 0) throw std::runtime_error("a report was not imported");
@@ -110,6 +111,7 @@ class ReportRoad {
 
  private:
   fs::path root_;
+  HostFiles files_;
   std::string answer_;
   std::vector<std::string> records_;
   std::vector<std::string> names_;

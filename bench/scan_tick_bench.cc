@@ -9,6 +9,7 @@
 #include "bench/quiet_host.h"
 #include "control/main_form.h"
 #include "platform/drive_map.h"
+#include "platform/host_fs.h"
 #include "platform/settings_backend.h"
 #include "ui/event_loop.h"
 #include "ui/loop_clock.h"
@@ -26,16 +27,18 @@ class ExportDrive {
     root_ = mkdtemp(pattern.data());
     DriveMap map;
     map.Map('C', root_);
-    DriveMap::SetCurrent(map);
+    files_ = HostFiles(map);
     fs::create_directories(root_ / "POINT" / "CREDIT");
     fs::last_write_time(root_ / "POINT" / "CREDIT",
                         fs::file_time_type::clock::now() - std::chrono::seconds(10));
   }
   ~ExportDrive() { fs::remove_all(root_); }
   const fs::path& Root() const { return root_; }
+  const HostFiles& Files() const { return files_; }
 
  private:
   fs::path root_;
+  HostFiles files_;
 };
 
 class PageContainer : public Container {
@@ -65,8 +68,8 @@ void BM_IdleScanTick(benchmark::State& state) {
   SystemWallClock clock;
   SettingsStore store(OpenSettingsBackend(drive.Root() / "settings.db"));
   std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
-  ActivityLog log(clock);
-  MainForm control(ControlServices{host, container, clock, store, *http, log});
+  Workstation workstation(drive.Files().Drives(), clock);
+  MainForm control(ControlServices{host, container, clock, store, *http, workstation});
   control.OnStartup({});
   control.UserControl_Initialize();
   control.Show();

@@ -14,9 +14,9 @@
 #include "app/doctor/doctor.h"
 #include "app/sandbox/sandbox_command.h"
 #include "app/settings_command.h"
-#include "control/activity_log.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
+#include "platform/host_fs.h"
 #include "platform/settings_backend.h"
 #include "server/trusted_servers.h"
 #include "settings/settings_store.h"
@@ -63,8 +63,10 @@ std::string ConfigArgument(const AgentConfigEntry& entry) {
   return entry.value.empty() ? "--" + entry.key : "--" + entry.key + "=" + entry.value;
 }
 
-// Applies the shared options; throws std::invalid_argument with a message for the user.
-void ApplyWorkstationOptions(const WorkstationOptions& options) {
+// Applies the shared options and returns the drive map they name; throws
+// std::invalid_argument with a message for the user.
+DriveMap ApplyWorkstationOptions(const WorkstationOptions& options) {
+  DriveMap drives;
   if (!options.demo_dir.empty()) {
     // The demo never touches the person's own drive C: or settings.
     std::error_code ec;
@@ -73,16 +75,14 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
       throw std::invalid_argument("cannot make the demo folder " + options.demo_dir.string() +
                                   " (" + ec.message() + "): name another with --demo-dir");
     }
-    DriveMap demo_drives;
-    demo_drives.Map('C', options.demo_dir / "drive_c");
-    DriveMap::SetCurrent(std::move(demo_drives));
+    drives.Map('C', options.demo_dir / "drive_c");
     setenv("TARNWICK_SETTINGS", (options.demo_dir / "settings.db").c_str(), 1);
   } else if (!options.wine_prefix.empty()) {
-    DriveMap::SetCurrent(DriveMap::FromWinePrefix(options.wine_prefix));
+    drives = DriveMap::FromWinePrefix(options.wine_prefix);
   } else if (!options.drives.empty()) {
-    DriveMap::SetCurrent(DriveMap::FromSpec(options.drives));
+    drives = DriveMap::FromSpec(options.drives);
   } else {
-    DriveMap::SetCurrent(DriveMap::FromEnvironment());
+    drives = DriveMap::FromEnvironment();
   }
   // The settings store reads TARNWICK_SETTINGS when it opens its file.
   if (options.demo_dir.empty() && !options.settings.empty()) {
@@ -95,6 +95,7 @@ void ApplyWorkstationOptions(const WorkstationOptions& options) {
     SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
     for (const auto& url : options.trust) TrustServer(store, url);
   }
+  return drives;
 }
 
 // How many single-character edits turn one text into the other.
@@ -208,6 +209,10 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
   settings_import_cmd_->add_option("FILE", settings_file_, "The .reg file to read")
       ->required()
       ->check(CLI::ExistingFile);
+  settings_import_cmd_->add_flag(
+      "--yes", settings_yes_,
+      "Import without asking when the file moves the install folder (the folder the LOS's "
+      "programs run from)");
 
   doctor_cmd_ = cli_.add_subcommand(
       "doctor",
@@ -303,13 +308,15 @@ void CommandLine::Prepare() {
   if (*doctor_cmd_) {
     // The doctor says what is wrong with the workstation rather than refusing to look.
     try {
-      ApplyWorkstationOptions(workstation_);
+      drives_ = ApplyWorkstationOptions(workstation_);
     } catch (const std::exception& error) {
       setup_error_ = error.what();
     }
     return;
   }
-  ApplyWorkstationOptions(workstation_);
+  drives_ = ApplyWorkstationOptions(workstation_);
+  run_options_.host.drives = drives_;
+  demo_options_.run.host.drives = drives_;
 }
 
 int CommandLine::Run() {
@@ -317,17 +324,20 @@ int CommandLine::Run() {
     // Said once at start: on the console, and at the head of the activity log.
     if (auto note = SampleTemplatesNote()) {
       std::cerr << "tarnwick: " << *note << std::endl;
-      ActivityLog::Process().SetOpeningNote(*note);
+      run_options_.host.log_note = *note;
+      demo_options_.run.host.log_note = *note;
     }
   }
   if (*sandbox_cmd_) return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_);
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
   if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
-  if (*settings_import_cmd_) return ImportSettingsFile(settings_file_, std::cout, std::cerr);
+  if (*settings_import_cmd_)
+    return ImportSettingsFile(settings_file_, std::cin, std::cout, std::cerr, settings_yes_);
   if (*doctor_cmd_) {
     return doctor::RunDoctor({workstation_.wine_prefix, setup_error_, doctor_options_.host.url,
-                              doctor_options_.host.port, doctor_options_.host.print_folder});
+                              doctor_options_.host.port, HostFiles(drives_),
+                              doctor_options_.host.print_folder});
   }
   std::cout << cli_.help();
   return 0;

@@ -12,6 +12,7 @@
 #include "app/demo/demo_command.h"
 #include "app/web/command_surface.h"
 #include "app/web/run_command.h"
+#include "platform/drive_map.h"
 
 namespace tarnwick::app {
 
@@ -43,6 +44,8 @@ class CommandLine {
   int Run();
 
   const WorkstationOptions& Workstation() const { return workstation_; }
+  // The drive map the options name, once prepared.
+  const DriveMap& Drives() const { return drives_; }
   bool IsRun() const { return run_cmd_->parsed(); }
   bool IsDemo() const { return demo_cmd_->parsed(); }
   bool IsDoctor() const { return doctor_cmd_->parsed(); }
@@ -58,6 +61,7 @@ class CommandLine {
   CLI::App cli_;
   std::span<const web::Command> extra_commands_;
   WorkstationOptions workstation_;
+  DriveMap drives_;
   int sandbox_port_ = 8480;
   std::string sandbox_data_;
   std::string demo_dir_;
@@ -71,6 +75,7 @@ class CommandLine {
   CLI::App* settings_export_cmd_ = nullptr;
   CLI::App* settings_import_cmd_ = nullptr;
   std::string settings_file_;
+  bool settings_yes_ = false;
   CLI::App* doctor_cmd_ = nullptr;
 };
 

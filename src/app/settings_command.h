@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <ostream>
 
 namespace tarnwick::app {
@@ -12,6 +13,9 @@ namespace tarnwick::app {
 int ExportSettingsFile(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 // Reads the file into the settings, all or nothing; notes on what it left aside go to
 // `out`. 0 on success, else 1 with the reason (and line) on `err`, the settings unchanged.
-int ImportSettingsFile(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
+// A file that would move an install folder (the folder the LOS's programs run from) says so
+// on `out` and is imported only when the person answers yes on `in`, or with `assume_yes`.
+int ImportSettingsFile(const std::filesystem::path& file, std::istream& in, std::ostream& out,
+                       std::ostream& err, bool assume_yes = false);
 
 }  // namespace tarnwick::app

@@ -9,22 +9,23 @@
 
 namespace tarnwick {
 
-void ActivityLog::LogActivity(bool debug_mode, std::string_view install_dir,
+void ActivityLog::LogActivity(const HostFiles& files, bool debug_mode, std::string_view install_dir,
                               std::string_view message) {
   if (!debug_mode) return;
   std::lock_guard lock(mutex_);
   std::tm now = clock_.LocalNow();
-  if (path_.empty()) {
+  std::string& path = paths_[std::string(install_dir)];
+  if (path.empty()) {
     std::string folder = std::string(install_dir) + "logs\\";
-    EnsureDirectory(folder, true);
-    path_ =
+    EnsureDirectory(files, folder, true);
+    path =
         folder + fmt::format("{:02}-{:02}-{:02} {:02}{:02}{:02}.log", now.tm_mon + 1, now.tm_mday,
                              now.tm_year % 100, now.tm_hour, now.tm_min, now.tm_sec);
     if (!opening_note_.empty()) {
-      hostfs::AppendFile(path_, GeneralDate(now) + ": " + opening_note_ + "\r\n");
+      files.AppendFile(path, GeneralDate(now) + ": " + opening_note_ + "\r\n");
     }
   }
-  hostfs::AppendFile(path_, GeneralDate(now) + ": " + MaskPasswords(message) + "\r\n");
+  files.AppendFile(path, GeneralDate(now) + ": " + MaskPasswords(message) + "\r\n");
 }
 
 void ActivityLog::SetOpeningNote(std::string note) {
@@ -32,15 +33,10 @@ void ActivityLog::SetOpeningNote(std::string note) {
   opening_note_ = std::move(note);
 }
 
-std::string ActivityLog::Path() const {
+std::string ActivityLog::Path(std::string_view install_dir) const {
   std::lock_guard lock(mutex_);
-  return path_;
-}
-
-ActivityLog& ActivityLog::Process() {
-  static SystemWallClock clock;
-  static ActivityLog log(clock);
-  return log;
+  auto it = paths_.find(install_dir);
+  return it == paths_.end() ? "" : it->second;
 }
 
 std::string MaskPasswords(std::string_view message) {

@@ -6,14 +6,13 @@
 
 #include <ctime>
 
-#include "control/main_form.h"
 #include "control/report_spool.h"
 #include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "platform/http_client.h"
 #include "server/transport.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
-#include "ui/colors.h"
 #include "ui/msg_box.h"
 
 namespace tarnwick {
@@ -32,27 +31,26 @@ struct MailboxCycle::Variant {
   std::function<void(std::string& step)> after_reports;
 };
 
-MailboxCycle::MailboxCycle(MainForm& form, ReportServices services)
-    : form_(form), services_(services) {}
+MailboxCycle::MailboxCycle(ReportRoadPorts ports, ReportServices services)
+    : ports_(ports), services_(services) {}
 
 MailboxCycle::~MailboxCycle() = default;
 
 frmPrint& MailboxCycle::PrintWindow() {
   if (!print_window_) {
-    ControlServices& control = form_.Services();
-    print_window_ = std::make_unique<frmPrint>(
-        PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }});
+    print_window_ = std::make_unique<frmPrint>(PrintPorts{
+        ports_.host, ports_.transport, services_.renderer, services_.printer, ports_.settings,
+        [this](const std::string& line) { Log(line); }, ports_.face.AttachedLoop()});
   }
   return *print_window_;
 }
 
 void MailboxCycle::Log(const std::string& line) {
-  form_.LogActivity(line);
+  ports_.face.Log(line);
 }
 
 void MailboxCycle::CheckMailbox() {
-  if (form_.State().session.Settings.LOS == kPoint36) {
+  if (ports_.session.Settings.LOS == kPoint36) {
     CheckPointMailbox();
   } else if (x12_steps_) {
     CheckX12Mailbox(*x12_steps_);
@@ -63,13 +61,16 @@ void MailboxCycle::CheckPointMailbox() {
   Variant point;
   point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
                          std::string& step) {
-    ControlState& state = form_.State();
-    const UserSettings& settings = state.session.Settings;
-    PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
-                                  state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
-                                  state.Point.PointBorrowerDir, state.PendingOrders};
-    PointImportPorts ports{form_.Services().host, services_.programs,
-                           [this](const std::string& text) { form_.Face().ShowStatus(text); }, step,
+    PointEnvironment& point_env = ports_.point;
+    const UserSettings& settings = ports_.session.Settings;
+    PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
+                                  ports_.link.ExportFolder,   settings.DefaultPointBRWDir,
+                                  point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
+    PointImportPorts ports{ports_.host,
+                           ports_.files,
+                           services_.programs,
+                           [this](const std::string& text) { ports_.face.ShowStatus(text); },
+                           step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
@@ -81,11 +82,10 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   x12.x12 = true;
   x12.hand_on = [this, &steps](const MailboxImport& report, const std::function<void()>& mark_done,
                                std::string& step) {
-    ControlState& state = form_.State();
-    if (!state.PendingOrders.empty()) state.PendingOrders.erase(state.PendingOrders.begin());
+    ports_.scan.DropOldestPendingOrder();
     step = "Postlinking";
-    form_.Face().ShowStatus("Postlinking ");
-    form_.Services().host.Wait(300);
+    ports_.face.ShowStatus("Postlinking ");
+    ports_.host.Wait(300);
     steps.save_report(report, step);
     mark_done();
   };
@@ -93,49 +93,56 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   Check(x12);
 }
 
+ReportSpool MailboxCycle::Spool() {
+  const Session& session = ports_.session;
+  const SessionIdentity& identity = session.identity;
+  return ReportSpool(ports_.files, session.InstallDir + kSpoolFolderName,
+                     SpoolKey(identity.provider_id, identity.subscriber_id, identity.user_id,
+                              session.Settings.LOS));
+}
+
 void MailboxCycle::Check(const Variant& variant) {
-  ControlState& state = form_.State();
-  Session& session = state.session;
-  MainFace& face = form_.Face();
+  const Session& session = ports_.session;
+  ScanCycle& scan = ports_.scan;
+  ReportFace& face = ports_.face;
   std::string step;
   try {
-    // Reports of an answer that a crash cut short come first, each once.
+    // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
+    // the middle) come first, each once; those another control is handing on are its own.
     step = "ProcessReport";
-    ReportSpool spool(session.InstallDir + kSpoolFolderName);
+    ReportSpool spool = Spool();
     // A spool that cannot be kept does not hold up the download: the reports then go on
     // from memory and the person is told what to mend.
     std::optional<ControlError> spool_failure;
     std::vector<SpoolEntry> leftovers;
-    if (!leftovers_done_) {
-      leftovers_done_ = true;
-      try {
-        leftovers = spool.Entries();
-      } catch (const ControlError& error) {
-        spool_failure = error;
-      }
+    try {
+      leftovers = spool.Entries();
+    } catch (const ControlError& error) {
+      spool_failure = error;
     }
     if (!leftovers.empty()) {
-      state.ScanReady = false;
-      FinishSpool(spool,
-                  [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-                    variant.hand_on(report, mark_done, step);
-                  });
+      scan.On(ScanEvent::kLeftoversFound);
+      for (SpoolEntry& entry : leftovers) {
+        HandOnSpooled(
+            spool, entry,
+            [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+              step = "ProcessReport";
+              variant.hand_on(report, mark_done, step);
+            });
+      }
       if (variant.after_reports) variant.after_reports(step);
-      state.ScanReady = true;
+      scan.On(ScanEvent::kReportsHandedOn);
     }
+    leftovers.clear();
 
     step = "DownloadMailbox";
-    const std::string request =
-        BuildMailboxXml(session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
-    form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
-                              session.ExchangeDocument);
-    const MailboxAnswer answer = ReadMailboxAnswer(session.ExchangeDocument);
+    // The answer's bytes, as sent, are what the spool keeps and the reports are read from.
+    const MailboxAnswer answer = PostMailboxRequest(
+        ports_.transport, session.identity, MailboxLosId(variant.x12, ports_.point.PointIs43));
     if (provider_down_) {
       // The provider answers again: what was said about it goes.
       provider_down_ = false;
-      if (face.lblError.Caption().starts_with(kProviderUnreachableText)) {
-        face.lblError.SetVisible(false);
-      }
+      Unsay();
     }
 
     if (!answer.Valid()) {
@@ -145,8 +152,8 @@ void MailboxCycle::Check(const Variant& variant) {
             std::to_string(error.line) + ":" + std::to_string(error.linepos));
       }
       face.ShowStatus(kInvalidMailboxText);
-      face.btnContinue.SetVisible(true);
-      state.ScanReady = false;
+      face.OfferContinue();
+      scan.On(ScanEvent::kMailboxInvalid);
       // An answer that is not a document holds nothing for a Point user; for an X12 LOS it
       // is read as the empty document it became.
       if (!variant.x12) {
@@ -157,36 +164,41 @@ void MailboxCycle::Check(const Variant& variant) {
 
     Log(answer.xml);
     if (answer.imports.empty()) {
-      state.MailboxPending = false;
+      scan.On(ScanEvent::kMailboxEmpty);
     } else {
       step = "DownloadComplete";
-      state.MailboxPending = true;
       face.ShowStatus(kReportFoundText);
-      state.ScanReady = false;
-      if (auto failure = HandOnReports(variant, answer, step)) spool_failure = failure;
+      scan.On(ScanEvent::kReportsFound);
+      if (auto failure = HandOnReports(variant, answer.bytes, answer, step)) {
+        spool_failure = failure;
+      }
       reports_came_ = true;
-      state.ScanReady = true;
+      scan.On(ScanEvent::kReportsHandedOn);
     }
     ShowWaiting();
 
     ShowLinks(variant, answer, step);
 
     if (answer.error) {
-      face.ShowStatus(kServerErrorText);
-      face.lblStatus.SetForeColor(kColorRed);
-      face.btnContinue.SetVisible(true);
-      state.ScanReady = false;
-      state.MailboxPending = true;
-      face.lblError.SetCaption(*answer.error);
-      face.lblError.SetVisible(true);
+      face.ShowServerError(kServerErrorText, *answer.error);
+      face.OfferContinue();
+      scan.On(ScanEvent::kServerError);
     }
     AutoClose();
     if (spool_failure) {
       step = "DownloadComplete";
       throw *spool_failure;
     }
+  } catch (const ControlClosing&) {
+    // The page went in the middle: what was not handed on stays in the spool for the next
+    // control, and nobody is left to tell.
   } catch (const std::exception& error) {
-    ReportUnreachable(AsControlError(error), step);
+    ReportFailure(AsControlError(error), step);
+    // Scanning waits for the person, who may mend what the error names and continue.
+    if (!scan.Ready()) {
+      face.OfferContinue();
+      scan.On(ScanEvent::kTickFailed);
+    }
   }
 }
 
@@ -201,41 +213,37 @@ bool IsUnreachable(const ControlError& failure) {
 
 }  // namespace
 
-void MailboxCycle::ReportUnreachable(const ControlError& failure, const std::string& step) {
-  if (!IsUnreachable(failure)) {
-    form_.Services().host.MsgBox(FormatErrorReport(failure, step, kMailboxProcedure), kVbCritical,
-                                 kErrorReportTitle);
-    return;
+void MailboxCycle::ReportFailure(const ControlError& failure, const std::string& step) {
+  const bool unreachable = IsUnreachable(failure);
+  // While the provider stays away, each try after the first only moves the next one's time.
+  if (!unreachable || !provider_down_) {
+    ports_.host.MsgBox(FormatErrorReport(failure, step, kMailboxProcedure), kVbCritical,
+                       kErrorReportTitle);
   }
-  if (!provider_down_) {
-    provider_down_ = true;
-    form_.Services().host.MsgBox(FormatErrorReport(failure, step, kMailboxProcedure), kVbCritical,
-                                 kErrorReportTitle);
-  }
+  if (!unreachable) return;
+  provider_down_ = true;
   ShowNextTry(failure);
 }
 
 void MailboxCycle::ShowNextTry(const ControlError& failure) {
-  const ControlState& state = form_.State();
-  MainFace& face = form_.Face();
-  const int seconds = state.MailboxPollTicks * face.ScanTimer.Interval() / 1000;
-  std::tm next = form_.Services().clock.LocalNow();
-  next.tm_sec += seconds;
+  std::tm next = ports_.clock.LocalNow();
+  next.tm_sec += ports_.face.MailboxPollSeconds();
   std::mktime(&next);
-  face.ShowError(fmt::format("{} ({}); the next try is at {:02}:{:02}:{:02}.",
-                             kProviderUnreachableText, failure.Description(), next.tm_hour,
-                             next.tm_min, next.tm_sec));
+  Say(fmt::format("{} ({}); the next try is at {:02}:{:02}:{:02}.", kProviderUnreachableText,
+                  failure.Description(), next.tm_hour, next.tm_min, next.tm_sec),
+      /*alarm=*/true);
 }
 
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
+                                                        const std::string& bytes,
                                                         const MailboxAnswer& answer,
                                                         std::string& step) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
-  ReportSpool spool(form_.State().session.InstallDir + kSpoolFolderName);
+  ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
   try {
-    entry = spool.Put(answer.xml);
+    entry = spool.Put(bytes);
   } catch (const ControlError& error) {
     failure = error;
   }
@@ -259,9 +267,9 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
 
 void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,
                              std::string& step) {
-  const Session& session = form_.State().session;
+  const Session& session = ports_.session;
   const UserSettings& settings = session.Settings;
-  MainFace& face = form_.Face();
+  ReportFace& face = ports_.face;
   if (settings.AutoPrint) {
     step = "AutoPrintReport";
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to print");
@@ -281,18 +289,16 @@ void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer
       if (!IsReportLink(link)) continue;
       if (variant.x12) Log("Viewing " + session.identity.url + link);
       face.ShowStatus(kViewingReportText);
-      form_.Services().host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
+      ports_.host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
     }
   }
 }
 
 void MailboxCycle::AutoClose() {
-  ControlState& state = form_.State();
-  const bool waited_enough = state.TickCount >= state.session.Settings.MailboxTimeout;
-  if ((state.PendingOrders.empty() || waited_enough) && !state.MailboxPending) {
-    form_.Face().ShowStatus(kClosingText);
+  if (ports_.scan.NothingExpected(ports_.session.Settings.MailboxTimeout)) {
+    ports_.face.ShowStatus(kClosingText);
     SayWhyClosing();
-    form_.CloseBrowserWindow();
+    ports_.face.CloseWindow();
   }
 }
 
@@ -316,36 +322,28 @@ std::string OrderNames(const std::vector<std::string>& keys) {
 
 }  // namespace
 
-int MailboxCycle::PollSeconds() const {
-  return form_.State().MailboxPollTicks * form_.Face().ScanTimer.Interval() / 1000;
-}
-
-void MailboxCycle::Say(const std::string& text) {
-  Label& line = form_.Face().lblError;
-  line.SetCaption(text);
-  line.SetForeColor(kColorBlack);
-  line.SetVisible(true);
+void MailboxCycle::Say(const std::string& text, bool alarm) {
+  ports_.face.ShowNote(text, alarm);
   said_ = text;
 }
 
 void MailboxCycle::Unsay() {
-  Label& line = form_.Face().lblError;
-  if (!said_.empty() && line.Caption() == said_) line.SetVisible(false);
+  if (!said_.empty()) ports_.face.TakeBackNote(said_);
   said_.clear();
 }
 
 void MailboxCycle::ShowWaiting() {
-  const std::vector<std::string>& pending = form_.State().PendingOrders;
+  const std::vector<std::string>& pending = ports_.scan.PendingOrders();
   if (pending.empty()) {
     Unsay();
     return;
   }
   Say(fmt::format("Waiting for the report for {}; checking every {} seconds.", OrderNames(pending),
-                  PollSeconds()));
+                  ports_.face.MailboxPollSeconds()));
 }
 
 void MailboxCycle::SayWhyClosing() {
-  const std::vector<std::string>& pending = form_.State().PendingOrders;
+  const std::vector<std::string>& pending = ports_.scan.PendingOrders();
   if (!pending.empty()) {
     Say(
         fmt::format("The report for {} has not come yet; it will be fetched the next time this "

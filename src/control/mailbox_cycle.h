@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "control/report_road.h"
+#include "control/report_spool.h"
 #include "output/pdf_renderer.h"
 #include "output/print_window.h"
 #include "output/printer.h"
@@ -18,8 +20,6 @@
 #include "support/control_error.h"
 
 namespace tarnwick {
-
-class MainForm;
 
 // Texts of the download.
 inline constexpr const char* kInvalidMailboxText = "Error: Invalid XML from Server";
@@ -47,7 +47,7 @@ struct X12MailboxSteps {
 
 class MailboxCycle {
  public:
-  MailboxCycle(MainForm& form, ReportServices services);
+  MailboxCycle(ReportRoadPorts ports, ReportServices services);
   ~MailboxCycle();
 
   // The download a scan tick asks for: the Point one when the LOS setting is "point36",
@@ -69,36 +69,33 @@ class MailboxCycle {
   void Check(const Variant& variant);
   // Spools the answer and hands its reports on; the spool's failure, when it could not keep
   // the answer (the reports then went on from memory).
-  std::optional<ControlError> HandOnReports(const Variant& variant, const MailboxAnswer& answer,
-                                            std::string& step);
+  std::optional<ControlError> HandOnReports(const Variant& variant, const std::string& bytes,
+                                            const MailboxAnswer& answer, std::string& step);
+  // The spool of the control's user and LOS.
+  ReportSpool Spool();
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, std::string& step);
   void AutoClose();
   void Log(const std::string& line);
   // A download that did not reach the provider: the first is reported in a box, the ones
   // after it only on the error line, with the time of the next try, until one gets through.
-  void ReportUnreachable(const ControlError& failure, const std::string& step);
+  void ReportFailure(const ControlError& failure, const std::string& step);
   void ShowNextTry(const ControlError& failure);
-  // The error line as the line that says what the control waits for (black, not red), and
-  // taking back only what it said itself.
-  void Say(const std::string& text);
+  // The error line as the line that says what the control waits for, and taking back only
+  // what it said itself.
+  void Say(const std::string& text, bool alarm = false);
   void Unsay();
   // While orders wait for their reports: which, and how often the mailbox is looked at.
   void ShowWaiting();
   // Why the control closes its page: the reports still to come, or nothing to do.
   void SayWhyClosing();
-  int PollSeconds() const;
 
-  MainForm& form_;
+  ReportRoadPorts ports_;
   ReportServices services_;
   std::unique_ptr<frmPrint> print_window_;
   std::optional<X12MailboxSteps> x12_steps_;
-  // The reports a crash left in the spool are handed on by the first download of the
-  // control's life (after its login); one that fails then waits for the next start instead
-  // of holding up every download.
-  bool leftovers_done_ = false;
   // The provider could not be reached, and the person was told so in a box.
   bool provider_down_ = false;
-  // What Say put on the error line; a report handed on in this control's life.
+  // What Say put on the error line; whether a report was handed on in this control's life.
   std::string said_;
   bool reports_came_ = false;
 };

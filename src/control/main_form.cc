@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control/startup.h"
 #include "los/point_environment.h"
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
@@ -44,8 +43,9 @@ MainForm::MainForm(ControlServices services)
     : Form("MainForm"),
       face_(MainFace::Build(*this)),
       services_(services),
+      files_(services.workstation.Files()),
       transport_(services.http),
-      startup_(RunStartup) {
+      startup_([](MainForm& control) { control.RunStartup(); }) {
   // A control whose page has gone sends nothing more: its loop is quitting.
   transport_.RefuseWhen([this] { return Loop() != nullptr && Loop()->Quitting(); });
   BindHandlers();
@@ -75,16 +75,14 @@ void MainForm::UserControl_Initialize() {
   state_.DebugMode = false;
   face_.lblSetup.SetMousePointer(kPointerCustom);
   face_.lblSetup.SetMouseIcon("HAND_CURSOR");
-  state_.PendingOrders.clear();
+  state_.Scan.ClearPendingOrders();
   session.SetupMode = true;
   FillExpiryLists();
   FillDefaultCardTypes();
   session.Settings.PromptForProduct = true;
-  state_.ScanReady = false;
-  state_.MailboxPollTicks = 5;
   ShowRevision();
   state_.WindowsDir = hostfs::kWindowsDirectory;
-  state_.Point = DiscoverPointEnvironment(state_.WindowsDir);
+  state_.Point = DiscoverPointEnvironment(files_, state_.WindowsDir);
 }
 
 void MainForm::UserControl_InitProperties() {
@@ -120,7 +118,10 @@ void MainForm::UserControl_ReadProperties(const PropertyBag& bag) {
       id.subscriber_id = store.GetSetting(kLastLoginSection, "Subscriber", "0");
     if (id.user_id.empty()) id.user_id = store.GetSetting(kLastLoginSection, "User", "");
 
-    session.Settings.AutoLogin = LoadUserSettingFlag(store, id, "AutoLogin");
+    // The user's own choice, else True: a workstation default does not clear the user of
+    // the page.
+    session.Settings.AutoLogin =
+        BooleanFromTextOr(store.GetSetting("AutoLogin", UserKey(id), "True"), true);
     if (!session.Settings.AutoLogin) id.user_id.clear();
 
     id.password.clear();
@@ -156,7 +157,9 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 
 void MainForm::UserControl_Terminate() {
   SaveSettingsAtClose();
-  state_.PendingOrders.clear();
+  GiveBackOrder();
+  state_.Scan.ClearPendingOrders();
+  state_.Scan.On(ScanEvent::kClose);
   face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.
 }
@@ -215,7 +218,33 @@ void MainForm::SetURL(std::string value) {
 }
 
 ServerPorts MainForm::Ports() {
-  return ServerPorts{services_.host, services_.clock, services_.settings, transport_};
+  return ServerPorts{services_.host, files_, services_.clock, services_.settings, transport_};
+}
+
+ReportRoadPorts MainForm::ReportRoad() {
+  return ReportRoadPorts{*this,        services_.host,     files_,
+                         transport_,   services_.settings, state_.session,
+                         state_.Point, state_.Los.link,    state_.Scan,
+                         services_.clock};
+}
+
+void MainForm::ShowServerError(std::string_view status, std::string_view error) {
+  face_.ShowStatus(status);
+  face_.lblStatus.SetForeColor(kColorRed);
+  face_.ShowError(error);
+}
+
+void MainForm::ShowNote(std::string_view text, bool alarm) {
+  face_.ShowError(text);
+  if (!alarm) face_.lblError.SetForeColor(kColorBlack);
+}
+
+void MainForm::TakeBackNote(std::string_view text) {
+  if (face_.lblError.Caption() == text) face_.lblError.SetVisible(false);
+}
+
+int MainForm::MailboxPollSeconds() const {
+  return static_cast<int>(ScanCycle::kMailboxPollTicks * face_.ScanTimer.Interval() / 1000);
 }
 
 long MainForm::Hwnd() const {
@@ -242,7 +271,8 @@ bool MainForm::CloseBrowserWindow() {
 }
 
 void MainForm::LogActivity(std::string_view message) {
-  services_.log.LogActivity(state_.DebugMode, state_.session.InstallDir, message);
+  services_.workstation.Log().LogActivity(files_, state_.DebugMode, state_.session.InstallDir,
+                                          message);
 }
 
 void MainForm::lblRevision_DblClick() {
@@ -256,7 +286,7 @@ void MainForm::lblHelp_Click() {
 }
 
 void MainForm::btnContinue_Click() {
-  state_.ScanReady = true;
+  state_.Scan.On(ScanEvent::kContinue);
   face_.ResumeScanning();
 }
 

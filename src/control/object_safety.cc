@@ -28,11 +28,6 @@ Group GroupOf(std::string_view interface_id) {
 
 }  // namespace
 
-SafetyFlags& ProcessSafetyFlags() {
-  static SafetyFlags flags;
-  return flags;
-}
-
 SafetyOptions GetInterfaceSafetyOptions(std::string_view interface_id, const SafetyFlags& flags) {
   SafetyOptions options;
   options.supported = kSafeForUntrustedCaller | kSafeForUntrustedData;

@@ -14,12 +14,11 @@ inline constexpr std::uint32_t kEFail = 0x80004005u;
 inline constexpr std::uint32_t kSafeForUntrustedCaller = 1;
 inline constexpr std::uint32_t kSafeForUntrustedData = 2;
 
-// Both flags are set when the program starts, before any control exists, and never change.
+// What a control answers to the queries; both are set as a control is made and never change.
 struct SafetyFlags {
   bool safe_for_scripting = true;
   bool safe_for_initializing = true;
 };
-SafetyFlags& ProcessSafetyFlags();
 
 struct SafetyOptions {
   std::uint32_t result = kSOk;
@@ -29,10 +28,8 @@ struct SafetyOptions {
 
 // Interface identifiers in their registry text form, "{00020400-0000-0000-C000-000000000046}",
 // compared up to the first NUL as the platform's conversion leaves them.
-SafetyOptions GetInterfaceSafetyOptions(std::string_view interface_id,
-                                        const SafetyFlags& flags = ProcessSafetyFlags());
+SafetyOptions GetInterfaceSafetyOptions(std::string_view interface_id, const SafetyFlags& flags);
 std::uint32_t SetInterfaceSafetyOptions(std::string_view interface_id, std::uint32_t option_mask,
-                                        std::uint32_t enabled_options,
-                                        const SafetyFlags& flags = ProcessSafetyFlags());
+                                        std::uint32_t enabled_options, const SafetyFlags& flags);
 
 }  // namespace tarnwick

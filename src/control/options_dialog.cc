@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 
 #include "los/point_templates.h"
 #include "platform/file_primitives.h"
@@ -90,6 +91,7 @@ void Options::BindHandlers() {
   timeout.OnLostFocus([this] { txtTimeout_LostFocus(); });
   Get<Button>("OKButton").OnClick([this] { OKButton_Click(); });
   Get<Button>("CancelButton").OnClick([this] { CancelButton_Click(); });
+  OnCloseBox([this] { CancelButton_Click(); });
   Get<Button>("cmdSetDefaults").OnClick([this] { cmdSetDefaults_Click(); });
   Get<Button>("cmdExportSettings").OnClick([this] { cmdExportSettings_Click(); });
   Get<Label>("Label1").OnClick([this] { Label1_Click(); });
@@ -104,19 +106,31 @@ void Options::Form_Load() {
   help.SetMouseIcon("HAND_CURSOR");
 
   // The product list and the LOS catalogue come fresh from the server on every opening; a
-  // server out of reach leaves the product list empty and the other options usable.
+  // server out of reach (or an answer that is no product list) leaves the product list empty,
+  // the stored default product as it is, and the other options usable.
+  products_loaded_ = false;
+  std::optional<ControlError> failure;
   try {
-    LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
+    products_ = LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
+    if (!products_.readable) {
+      failure.emplace(products_.parse_error, products_.parse_reason, kProductListXmlPath);
+    } else {
+      products_loaded_ = !products_.products.empty();
+    }
   } catch (const ControlError& error) {
+    products_ = {};
+    failure = error;
+  }
+  if (failure) {
     Get<ComboBox>("cmbOptions").Clear();
-    ports_.host.MsgBox(FormatErrorReport(error, "LoadProductList", "Form_Load") +
+    ports_.host.MsgBox(FormatErrorReport(*failure, "LoadProductList", "Form_Load") +
                            "\r\nThe product list could not be loaded; the default product "
                            "cannot be changed until the server can be reached.",
                        kVbExclamation, kErrorReportTitle);
   }
   auto& los = Get<ComboBox>("cmbLOS");
-  LoadLosList(ports_.transport, state_.PageBaseUrl, los_list_, session_.Settings.LOS, los,
-              state_.Los.catalogue, ports_.host);
+  LoadLosList(ports_.transport, context_.page_base_url, context_.los_list, session_.Settings.LOS,
+              los, context_.los.catalogue, ports_.host);
   // A long description widens the list; the download button stays beside it.
   los.SetWidth(std::min<long>(los.Width(), 5400));
 
@@ -156,12 +170,12 @@ void Options::ShowVendors() {
   auto& list = Get<ComboBox>("cmbInterface");
   list.Clear();
   vendors_ = {};
-  if (!state_.Point.PointInstalled) {
+  if (!context_.point.PointInstalled) {
     list.AddItem(kNoWinpointItem);
     list.SetListIndex(0);
   } else {
-    vendors_ = LoadVendorList(state_.Point.PointCreditDir, session_.Settings.InterfaceFile,
-                              session_.identity.provider_id);
+    vendors_ = LoadVendorList(ports_.files, context_.point.PointCreditDir,
+                              session_.Settings.InterfaceFile, session_.identity.provider_id);
     for (const std::string& name : vendors_.names) list.AddItem(name);
     list.SetListIndex(vendors_.selected);
   }
@@ -203,7 +217,7 @@ void Options::chkOptions_Click(int index) {
   CheckBox& drive = *chkOptions_[12];
   drive.SetCaption(kInstallSpecificDriveCaption);
   if (drive.Checked()) {
-    frmInstall dialog(ports_.host, session_.InstallDir, session_.Settings.InstallDir);
+    frmInstall dialog(ports_.host, ports_.files, session_.InstallDir, session_.Settings.InstallDir);
     ports_.host.ShowModal(dialog);
     if (!session_.Settings.InstallDir.empty()) {
       drive.SetCaption(drive.Caption() + " (" + session_.InstallDir.substr(0, 2) + ")");
@@ -235,8 +249,11 @@ void Options::txtTimeout_LostFocus() {
 
 void Options::Apply() {
   UserSettings& settings = session_.Settings;
-  settings.DefaultProductID =
-      ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+  // With no product list there was no choice to make: the stored default stands.
+  if (products_loaded_) {
+    settings.DefaultProductID =
+        ProductIdByDescription(products_, Get<ComboBox>("cmbOptions").Text());
+  }
   for (const CheckSetting& check : kCheckSettings) {
     settings.*check.setting = chkOptions_[static_cast<size_t>(check.index)]->Checked();
   }
@@ -278,14 +295,17 @@ void Options::OKButton_Click() {
   const std::string folder =
       PointExportFolder(session_.InstallDir, identity.provider_id, identity.user_id,
                         session_.Settings.UseCommonExportDir);
-  state_.Los.link.ExportFolder = folder;
-  if (!EnsureDirectory(folder, true)) ports_.host.MsgBox("Can't Create Directory " + folder);
+  context_.los.link.ExportFolder = folder;
+  if (!EnsureDirectory(ports_.files, folder, true))
+    ports_.host.MsgBox("Can't Create Directory " + folder);
   if (session_.Settings.CreateShortcut && services_.create_shortcut) services_.create_shortcut();
 
   if (!Get<Frame>("frameInterface").Visible()) {
-    ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+    ShowLosLoad(ports_.host, ReloadLosLink(ports_.files, session_.InstallDir, context_.los));
     Close();
-  } else if (!state_.Point.PointInstalled) {
+  } else if (!context_.point.Refused.empty()) {
+    ports_.host.MsgBox(context_.point.Refused, kVbCritical);
+  } else if (!context_.point.PointInstalled) {
     ports_.host.MsgBox(
         "Unable to find the winpoint.ini file. The Tarnwick will not function correctly with "
         "Point 3.6c or higher.\r\nHit Ok to continue");
@@ -299,15 +319,15 @@ void Options::OKButton_Click() {
                                                                : kVbOkOnly;
       ports_.host.MsgBox(text, flags, title);
     };
-    if (PatchInterfaceFiles(state_.Point, session_.Settings.InterfaceFile, identity.url,
-                            state_.Los.link.ExportFolder, show)) {
+    if (PatchInterfaceFiles(ports_.files, context_.point, session_.Settings.InterfaceFile,
+                            identity.url, context_.los.link.ExportFolder, show)) {
       Close();
     }
   }
 }
 
 void Options::Close() {
-  state_.ScanReady = true;
+  if (context_.closed) context_.closed();
   Unload();
 }
 
@@ -315,7 +335,7 @@ void Options::CancelButton_Click() {
   // The drive choice changed the install folders at once; leaving without OK puts them back.
   session_.InstallDir = install_dir_at_open_;
   session_.Settings.InstallDir = custom_dir_at_open_;
-  EnsureDirectory(session_.InstallDir, true);
+  EnsureDirectory(ports_.files, session_.InstallDir, true);
   Close();
 }
 
@@ -346,7 +366,7 @@ void Options::cmdExportSettings_Click() {
   if (services_.export_settings) {
     services_.export_settings();
   } else {
-    ExportSettings(ports_.host, ports_.store);
+    ExportSettings(ports_.host, ports_.files, ports_.store);
   }
 }
 

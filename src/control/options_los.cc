@@ -20,7 +20,7 @@ constexpr const char* kUpdateTip = "There is an update available.  Click here to
 }  // namespace
 
 const LosProfile* Options::SelectedLos() const {
-  return state_.Los.catalogue.Selected(Get<ComboBox>("cmbLOS"));
+  return context_.los.catalogue.Selected(Get<ComboBox>("cmbLOS"));
 }
 
 bool Options::PointSelected() const {
@@ -58,39 +58,45 @@ void Options::CheckInstallState(const std::string& release_date) {
   const std::string& install_dir = session_.InstallDir;
   const std::string ini = LosIniPath(install_dir);
   try {
-    if (!FileExists(ini)) return;
+    if (!FileExists(ports_.files, ini)) return;
     const std::string type = los != nullptr ? los->inisection : "";
     if (!type.empty()) {
-      RecordLosType(install_dir, type);
+      RecordLosType(ports_.files, install_dir, type);
       const std::string prelink =
-          GetIniValue(ini, LosSection(type, kPrelinkSuffix), kCommandKey, "");
-      if (!prelink.empty() && FileExists(install_dir + prelink)) {
+          GetIniValue(ports_.files, ini, LosSection(type, kPrelinkSuffix), kCommandKey, "");
+      if (!prelink.empty() && FileExists(ports_.files, install_dir + prelink)) {
         download.SetCaption("Reinstall");
         download.SetToolTipText(kReinstallTip);
-        const std::string setup = GetIniValue(ini, LosSection(type, kSetupSuffix), kCommandKey, "");
+        const std::string setup =
+            GetIniValue(ports_.files, ini, LosSection(type, kSetupSuffix), kCommandKey, "");
         // A package that names no setup program has no conversion setup to run.
         if (!setup.empty()) setup_command_ = install_dir + setup;
         conversion.SetEnabled(!setup_command_.empty());
       }
-      const std::string installed = InstalledLosDate(install_dir, type);
+      const std::string installed = InstalledLosDate(ports_.files, install_dir, type);
       if (!installed.empty() && std::chrono::sys_days(StoredDateDay(release_date)) >
                                     std::chrono::sys_days(StoredDateDay(installed))) {
         download.SetCaption("Update");
         download.SetToolTipText(kUpdateTip);
       }
     }
-    RecordLosPageUrl(install_dir, session_.identity);
+    RecordLosPageUrl(ports_.files, install_dir, session_.identity);
   } catch (const std::exception&) {
     // A date or file that cannot be read leaves the package to be installed afresh.
     fresh();
   }
 }
 
+bool ShowLosLoad(Host& host, const LosSettingsLoad& load) {
+  if (load.error) host.MsgBox(*load.error, kVbCritical, kLosLoadErrorTitle);
+  return !load.incomplete;
+}
+
 void Options::btnGetLOSDownload_Click() {
   const LosProfile* los = SelectedLos();
   if (los == nullptr) return;
-  ports_.host.RaiseOpenNewWindow(state_.PageBaseUrl + los->install, "_blank", "");
-  DownloadINIProductList(session_, ports_);
+  ports_.host.RaiseOpenNewWindow(context_.page_base_url + los->install, "_blank", "");
+  if (auto failure = DownloadINIProductList(session_, ports_)) ports_.host.MsgBox(*failure);
   // Watches for the package to arrive, so the button turns to "Reinstall".
   Get<Timer>("tmrValidateLOS").SetEnabled(true);
 }
@@ -113,7 +119,7 @@ void Options::btnPrelinkSetup_Click() {
                        kVbExclamation, "Conversion Setup");
     return;
   }
-  ReloadLosLink(ports_.host, session_.InstallDir, state_.Los);
+  ShowLosLoad(ports_.host, ReloadLosLink(ports_.files, session_.InstallDir, context_.los));
 }
 
 }  // namespace tarnwick

@@ -80,6 +80,7 @@ void MainForm::cmbProducts_Click() {
   OrderPanel& panel = face_.order;
   if (panel.cmbProducts.ListIndex() < 0) return;
   state_.Order.CardRequired = ApplyProductOptions(
+      files_,
       ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
       state_.session, panel.cmbProducts.Text(), [this] { LayoutOrderPanel(); });
 }
@@ -143,11 +144,10 @@ void MainForm::btnSubmit_Click() {
   OrderState& order = state_.Order;
   Host& host = services_.host;
   panel.btnSubmit.SetEnabled(false);
-  if (!order.Export) return;  // no order is held
+  if (!order.Request) return;  // no order is held
   // An X12 order holds its exports element; what Submit adds goes under its export child.
-  pugi::xml_node held = order.Export;
-  pugi::xml_node export_element =
-      std::string_view(held.name()) == "exports" ? held.child("export") : held;
+  const pugi::xml_node held = order.Request->Held();
+  pugi::xml_node export_element = order.Request->ExportElement();
 
   if (order.AskJointType) {
     frmPointFile dialog;
@@ -173,13 +173,19 @@ void MainForm::btnSubmit_Click() {
   host.Wait(300);
 
   if (panel.cmbProducts.Visible()) {
-    SetProductId(export_element, ProductIdOf(session.ProductDocument, panel.cmbProducts.Text()));
+    SetProductId(export_element, ProductIdOf(order.Products, panel.cmbProducts.Text()));
   }
 
   if (panel.frmCC.Visible()) {
     CardFieldCheck check = CheckCardFields(panel.txtCCAcount.Text(), panel.txtCCName.Text());
-    panel.lblCC[0]->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
-    panel.lblCC[2]->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+    // The labels by their captions: the array's order is not the order they show in.
+    for (Label* label : panel.lblCC) {
+      if (label->Caption() == "Card:") {
+        label->SetForeColor(check.number_wrong ? kColorRed : kColorBlack);
+      } else if (label->Caption() == "Name:") {
+        label->SetForeColor(check.name_wrong ? kColorRed : kColorBlack);
+      }
+    }
     if (!check.Passed()) {
       face_.ShowStatus(kCardEntryErrorText);
       // The status line names no field: the error line says which is wrong.
@@ -208,7 +214,7 @@ void MainForm::btnSubmit_Click() {
   if (session.Settings.LOS == kPoint36 && !order.OrderKey.empty()) {
     key = std::move(order.OrderKey);
     order.OrderKey.clear();
-    state_.PendingOrders.push_back(key);
+    state_.Scan.AddPendingOrder(key);
   }
   try {
     SubmitRequest();
@@ -218,10 +224,7 @@ void MainForm::btnSubmit_Click() {
   } catch (const std::exception& error) {
     // Nothing was answered: the order goes back on screen, unsent, for another Submit.
     if (!key.empty()) {
-      auto pending = std::find(state_.PendingOrders.rbegin(), state_.PendingOrders.rend(), key);
-      if (pending != state_.PendingOrders.rend()) {
-        state_.PendingOrders.erase(std::next(pending).base());
-      }
+      state_.Scan.DropPendingOrder(key);
       order.OrderKey = key;
     }
     for (auto& [part, visible] : shown) part->SetVisible(visible);
@@ -234,9 +237,10 @@ void MainForm::btnSubmit_Click() {
 
 void MainForm::lblSetup_Click() {
   Session& session = state_.session;
-  state_.ScanReady = false;
+  state_.Scan.On(ScanEvent::kSetupOpened);
   session.SetupMode = true;
   HideOrderPanel();
+  GiveBackOrder();
   Login dialog(session, Ports(),
                LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
   services_.host.ShowModal(dialog);
@@ -250,7 +254,7 @@ void MainForm::ShowOptions() {
     services.create_shortcut = [this] {
       const Session& session = state_.session;
       DesktopShortcutResult made =
-          CreateDesktopShortcut(services_.http, session.identity.url, session.InstallDir,
+          CreateDesktopShortcut(services_.http, files_, session.identity.url, session.InstallDir,
                                 session.Settings.LOSDescription);
       if (made.file.empty()) {
         services_.host.MsgBox("The shortcut on the desktop could not be created: " + made.error +
@@ -260,7 +264,10 @@ void MainForm::ShowOptions() {
       }
     };
   }
-  Options dialog(state_, Ports(), los_list_document_, std::move(services));
+  Options dialog(
+      OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
+                     los_list_document_, [this] { state_.Scan.On(ScanEvent::kSetupClosed); }},
+      Ports(), std::move(services));
   services_.host.ShowModal(dialog);
 }
 

@@ -4,6 +4,7 @@
 
 #include "control/main_form.h"
 #include "control/order_request.h"
+#include "los/order_file.h"
 #include "los/point_export.h"
 #include "platform/host_fs.h"
 #include "server/product_list.h"
@@ -19,11 +20,12 @@ void MainForm::LoadPointExport() {
   OrderPanel& panel = face_.order;
   const bool point_is_43 = state_.Point.PointIs43;
   const std::string file_path = state_.Los.link.ExportFolder + std::string(kPointExportFileName);
-  order.Export = {};
+  order.Request.reset();
   order.OrderKey.clear();
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  // Read through the claim: the file the tick claimed, even if Point has written another.
+  std::optional<std::string> bytes = ReadOrderFile(files_, order.Claim, file_path, true);
   if (!bytes) {
     throw ControlError(kErrPathFileAccess,
                        "The export file " + file_path +
@@ -36,15 +38,18 @@ void MainForm::LoadPointExport() {
     // The file stays; the person can export again and continue.
     face_.ShowStatus(problem->message);
     face_.btnContinue.SetVisible(true);
+    state_.Scan.On(ScanEvent::kOrderUnreadable);
     LayoutOrderPanel();
     return;
   }
   const PointOrder& point_order = std::get<PointOrder>(read);
-  order.Export = BuildPointRequest(session.ExchangeDocument, session.identity, point_is_43,
-                                   settings, point_order.record);
+  order.Request.emplace([&](XmlDocument& request) {
+    return BuildPointRequest(request, session.identity, point_is_43, settings, point_order.record);
+  });
 
   face_.ShowStatus("Downloading Product List");
-  bool products = LoadProductList(panel.cmbProducts, session, Ports());
+  order.Products = LoadProductList(panel.cmbProducts, session, Ports());
+  const bool products = order.Products.default_index.has_value();
   panel.btnSubmit.SetEnabled(true);
 
   PointOrderPlan plan =
@@ -53,13 +58,13 @@ void MainForm::LoadPointExport() {
 
   if (plan.automatic) {
     panel.chkUseCreditCard.SetVisible(false);
-    SetProductId(order.Export, settings.DefaultProductID);
-    state_.PendingOrders.push_back(point_order.key);
+    SetProductId(order.Request->Held(), settings.DefaultProductID);
+    state_.Scan.AddPendingOrder(point_order.key);
     try {
       SubmitRequest();
     } catch (...) {
       // Not answered, so not pending: the export file stays for another try.
-      state_.PendingOrders.pop_back();
+      state_.Scan.DropPendingOrder(point_order.key);
       throw;
     }
     LayoutOrderPanel();

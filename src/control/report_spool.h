@@ -2,49 +2,76 @@
 // told they arrived), so the raw answer is kept on disk before any report is handed on,
 // each report is marked done as it is handed on, and the answer is dropped when all are.
 // An answer left by a crash is finished on the next run, without handing a report twice.
+//
+// Every control of the workstation shares the spool. An entry is named for its age and for
+// the user and LOS it came for, so only their control hands it on; the control handing an
+// entry on holds it claimed, so no other control hands it on at the same time; and an entry
+// that keeps failing is set aside in the "failed" folder so the ones after it go on.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_claim.h"
+#include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
 
 namespace tarnwick {
 
-// The spool folder under the install folder.
+// The spool folder under the install folder, and the folder of entries set aside.
 inline constexpr const char* kSpoolFolderName = "spool\\";
+inline constexpr const char* kFailedSpoolFolderName = "failed\\";
+// The downloads on which an entry may fail to be handed on before it is set aside.
+inline constexpr unsigned kSpoolFailuresBeforeSetAside = 3;
 
-// One spooled answer.
+// The key of a user's entries: provider, subscriber and user, and the LOS (16 hex digits).
+std::string SpoolKey(std::string_view provider_id, std::string_view subscriber_id,
+                     std::string_view user_id, std::string_view los);
+
+// One spooled answer, claimed by whoever holds it.
 struct SpoolEntry {
-  std::string name;       // "0000000001": entries sort by age
+  std::string name;       // "0000000001-<key>" ("0000000001" before entries had keys)
   std::string answer;     // the answer's bytes as the server sent them
   std::set<size_t> done;  // indexes of the reports already handed on
+  unsigned failures = 0;  // downloads on which handing it on failed
+  bool readable = true;   // false when its file could not be read
+  FileClaim claim;
 };
 
 class ReportSpool {
  public:
   // `folder` is a Windows folder path ending in "\" (InstallDir & kSpoolFolderName); it is
-  // made when the first answer is kept.
-  explicit ReportSpool(std::string folder);
+  // made when the first answer is kept. `key` (SpoolKey) names the entries of this spool;
+  // "" for entries of no key.
+  ReportSpool(const HostFiles& files, std::string folder, std::string key = "");
 
-  // Keeps the answer on disk (flushed, then named) and returns its entry. Throws
-  // ControlError (75) naming the folder when it cannot be written.
+  // Keeps the answer on disk (flushed, then named under a number no other entry has) and
+  // returns its entry, claimed. Throws ControlError (75) naming the folder when it cannot be
+  // written.
   SpoolEntry Put(std::string_view answer);
-  // The answers still in the spool, oldest first, with the reports already done. Files a
-  // crash left half-written are removed.
+  // The answers of this spool's key still in the spool, and those of no key (kept before
+  // entries had keys), oldest first, with the reports already done: those no other claim
+  // holds, each claimed now. Files a crash left half-written are removed.
   std::vector<SpoolEntry> Entries() const;
   // Records, on disk, that report `index` of the entry has been handed on.
   void MarkDone(SpoolEntry& entry, size_t index);
   // Drops the entry and its marks.
   void Remove(const SpoolEntry& entry);
+  // Records, on disk, that handing the entry on failed on this download. Once that has
+  // happened kSpoolFailuresBeforeSetAside times the entry is moved into the failed folder,
+  // and the text returned tells the person where it is and what to do.
+  std::optional<std::string> RecordFailure(SpoolEntry& entry);
 
   const std::string& Folder() const { return folder_; }
 
  private:
+  const HostFiles& files_;
   std::string folder_;
+  std::string key_;
 };
 
 // Hands a report of a spooled answer on: to the LOS import. `mark_done` records the report
@@ -57,7 +84,9 @@ using ReportHandOff = std::function<void(size_t index, const MailboxImport& repo
 // Hands on each report of the entry that is not done yet, in order, marking each done when
 // the hand-off says so or, at the latest, when it returns, and drops the entry when every
 // report is done. When `hand_on` throws before marking, the entry stays with the reports
-// done so far and the exception goes on.
+// done so far and the exception goes on: a ControlClosing as it is, any other failure
+// recorded on the entry (RecordFailure) and raised as a ControlError, which names the entry
+// when it was set aside. An entry that cannot be read fails so too.
 void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& hand_on);
 
 // Finishes every answer left in the spool, oldest first (after a login, before the next

@@ -24,6 +24,27 @@ void MainForm::ReportError(const std::exception& error, const std::string& step,
                         kErrorReportTitle);
 }
 
+bool MainForm::ClaimOrderFile(SettledFileWatch& watch, const std::string& folder,
+                              const std::string& name) {
+  const std::string path = folder + name;
+  OrderState& order = state_.Order;
+  // A claim kept from an order taken up before (its file stayed for another try) goes first.
+  order.Claim.Release();
+  std::optional<std::filesystem::path> host = files_.ToHost(path);
+  if (!host) return true;  // reading it tells what is wrong
+  // Another control of the workstation has taken the order up (it is that control's), or
+  // it went meanwhile: the next tick looks again. A file that cannot be opened is read
+  // anyway, which says what is wrong.
+  bool busy = false;
+  std::optional<FileClaim> claim = FileClaim::Try(*host, &busy);
+  if (!claim) return !busy;
+  // The file claimed must be the one the watch saw settle: another control may have sent that
+  // one meanwhile and Point written the next, which a later tick looks at.
+  if (!watch.StillTaken(folder, name)) return false;
+  order.Claim = std::move(*claim);
+  return true;
+}
+
 void MainForm::ScanTimer_Timer() {
   // Only the exact text runs the Point tick; every other LOS exchanges X12 files.
   if (state_.session.Settings.LOS != kPoint36) {
@@ -37,25 +58,24 @@ void MainForm::PointTick() {
   Session& session = state_.session;
   std::string step;
   try {
-    if (!state_.ScanReady || !session.LoggedIn) return;
-    ++state_.TickCount;
+    if (!state_.Scan.Ready() || !session.LoggedIn) return;
+    const long ticks = state_.Scan.CountTick();
     step = "Scanning";
-    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
+    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(ticks), '.'));
 
     const std::string& folder = state_.Los.link.ExportFolder;
     FileState export_file = export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
-    if (export_file == FileState::kReady) {
+    if (export_file == FileState::kReady &&
+        ClaimOrderFile(export_watch_, folder, std::string(kPointExportFileName))) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
-      state_.ScanReady = false;
-      state_.TickCount = 0;
+      state_.Scan.On(ScanEvent::kOrderFound);
       PrepareOrderPanel(false);
       step = "LoadExportFile";
       LoadPointExport();
     }
 
-    if (state_.ScanReady &&
-        (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {
+    if (state_.Scan.MailboxDue()) {
       step = "CheckMailbox";
       CheckMailbox();
     }
@@ -63,8 +83,9 @@ void MainForm::PointTick() {
     ReportError(error, step, "ScanTimer");
     // A tick that failed after taking up an order, with no order panel to finish it, offers
     // to scan again (the export file is still there).
-    if (!state_.ScanReady && !face_.order.btnSubmit.Visible()) {
+    if (!state_.Scan.Ready() && !face_.order.btnSubmit.Visible()) {
       face_.btnContinue.SetVisible(true);
+      state_.Scan.On(ScanEvent::kTickFailed);
     }
   }
 }
@@ -73,32 +94,31 @@ void MainForm::X12Tick() {
   Session& session = state_.session;
   std::string step;
   try {
-    if (!state_.ScanReady || !session.LoggedIn || !state_.Los.LosReady) return;
-    ++state_.TickCount;
+    if (!state_.Scan.Ready() || !session.LoggedIn || !state_.Los.LosReady) return;
+    state_.Scan.CountTick();
     step = "Scanning";
     if (prelink_) {
       prelink_(*this);
       // The page stays live while the program runs: the person may have left scanning.
-      if (!state_.ScanReady || !session.LoggedIn) return;
+      if (!state_.Scan.Ready() || !session.LoggedIn) return;
     }
-    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
+    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.Scan.Ticks()), '.'));
 
     std::string folder = state_.Los.link.ExportFolder;
     if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
-    const std::vector<std::string> orders = hostfs::List(folder + std::string(kX12OrderPattern));
+    const std::vector<std::string> orders = files_.List(folder + std::string(kX12OrderPattern));
     // An order file still being written is read on a later tick.
     if (!orders.empty() &&
-        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady) {
+        x12_watch_.Look(folder, orders.front(), services_.clock.Now()) == FileState::kReady &&
+        ClaimOrderFile(x12_watch_, folder, orders.front())) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
-      state_.ScanReady = false;
-      state_.TickCount = 0;
+      state_.Scan.On(ScanEvent::kOrderFound);
       PrepareOrderPanel(true);
       step = "LoadExportFile";
       LoadX12Order(folder + orders.front());
     }
-    if (state_.ScanReady &&
-        (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {
+    if (state_.Scan.MailboxDue()) {
       step = "CheckMailbox";
       CheckMailbox();
     }
@@ -106,7 +126,7 @@ void MainForm::X12Tick() {
     ReportError(error, step, "ScanTimer");
     // An X12 failure stops scanning until the person continues.
     face_.btnContinue.SetVisible(true);
-    state_.ScanReady = false;
+    state_.Scan.On(ScanEvent::kTickFailed);
   }
 }
 

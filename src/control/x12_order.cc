@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "control/main_form.h"
+#include "los/order_file.h"
 #include "platform/host_fs.h"
 #include "server/product_file.h"
 #include "support/control_error.h"
@@ -16,13 +17,13 @@ namespace {
 
 // Gives the order file a name that is not matched as an order and not yet taken: name.failed,
 // else name.1.failed and on. "" when it cannot be renamed.
-std::string KeepOrderFile(const std::string& file_path) {
+std::string KeepOrderFile(const HostFiles& files, const std::string& file_path) {
   for (int n = 0; n < 1000; ++n) {
     const std::string kept = n == 0 ? file_path + std::string(kKeptOrderSuffix)
                                     : fmt::format("{}.{}{}", file_path, n, kKeptOrderSuffix);
-    if (hostfs::IsFile(kept) || hostfs::IsDirectory(kept)) continue;
-    if (hostfs::RenameFileNoReplace(file_path, kept)) return kept;
-    if (!hostfs::IsFile(file_path)) return "";
+    if (files.IsFile(kept) || files.IsDirectory(kept)) continue;
+    if (files.RenameFileNoReplace(file_path, kept)) return kept;
+    if (!files.IsFile(file_path)) return "";
   }
   return "";
 }
@@ -38,28 +39,54 @@ ControlError WithKeptFile(const std::exception& error, const std::string& kept) 
 
 }  // namespace
 
+void MainForm::GiveBackOrder() {
+  OrderState& order = state_.Order;
+  if (order.Request && !order.KeptFile.empty()) {
+    // Not sent, so not pending; its file is an order again for the next tick.
+    state_.Scan.DropPendingOrder(order.OrderFile);
+    if (!files_.RenameFileNoReplace(order.KeptFile, order.OrderFile)) {
+      face_.ShowError("The order was not sent; its file is kept as " + order.KeptFile +
+                      " (rename it to end in .833 to send it again)");
+    }
+    order.KeptFile.clear();
+  }
+  order.Request.reset();
+  order.Claim.Release();
+}
+
 void MainForm::LoadX12Order(const std::string& file_path) {
   Session& session = state_.session;
   const UserSettings& settings = session.Settings;
   OrderState& order = state_.Order;
   OrderPanel& panel = face_.order;
-  order.Export = {};
+  order.Request.reset();
   order.OrderKey.clear();
   order.KeptFile.clear();
+  order.OrderFile = file_path;
   // X12 orders name their product themselves: the product list is not asked for.
   panel.cmbProducts.SetVisible(false);
 
   face_.ShowStatus("Opening Export File");
-  std::optional<std::string> bytes = hostfs::ReadFile(file_path);
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadOrderFile(files_, order.Claim, file_path, false);
+  } catch (const ControlError& error) {
+    // Too large to be an order, or a link out of the drive: set aside, so that no tick
+    // takes it up again, and never sent.
+    const std::string kept = KeepOrderFile(files_, file_path);
+    if (kept.empty()) throw;
+    throw WithKeptFile(error, kept);
+  }
   if (bytes && bytes->empty()) {
     // The file stays; the LOS can export again and the person continue.
     face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");
     face_.btnContinue.SetVisible(true);
+    state_.Scan.On(ScanEvent::kOrderUnreadable);
     return;
   }
   // Renamed before anything is sent, so that the order survives whatever comes next and no
   // later tick takes it up twice.
-  const std::string kept = bytes ? KeepOrderFile(file_path) : "";
+  const std::string kept = bytes ? KeepOrderFile(files_, file_path) : "";
   if (kept.empty()) {
     throw ControlError(kErrPathFileAccess,
                        "The order file " + file_path +
@@ -74,15 +101,18 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   const X12OrderFacts facts = ParseX12Order(text);
   panel.lblDescription.SetCaption("File: " + facts.name + " " + facts.id);
   try {
-    CheckProductGuid(session, text);
+    CheckProductGuid(files_, session, text);
   } catch (const std::exception& error) {
     throw WithKeptFile(error, kept);
   }
-  order.Export = BuildX12Request(session.ExchangeDocument, session.identity, settings, text);
-  state_.PendingOrders.push_back(file_path);
+  order.Request.emplace([&](XmlDocument& request) {
+    return BuildX12Request(request, session.identity, settings, text);
+  });
+  state_.Scan.AddPendingOrder(file_path);
 
   panel.btnSubmit.SetEnabled(true);
   order.CardRequired = ApplyProductOptions(
+      files_,
       ProductCardFields{panel.txtCCAcount, panel.txtCCName, panel.chkUseCreditCard, panel.frmCC},
       session, ProductNameFromOrder(text), [this] { LayoutOrderPanel(); });
   order.AskJointType = X12LastNamesDiffer(text) && settings.AskRequestType;
@@ -106,8 +136,8 @@ void MainForm::LoadX12Order(const std::string& file_path) {
       SubmitRequest();
     } catch (const std::exception& error) {
       // Not answered, so not pending.
-      state_.PendingOrders.pop_back();
-      order.Export = {};
+      state_.Scan.DropPendingOrder(file_path);
+      order.Request.reset();
       order.KeptFile.clear();
       throw WithKeptFile(error, kept);
     }

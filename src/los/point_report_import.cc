@@ -7,6 +7,7 @@
 #include "los/point_file_form.h"
 #include "platform/file_primitives.h"
 #include "platform/host_fs.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "support/safe_file_name.h"
 #include "support/windows_1252.h"
@@ -57,11 +58,17 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // The plain short-path conversion: an existing path is its own short form; a missing path,
 // or one longer than the 255-character buffer holds, gives "".
-std::string ShortPathPlain(const std::string& path) {
+std::string ShortPathPlain(const HostFiles& files, const std::string& path) {
   if (path.empty() || path.size() > 254) return "";
-  std::optional<std::filesystem::path> host = hostfs::ToHost(path);
+  std::optional<std::filesystem::path> host = files.ToHost(path);
   std::error_code ec;
   return host && std::filesystem::exists(*host, ec) ? path : "";
+}
+
+// A box or dialog that the page's going ended chose nothing: the report goes no further
+// (nothing written, not marked done, import.exe not started) and stays for the next control.
+void StopIfClosed(const Host& host) {
+  if (host.Closed()) throw ControlClosing();
 }
 
 // A path as the command line carries it: quoted when it holds a blank, nothing when empty.
@@ -105,7 +112,7 @@ std::string OpenBorrowerFile(Host& host, const std::string& initial_dir) {
   return host.OpenFileDialog(options);
 }
 
-std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
+std::string SaveBorrowerFileAs(Host& host, const HostFiles& files, const std::string& proposed_name,
                                const std::string& initial_dir) {
   FileDialogOptions options;
   options.filter = kNewBorrowerFileFilter;
@@ -116,20 +123,24 @@ std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
   std::string chosen;
   for (;;) {
     std::string answer = host.SaveFileDialog(options);
+    StopIfClosed(host);
     // A cancelled dialog leaves the name it was showing.
     chosen = Upper(answer.empty() ? options.file_name : answer);
-    if (chosen.empty() || !FileExists(chosen)) break;
+    if (chosen.empty() || !FileExists(files, chosen)) break;
     host.MsgBox(FileNameTakenText(chosen), kVbOkOnly, "");
+    StopIfClosed(host);
     options.file_name.clear();
   }
-  return ShortPathOf(DirectoryOf(chosen)) + FileNameOf(chosen);
+  return ShortPathOf(files, DirectoryOf(chosen)) + FileNameOf(chosen);
 }
 
 PointImportResult ImportPointReport(const std::string& data_in, const PointImportState& state,
                                     const PointImportPorts& ports) {
   Host& host = ports.host;
+  const HostFiles& files = ports.files;
   PointImportResult result;
   std::string data = data_in;
+  StopIfClosed(host);
 
   ports.step = "ProcessReport";
   result.run_import = true;
@@ -158,30 +169,36 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   host.Wait(300);
 
   ports.step = "ValidateBRW";
-  if (!state.DefaultPointBRWDir.empty() && EnsureDirectory(state.DefaultPointBRWDir, false)) {
+  if (!state.DefaultPointBRWDir.empty() &&
+      EnsureDirectory(files, state.DefaultPointBRWDir, false)) {
     state.PointBorrowerDir = state.DefaultPointBRWDir;
   }
   const std::string borrower_dir = state.PointBorrowerDir;
   // Names made from the record never lead out of the export folder.
   const std::string safe_name = SafeFileName(borrower_name);
 
-  if (!borrower_file.empty() && FileExists(borrower_file)) {
+  if (!borrower_file.empty() && FileExists(files, borrower_file)) {
     ports.step = "ValidBRW";
     result.import_file = DirectoryOf(borrower_file) + BaseNameOf(borrower_file) + ".txt";
   } else if (!borrower_file.empty()) {
     ports.step = "InvalidBRW";
     result.run_import = false;
     result.import_file = state.ExportFolder + SafeFileName(BaseNameOf(borrower_file)) + ".txt";
-    if (host.MsgBox(InvalidBorrowerFileText(borrower_name),
-                    kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle) == kVbYes) {
+    const MsgBoxResult search =
+        host.MsgBox(InvalidBorrowerFileText(borrower_name),
+                    kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle);
+    StopIfClosed(host);
+    if (search == kVbYes) {
       ports.step = "FindBRW";
       const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
+      StopIfClosed(host);
       if (!found.empty()) {
         data = ReplaceAll(data, borrower_file, found);
         result.run_import = true;
       }
     } else {
       host.MsgBox(ImportFileSavedText(result.import_file), kVbInformation, kImportSavedTitle);
+      StopIfClosed(host);
     }
   } else {
     ports.step = "MissingBRW";
@@ -189,16 +206,18 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
     dialog.SetBorrowerName(borrower_name);
     dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
     host.ShowModal(dialog);
+    StopIfClosed(host);
     int choice = dialog.Choice().empty() ? 0 : std::stoi(dialog.Choice());
     for (bool chosen = false; !chosen;) {
       if (choice == 1) {
         ports.step = "FindBRW";
         const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
+        StopIfClosed(host);
         if (found.empty()) {
-          choice = host.MsgBox(kNoFileSelectedText, kVbYesNo | kVbQuestion, kNoFileSelectedTitle) ==
-                           kVbYes
-                       ? 0
-                       : 2;
+          const MsgBoxResult create =
+              host.MsgBox(kNoFileSelectedText, kVbYesNo | kVbQuestion, kNoFileSelectedTitle);
+          StopIfClosed(host);
+          choice = create == kVbYes ? 0 : 2;
           continue;
         }
         fields[at.borrower_file] = found;
@@ -212,7 +231,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
         if (name.empty()) name = Trim(borrower_name);
         name = SafeFileName(name).substr(0, 8) + ".BRW";
         // The record keeps its empty path: the new file is named on the command line.
-        fields[at.borrower_file] = SaveBorrowerFileAs(host, name, borrower_dir);
+        fields[at.borrower_file] = SaveBorrowerFileAs(host, ports.files, name, borrower_dir);
         result.import_file = state.ExportFolder + safe_name + ".txt";
         result.run_import = true;
       } else {
@@ -221,10 +240,11 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
           result.import_file =
               state.ExportFolder + ReplaceAll(safe_name, "-", "").substr(0, 8) + ".txt";
         } else {
-          result.import_file = hostfs::MakeTempFileName(state.ExportFolder, "UNK");
+          result.import_file = files.MakeTempFileName(state.ExportFolder, "UNK");
         }
         host.MsgBox(ManualImportText(borrower_name, result.import_file), kVbInformation,
                     kCannotImportTitle);
+        StopIfClosed(host);
         result.run_import = false;
       }
       chosen = true;
@@ -233,15 +253,16 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
 
   ports.step = "SaveImportFile";
   // The report is marked done in the spool once saved: it must survive a power cut from then.
-  hostfs::WriteFileDurably(result.import_file, Utf8ToWindows1252(data + "\r\n"));
+  files.WriteFileDurably(result.import_file, Utf8ToWindows1252(data + "\r\n"));
   if (ports.saved) ports.saved();
 
   ports.step = "GetImportPath";
-  result.import_file = ShortPathPlain(result.import_file);
+  result.import_file = ShortPathPlain(files, result.import_file);
   ports.step = "GetBRWPath";
-  state.PointBorrowerDir = ShortPathPlain(state.PointBorrowerDir);
+  state.PointBorrowerDir = ShortPathPlain(files, state.PointBorrowerDir);
   ports.step = "GetIMPPath";
-  const std::string template_path = ShortPathPlain(state.ExportFolder + result.template_name);
+  const std::string template_path =
+      ShortPathPlain(files, state.ExportFolder + result.template_name);
 
   if (!result.run_import) return result;
   std::string command =

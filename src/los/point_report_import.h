@@ -53,8 +53,9 @@ std::string OpenBorrowerFile(Host& host, const std::string& initial_dir);
 // The save dialog for a new borrower file, preset to `proposed_name`: upper-cases the
 // choice, and while a file of that name exists says so and asks again. The result is the
 // short form of the chosen folder and the upper-cased name; a cancelled dialog leaves the
-// name it showed (the proposed one, or "" after a refusal).
-std::string SaveBorrowerFileAs(Host& host, const std::string& proposed_name,
+// name it showed (the proposed one, or "" after a refusal). A page gone meanwhile raises
+// ControlClosing: no name was chosen.
+std::string SaveBorrowerFileAs(Host& host, const HostFiles& files, const std::string& proposed_name,
                                const std::string& initial_dir);
 
 // What the import reads and changes of the control's state.
@@ -70,6 +71,7 @@ struct PointImportState {
 // Where the import reaches the person, the status line and the programs.
 struct PointImportPorts {
   Host& host;
+  const HostFiles& files;
   ProgramStarter& programs;
   std::function<void(const std::string&)> set_status;  // lblStatus
   std::string& step;  // the current step name, for the caller's error report
@@ -89,7 +91,9 @@ struct PointImportResult {
 
 // Hands one report record to Point. Dialog answers come through the Host; failures to
 // write the file or a record too short for the Point version raise ControlError for the
-// caller's error report; a failed import.exe start is shown here ("File not Found").
+// caller's error report; a failed import.exe start is shown here ("File not Found"). A
+// dialog or box ended by the page going (Host::Closed) raises ControlClosing before anything
+// is written.
 PointImportResult ImportPointReport(const std::string& data, const PointImportState& state,
                                     const PointImportPorts& ports);
 

@@ -12,6 +12,7 @@
 #include "los/resources.h"
 #include "los/template_file.h"
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "platform/host_fs.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
@@ -44,15 +45,16 @@ std::string TemplateName(std::string_view interface_file) {
   return BaseNameOf(name) + ".EXP";
 }
 
-std::string BrowserPath() {
+std::string BrowserPath(const HostFiles& files) {
   const std::string suffix = "\\Program Files\\Internet Explorer\\IEXPLORE.EXE";
   std::string path = "C:" + suffix;
-  if (!FileExists(path)) path = std::string(hostfs::kWindowsDirectory).substr(0, 2) + suffix;
-  return ShortPathOf(path);
+  if (!FileExists(files, path)) path = std::string(hostfs::kWindowsDirectory).substr(0, 2) + suffix;
+  return ShortPathOf(files, path);
 }
 
-void PatchTemplate(const std::string& path, const std::map<uint16_t, std::string>& values) {
-  auto bytes = hostfs::ReadFile(path);
+void PatchTemplate(const HostFiles& files, const std::string& path,
+                   const std::map<uint16_t, std::string>& values) {
+  auto bytes = files.ReadFile(path);
   if (!bytes) {
     throw ControlError(75, "Path/File access error: cannot read " + path, "Tarnwick");
   }
@@ -64,7 +66,7 @@ void PatchTemplate(const std::string& path, const std::map<uint16_t, std::string
                                    path),
                        "Tarnwick");
   }
-  hostfs::WriteFile(path, ReplaceTemplateFields(*bytes, values));
+  files.WriteFile(path, ReplaceTemplateFields(*bytes, values));
 }
 
 }  // namespace
@@ -77,22 +79,23 @@ std::string PointExportFolder(std::string_view install_dir, std::string_view pro
   return folder;
 }
 
-void WriteResourceFile(std::string_view target, std::string_view resource_name, bool overwrite) {
-  if (FileExists(target) && !overwrite) return;
-  hostfs::WriteFile(target, LoadResource(resource_name));
+void WriteResourceFile(const HostFiles& files, std::string_view target,
+                       std::string_view resource_name, bool overwrite) {
+  if (FileExists(files, target) && !overwrite) return;
+  files.WriteFile(target, LoadResource(resource_name));
 }
 
-bool InstallTemplate(std::string_view folder, std::string_view interface_file,
-                     std::string_view resource_name, bool force) {
+bool InstallTemplate(const HostFiles& files, std::string_view folder,
+                     std::string_view interface_file, std::string_view resource_name, bool force) {
   std::string bytes = LoadResource(resource_name);
-  if (!hostfs::IsDirectory(folder)) return false;
+  if (!files.IsDirectory(folder)) return false;
   std::string target = std::string(folder) + TemplateName(interface_file);
-  bool exists = FileExists(target);
+  bool exists = FileExists(files, target);
   if (!force) {
     force = true;
     if (exists) {
       std::error_code ec;
-      auto size = std::filesystem::file_size(*hostfs::ToHost(target), ec);
+      auto size = std::filesystem::file_size(*files.ToHost(target), ec);
       if (!ec) {
         long long difference = static_cast<long long>(size) - static_cast<long long>(bytes.size());
         force = std::llabs(difference) > kTemplateSizeSlack;
@@ -101,15 +104,15 @@ bool InstallTemplate(std::string_view folder, std::string_view interface_file,
   }
   if (!force) return false;
   // The write replaces the old file in one step, read-only or not.
-  hostfs::WriteFile(target, bytes);
+  files.WriteFile(target, bytes);
   return exists;
 }
 
-bool PatchInterfaceFiles(const PointEnvironment& point, std::string_view vendor_file,
-                         std::string_view url, std::string_view export_folder,
-                         const ShowLosMessage& show_message) {
-  std::string browser = BrowserPath();
-  std::string order_file = ShortPathOf(std::string(export_folder) + "TELMARO.EXP");
+bool PatchInterfaceFiles(const HostFiles& files, const PointEnvironment& point,
+                         std::string_view vendor_file, std::string_view url,
+                         std::string_view export_folder, const ShowLosMessage& show_message) {
+  std::string browser = BrowserPath(files);
+  std::string order_file = ShortPathOf(files, std::string(export_folder) + "TELMARO.EXP");
   std::string base = BaseNameOf(vendor_file);
   const std::map<uint16_t, std::string> values = {
       {kTemplateLaunchProgram, browser},
@@ -117,23 +120,32 @@ bool PatchInterfaceFiles(const PointEnvironment& point, std::string_view vendor_
       {kTemplateOutputFile, order_file},
   };
   for (const std::string& folder : {point.PointCreditDir, point.PointServiceDir}) {
+    // Point runs what its templates name: none is read or patched where another user could
+    // have changed it.
+    if (auto why = OtherUserControlOf(files, folder)) {
+      show_message(fmt::format("Error {}: {}", kErrPathFileAccess,
+                               OtherUserControlMessage(folder, "patch the templates in", *why)),
+                   kPatchErrorTitle, LosMessageIcon::kCritical);
+      continue;
+    }
     std::string stem = folder + base;
-    if (FileExists(stem + ".EXP")) {
+    if (FileExists(files, stem + ".EXP")) {
       try {
-        PatchTemplate(stem + ".EXP", values);
+        PatchTemplate(files, stem + ".EXP", values);
       } catch (const ControlError& error) {
         show_message(fmt::format("Error {}: {}", error.Number(), error.Description()),
                      kPatchErrorTitle, LosMessageIcon::kCritical);
       }
     }
-    if (FileExists(stem + ".INI")) {
+    if (FileExists(files, stem + ".INI")) {
       std::string ini = stem + ".INI";
-      SetIniValue(ini, "Interface", "DocToLink", std::string(url) + "TARNWICK/TARNWICK.ASP");
-      SetIniValue(ini, "Interface", "OutputDataFile", order_file);
-      SetIniValue(ini, "Interface", "ExeToLaunch", "");
-      SetIniValue(ini, "Interface", "BrowserBased", "1");
+      SetIniValue(files, ini, "Interface", "DocToLink", std::string(url) + "TARNWICK/TARNWICK.ASP");
+      SetIniValue(files, ini, "Interface", "OutputDataFile", order_file);
+      SetIniValue(files, ini, "Interface", "ExeToLaunch", "");
+      SetIniValue(files, ini, "Interface", "BrowserBased", "1");
     }
-    if (FileExists(stem + ".VND")) SetIniValue(stem + ".VND", "Interface", "BrowserBased", "1");
+    if (FileExists(files, stem + ".VND"))
+      SetIniValue(files, stem + ".VND", "Interface", "BrowserBased", "1");
   }
   return true;
 }

@@ -24,18 +24,22 @@ std::string IncompatibleTemplateText(bool point_is_43) {
 }
 
 // Installs the export template for the Point version; true when one replaced an old file.
-bool InstallExportTemplates(const PointEnvironment& point, const std::string& interface_file) {
+bool InstallExportTemplates(const HostFiles& files, const PointEnvironment& point,
+                            const std::string& interface_file) {
   if (point.PointIs43) {
-    bool service = InstallTemplate(point.PointServiceDir, interface_file, "KAVRONET2.EXP", false);
-    bool credit = InstallTemplate(point.PointCreditDir, interface_file, "KAVRONET2.EXP", false);
+    bool service =
+        InstallTemplate(files, point.PointServiceDir, interface_file, "KAVRONET2.EXP", false);
+    bool credit =
+        InstallTemplate(files, point.PointCreditDir, interface_file, "KAVRONET2.EXP", false);
     return service || credit;
   }
-  return InstallTemplate(point.PointCreditDir, interface_file, "KAVRONET.EXP", false);
+  return InstallTemplate(files, point.PointCreditDir, interface_file, "KAVRONET.EXP", false);
 }
 
 }  // namespace
 
-PrepareLosResult PrepareLos(const PrepareLosContext& context, const PrepareLosHooks& hooks) {
+PrepareLosResult PrepareLos(const HostFiles& files, const PrepareLosContext& context,
+                            const PrepareLosHooks& hooks) {
   PrepareLosResult result;
   std::string step = "LoadSettings";
   try {
@@ -53,27 +57,31 @@ PrepareLosResult PrepareLos(const PrepareLosContext& context, const PrepareLosHo
 
     step = "ExportFolder";
     const PointEnvironment& point = context.point;
-    result.ExportFolder = PointExportFolder(context.install_dir, context.provider_id,
-                                            context.user_id, settings.UseCommonExportDir);
-    if (!EnsureDirectory(result.ExportFolder, true)) {
+    // The folder of the identity the reload left: the options dialog builds it so too.
+    const std::string& provider =
+        settings.provider_id ? *settings.provider_id : context.provider_id;
+    result.ExportFolder = PointExportFolder(context.install_dir, provider, context.user_id,
+                                            settings.UseCommonExportDir);
+    if (!EnsureDirectory(files, result.ExportFolder, true)) {
       Show(hooks, "Cant create directory " + result.ExportFolder, "", LosMessageIcon::kNone);
       return result;
     }
 
     step = "ImportTemplates";
-    WriteResourceFile(result.ExportFolder + "KAVRO.IMP", point.PointIs43 ? "KAVRO2.IMP" : "IMP",
-                      true);
-    WriteResourceFile(result.ExportFolder + "KAVRONEW.IMP",
+    WriteResourceFile(files, result.ExportFolder + "KAVRO.IMP",
+                      point.PointIs43 ? "KAVRO2.IMP" : "IMP", true);
+    WriteResourceFile(files, result.ExportFolder + "KAVRONEW.IMP",
                       point.PointIs43 ? "KAVRO2NEW.IMP" : "NEWIMP", true);
 
     step = "ExportTemplate";
-    if (!settings.InterfaceFile.empty() && InstallExportTemplates(point, settings.InterfaceFile)) {
+    if (!settings.InterfaceFile.empty() &&
+        InstallExportTemplates(files, point, settings.InterfaceFile)) {
       // An order exported through the old template may be wrong: the user re-exports it
       // after reopening the page.
       if (hooks.disable_scan_timer) hooks.disable_scan_timer();
       Show(hooks, IncompatibleTemplateText(point.PointIs43), "Incompatible Template Found",
            LosMessageIcon::kExclamation);
-      hostfs::RemoveFile(result.ExportFolder + "TELMARO.EXP");
+      files.RemoveFile(result.ExportFolder + "TELMARO.EXP");
       if (hooks.close_browser_window) hooks.close_browser_window();
     }
     result.ScanReady = true;

@@ -16,6 +16,9 @@ struct LosUserSettings {
   std::string LOS = "point36";  // the current LOS; "point36" is Point
   std::string InterfaceFile{};  // the Point vendor file chosen in the options dialog
   bool UseCommonExportDir = true;
+  // The provider identifier as the reload leaves it (an empty one becomes "0"); the
+  // context's when not given.
+  std::optional<std::string> provider_id{};
 };
 
 // What the preparation works on: the identity and install folder of the control, and Point.
@@ -46,6 +49,7 @@ struct PrepareLosResult {
 
 // Runs the preparation. Failures are reported through show_message and leave ScanReady
 // false.
-PrepareLosResult PrepareLos(const PrepareLosContext& context, const PrepareLosHooks& hooks);
+PrepareLosResult PrepareLos(const HostFiles& files, const PrepareLosContext& context,
+                            const PrepareLosHooks& hooks);
 
 }  // namespace tarnwick

@@ -20,15 +20,15 @@ using Entry = std::pair<std::string, std::string>;  // vendor name, file name
 
 }  // namespace
 
-VendorList LoadVendorList(std::string_view credit_dir, std::string_view interface_file,
-                          std::string_view provider_id) {
+VendorList LoadVendorList(const HostFiles& files, std::string_view credit_dir,
+                          std::string_view interface_file, std::string_view provider_id) {
   // The ".vnd" files name the vendors; older installations have only ".ini" files.
   std::string folder(credit_dir);
-  auto files = hostfs::List(folder + "*.vnd");
-  if (files.empty()) files = hostfs::List(folder + "*.ini");
+  auto names = files.List(folder + "*.vnd");
+  if (names.empty()) names = files.List(folder + "*.ini");
   std::vector<Entry> entries;
-  for (auto& file : files) {
-    std::string vendor = GetIniValue(folder + file, "Interface", "Vendor", kNoVendor);
+  for (auto& file : names) {
+    std::string vendor = GetIniValue(files, folder + file, "Interface", "Vendor", kNoVendor);
     if (vendor != kNoVendor) entries.emplace_back(std::move(vendor), std::move(file));
   }
   // The list sorts its items, vendor name then file name, without regard to case. Keeping

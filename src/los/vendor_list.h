@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick {
 
 struct VendorList {
@@ -18,7 +20,7 @@ struct VendorList {
 // Lists the "*.vnd" files of `credit_dir` (else its "*.ini" files) whose "Interface"/"Vendor"
 // value is set, and selects `interface_file`. When that is empty, the default vendor file
 // ("ir.vnd" for provider "400", else "kavronet.vnd") is chosen if it is listed.
-VendorList LoadVendorList(std::string_view credit_dir, std::string_view interface_file,
-                          std::string_view provider_id);
+VendorList LoadVendorList(const HostFiles& files, std::string_view credit_dir,
+                          std::string_view interface_file, std::string_view provider_id);
 
 }  // namespace tarnwick

@@ -28,40 +28,30 @@ std::string PrintImageFile(std::string_view report_file) {
 
 }  // namespace
 
-std::string NextX12ReportFile(std::string_view import_folder) {
+std::string NextX12ReportFile(const HostFiles& files, std::string_view import_folder) {
   std::string_view folder = import_folder;
   while (folder.ends_with('\\')) folder.remove_suffix(1);
   for (unsigned long n = 0;; ++n) {
     std::string name =
         std::string(folder) + "\\" + std::to_string(n) + std::string(kReportExtension);
-    if (!hostfs::IsFile(name) && !hostfs::IsDirectory(name)) return name;
+    if (!files.IsFile(name) && !files.IsDirectory(name)) return name;
   }
 }
 
 std::string X12FileBytes(std::string_view text) {
-  std::string lines;
-  lines.reserve(text.size() + 2);
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '\r') {
-      lines += "\r\n";
-      if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
-    } else if (c == '\n') {
-      lines += "\r\n";
-    } else {
-      lines += c;
-    }
-  }
-  return Utf8ToWindows1252(lines + "\r\n");
+  // The line breaks inside are the server's: X12 segments are read by their terminators,
+  // and a LOS may compare the data byte for byte.
+  return Utf8ToWindows1252(std::string(text) + "\r\n");
 }
 
-std::string SaveX12Report(const MailboxImport& report, std::string_view import_folder,
+std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
+                          std::string_view import_folder,
                           const std::function<void(const std::string&)>& log, std::string& step) {
   step = "GetFileName";
-  const std::string report_file = NextX12ReportFile(import_folder);
+  const std::string report_file = NextX12ReportFile(files, import_folder);
   log("Saving " + report_file);
   step = "SaveImportFile";
-  hostfs::WriteFile(report_file, X12FileBytes(report.data));
+  files.WriteFileDurably(report_file, X12FileBytes(report.data));
 
   step = "CheckPrintImage";
   log("Found " + std::to_string(report.print_images.size()) + " printimages");
@@ -72,7 +62,7 @@ std::string SaveX12Report(const MailboxImport& report, std::string_view import_f
     if (!image_file.ends_with(kPrintImageExtension)) continue;
     log("Saving " + image_file);
     step = "SavePrintImage";
-    hostfs::WriteFile(image_file, X12FileBytes(image.content));
+    files.WriteFileDurably(image_file, X12FileBytes(image.content));
   }
   return report_file;
 }

@@ -39,6 +39,24 @@ ipp_jstate_t JobState(const char* printer, int id) {
   return state;
 }
 
+// Why `printer` takes no jobs now (stopped, by its own fault or by hand), or "" while it
+// takes them.
+std::string PrinterStopped(const std::string& printer) {
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
+  if (dest == nullptr) return "";
+  std::string why;
+  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+  if (state != nullptr && std::string(state) == std::to_string(IPP_PSTATE_STOPPED)) {
+    const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    why = message != nullptr && *message != '\0' ? message
+          : reasons != nullptr                   ? reasons
+                                                 : "stopped";
+  }
+  cupsFreeDests(1, dest);
+  return why;
+}
+
 }  // namespace
 
 PrintOutcome CupsPrinter::PrintPdf(const std::string& printer, const std::string& title,
@@ -82,10 +100,21 @@ PrintOutcome CupsPrinter::PrintPdf(const std::string& printer, const std::string
   for (;;) {
     const ipp_jstate_t state = JobState(name.c_str(), id);
     if (state == IPP_JSTATE_COMPLETED) return {PrintOutcome::Kind::kPrinted, ""};
-    if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+    if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED ||
+        state == IPP_JSTATE_STOPPED) {
       return Failed("the print job on " + name + " was " +
-                    (state == IPP_JSTATE_CANCELED ? "cancelled" : "aborted") +
+                    (state == IPP_JSTATE_CANCELED  ? "cancelled"
+                     : state == IPP_JSTATE_ABORTED ? "aborted"
+                                                   : "stopped") +
                     ": check the printer and print the report again from its page");
+    }
+    // A printer that stopped (on this job or before it) prints nothing until someone
+    // restarts it: the job stays queued, and the person is told now, not at the time-out.
+    if (const std::string stopped = PrinterStopped(name); !stopped.empty()) {
+      return Failed("the printer " + name + " has stopped (" + stopped +
+                    "): the report waits in its queue; check the printer and restart it with "
+                    "cupsenable " +
+                    name);
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return {PrintOutcome::Kind::kTimedOut, ""};

@@ -1,5 +1,6 @@
 // The Printer on CUPS: the job is sent with libcups and its state is polled until the
-// scheduler reports it completed, cancelled or aborted.
+// scheduler reports it completed, cancelled, aborted or stopped, or the printer stops; only
+// a completed job is printed.
 #pragma once
 
 #include "output/printer.h"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/page_server.h"
 #include "support/html_text.h"
 
 namespace tarnwick {
@@ -68,9 +69,17 @@ std::optional<std::string> ChromiumPdfRenderer::HtmlToPdf(const std::string& htm
             fs::temp_directory_path().string();
     return std::nullopt;
   }
-  // The page's relative addresses (styles, images) resolve against its own address.
-  const fs::path page = folder.Path() / "page.html";
-  std::ofstream(page, std::ios::binary) << "<base href=\"" << EscapeHtml(base_url) << "\">" << html;
+  // The page's relative addresses (styles, images) resolve against its own address. It is
+  // served to chromium from a loopback address of its own rather than opened as a file: a
+  // page from a file may show other local files (a provider's <iframe src=file:///…>), one
+  // from http may not.
+  OnePageServer page("<base href=\"" + EscapeHtml(base_url) + "\">" + html, "text/html");
+  if (page.Url().empty()) {
+    error =
+        "no loopback port could be had to hand the report page to chromium: check that "
+        "the loopback interface is up";
+    return std::nullopt;
+  }
   const fs::path pdf = folder.Path() / "page.pdf";
   std::string command =
       QuoteCommandArgument(chromium_) +
@@ -82,7 +91,7 @@ std::optional<std::string> ChromiumPdfRenderer::HtmlToPdf(const std::string& htm
       QuoteCommandArgument("--print-to-pdf=" + pdf.string());
   // Chromium's sandbox refuses to run as root.
   if (::geteuid() == 0) command += " --no-sandbox";
-  command += " " + QuoteCommandArgument("file://" + page.string());
+  command += " " + QuoteCommandArgument(page.Url());
 
   ProgramRun run = programs_.StartAndWait(command, limit_, stop);
   if (run.outcome == ProgramRun::Outcome::kTimedOut ||

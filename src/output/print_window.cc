@@ -3,29 +3,23 @@
 #include "output/print_window.h"
 
 #include <cctype>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "output/report_body.h"
+#include "platform/url_reference.h"
 #include "support/ascii_text.h"
 #include "support/control_closing.h"
 #include "support/control_error.h"
 #include "ui/event_loop.h"
+#include "ui/off_loop.h"
 
 namespace tarnwick {
 namespace {
 
-// A PDF report: its address ends in "pdf" or names the PDF viewer page, or the server sent
-// a PDF whatever the address.
-bool IsPdf(const std::string& address, const HttpClientResponse& page) {
-  const std::string lower = Lower(address);
-  return lower.ends_with("pdf") || lower.find("viewpdf.asp") != std::string::npos ||
-         Lower(page.content_type).find("application/pdf") != std::string::npos ||
-         page.body.starts_with("%PDF");
+bool Succeeded(const HttpClientResponse& page) {
+  return page.status >= 200 && page.status <= 299;
 }
 
 // The text of an HTML page's title element, its blanks folded and the common character
@@ -85,7 +79,7 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
     job.source = error.Source();
     return job;
   }
-  if (page.status < 200 || page.status > 299) {
+  if (!Succeeded(page)) {
     job.error_number = kErrPrinter;
     job.error = "the report page answered with status " + std::to_string(page.status) +
                 ": open the report from the provider's page and print it from there";
@@ -99,12 +93,15 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
   job.step = "PrintDoc.DocumentComplete:";
   // The job is named as a browser names it: by the page's title, else its address.
   std::string title = DocumentName;
-  if (title.empty() && !IsPdf(address, page)) title = PageTitle(page.body);
+  if (title.empty() && !IsPdfDocument(page.body)) title = PageTitle(page.body);
   if (title.empty()) title = address;
   std::string pdf;
-  if (IsPdf(address, page)) {
+  if (IsPdfDocument(page.body)) {
     pdf = std::move(page.body);
-  } else {
+  } else if (!EmbeddedPdf(address, page.body, pdf, job)) {
+    return job;
+  }
+  if (pdf.empty()) {
     job.step = "StartPrinting.PrintPage:";
     job.log.push_back("Start printing " + DocumentName);
     job.step = "Printing.PrintPage:";
@@ -139,6 +136,36 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
   return job;
 }
 
+bool frmPrint::EmbeddedPdf(const std::string& address, const std::string& html, std::string& pdf,
+                           JobResult& job) {
+  // A viewer page hands its PDF to a plug-in: that PDF is the report to print. Documents it
+  // embeds that are no PDF (a banner, a frame of HTML) leave the page to be printed as shown.
+  for (const std::string& reference : EmbeddedDocuments(html)) {
+    const std::optional<std::string> embedded = ResolveWebReference(address, reference);
+    if (!embedded) continue;
+    HttpClientResponse document;
+    try {
+      document = ports_.transport.Fetch(*embedded, "frmPrint");
+    } catch (const ControlClosing&) {
+      job.called_off = true;
+      return false;
+    } catch (const ControlError& error) {
+      job.error_number = error.Number();
+      job.error = "the report's document " + *embedded + " could not be fetched (" +
+                  error.Description() +
+                  "): open the report from the provider's page and print "
+                  "it from there";
+      job.source = "frmPrint";
+      return false;
+    }
+    if (Succeeded(document) && IsPdfDocument(document.body)) {
+      pdf = std::move(document.body);
+      return true;
+    }
+  }
+  return true;
+}
+
 void frmPrint::Log(const std::string& line) {
   if (LogEvents && ports_.log) ports_.log(line);
 }
@@ -169,46 +196,21 @@ long frmPrint::PagePrint(const std::string& address, const std::string& printer)
   if (!PrinterName.empty()) SetPrinter(PrinterName);
   const std::string target = ports_.store.GetPageSetupPrinter();
 
-  // The job runs on a worker while this thread's loop goes on; the loop quitting (the
+  // The job runs on a worker while the control's loop goes on; the loop quitting (the
   // control closing) calls the job off.
-  std::mutex mutex;
-  std::condition_variable done_changed;
-  std::optional<JobResult> result;
-  EventLoop* loop = EventLoop::Current();
   const bool view_only = ViewOnly;
-  bool called_off = false;
-  std::jthread worker([&, loop](std::stop_token stop) {
-    JobResult job = RunJob(address, target, view_only, stop);
-    {
-      std::lock_guard lock(mutex);
-      result = std::move(job);
-    }
-    done_changed.notify_all();
-    if (loop != nullptr) loop->Post([] {});
-  });
-  if (loop != nullptr) {
-    if (!loop->RunUntil([&] {
-          std::lock_guard lock(mutex);
-          return result.has_value();
-        })) {
-      worker.request_stop();
-      called_off = true;
-    }
-  } else {
-    std::unique_lock lock(mutex);
-    done_changed.wait(lock, [&] { return result.has_value(); });
-  }
-  worker.join();
+  JobResult result = RunOffLoop(
+      ports_.loop, [&](std::stop_token stop) { return RunJob(address, target, view_only, stop); });
   // Nobody is left to read about a job the closing control called off.
-  if (called_off || result->called_off) return 0;
+  if ((ports_.loop != nullptr && ports_.loop->Quitting()) || result.called_off) return 0;
 
-  for (const std::string& line : result->log) Log(line);
+  for (const std::string& line : result.log) Log(line);
   if (!PrinterName.empty() && PrinterName != SavedPrinter) {
     Step = "ResetPrinter.PrintComplete:";
     SetPrinter(SavedPrinter);
   }
-  Step = result->step;
-  if (result->error_number != 0) return Fail(result->error_number, result->error, result->source);
+  Step = result.step;
+  if (result.error_number != 0) return Fail(result.error_number, result.error, result.source);
   return 0;
 }
 

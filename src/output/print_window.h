@@ -1,7 +1,7 @@
-// frmPrint, the hidden print window: it fetches a report page, turns an HTML page into a
-// PDF, sends the PDF to the printer and waits for the job's end (the after-print event) or
-// its time-out. The caller's loop keeps running meanwhile; a second page starts only after
-// the first job has ended.
+// frmPrint, the hidden print window: it fetches a report page, prints a PDF as it is, the
+// PDF an HTML viewer page embeds, or else the HTML page rendered into a PDF, and waits for the
+// job's end (the after-print event) or its time-out. The caller's loop keeps running meanwhile; a
+// second page starts only after the first job has ended.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "output/printer.h"
 #include "server/transport.h"
 #include "settings/settings_store.h"
+#include "ui/event_loop.h"
 #include "ui/host.h"
 
 namespace tarnwick {
@@ -30,6 +31,9 @@ struct PrintPorts {
   Printer& printer;
   SettingsStore& store;                         // the page-setup printer
   std::function<void(const std::string&)> log;  // progress lines, for the activity log
+  // The control's loop, which goes on while a job runs; none: the job runs on the caller's
+  // thread.
+  EventLoop* loop = nullptr;
 };
 
 class frmPrint {
@@ -58,6 +62,10 @@ class frmPrint {
   struct JobResult;
   JobResult RunJob(const std::string& address, const std::string& printer, bool view_only,
                    std::stop_token stop);
+  // Looks for the PDF an HTML page embeds and fetches it into `pdf` (left empty when the
+  // page embeds none); false with `job` saying why when the fetch failed or was called off.
+  bool EmbeddedPdf(const std::string& address, const std::string& html, std::string& pdf,
+                   JobResult& job);
   void Log(const std::string& line);
   long Fail(long number, const std::string& description, const std::string& source);
 

@@ -3,20 +3,12 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 #include <stdexcept>
 
 #include "support/ascii_text.h"
 
 namespace tarnwick {
 namespace fs = std::filesystem;
-
-namespace {
-
-std::mutex current_mutex;
-std::shared_ptr<const DriveMap> current_map;
-
-}  // namespace
 
 DriveMap DriveMap::FromSpec(std::string_view spec) {
   DriveMap map;
@@ -101,17 +93,6 @@ std::vector<char> DriveMap::Letters() const {
   std::vector<char> letters;
   for (const auto& [letter, folder] : folders_) letters.push_back(letter);
   return letters;
-}
-
-std::shared_ptr<const DriveMap> DriveMap::Current() {
-  std::lock_guard lock(current_mutex);
-  if (!current_map) current_map = std::make_shared<const DriveMap>(FromEnvironment());
-  return current_map;
-}
-
-void DriveMap::SetCurrent(DriveMap map) {
-  std::lock_guard lock(current_mutex);
-  current_map = std::make_shared<const DriveMap>(std::move(map));
 }
 
 }  // namespace tarnwick

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +29,6 @@ class DriveMap {
   std::optional<std::filesystem::path> FolderOf(char letter) const;
   // Mapped letters, upper case, in order.
   std::vector<char> Letters() const;
-
-  // The map the process works with. Set once at start (tests set their own).
-  static std::shared_ptr<const DriveMap> Current();
-  static void SetCurrent(DriveMap map);
 
  private:
   std::map<char, std::filesystem::path> folders_;

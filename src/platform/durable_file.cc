@@ -62,6 +62,13 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix, mode_t mode) {
   RemoveAbandonedTemps(target);
+  const std::filesystem::path folder =
+      target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  // Made without a name and locked before it takes one, so another writer's sweep never
+  // sees a live file unlocked.
+  int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (unnamed >= 0) ::flock(unnamed, LOCK_EX);
+  const std::string fd_link = "/proc/self/fd/" + std::to_string(unnamed);
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned char random[kTempRandomDigits / 2];
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) break;
@@ -71,8 +78,21 @@ TempFile CreateTempFor(const std::filesystem::path& target, std::string_view pre
       name += "0123456789abcdef"[byte >> 4];
       name += "0123456789abcdef"[byte & 0xf];
     }
-    TempFile temp{-1, target.parent_path() / (name + ".tmp")};
-    // Exclusively: a name planted beforehand (a link elsewhere, say) is never written through.
+    TempFile temp{-1, folder / (name + ".tmp")};
+    if (unnamed >= 0) {
+      // A link never replaces a name, so a name planted beforehand is never written through.
+      if (::linkat(AT_FDCWD, fd_link.c_str(), AT_FDCWD, temp.path.c_str(), AT_SYMLINK_FOLLOW) ==
+          0) {
+        temp.fd = unnamed;
+        return temp;
+      }
+      if (errno == EEXIST) continue;
+      // No /proc to name it through: made by name like the rest.
+      ::close(unnamed);
+      unnamed = -1;
+    }
+    // A file system without unnamed files: made exclusively, then locked (another writer's
+    // sweep may take it between the two).
     temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (temp.fd >= 0) {
       ::flock(temp.fd, LOCK_EX);
@@ -80,6 +100,7 @@ TempFile CreateTempFor(const std::filesystem::path& target, std::string_view pre
     }
     if (errno != EEXIST) return temp;
   }
+  if (unnamed >= 0) ::close(unnamed);
   return TempFile{-1, {}};
 }
 
@@ -120,6 +141,38 @@ void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes)
   }
   if (::close(temp.fd) != 0) Fail(path, "cannot close");
   SyncFolder(path.parent_path().empty() ? "." : path.parent_path());
+}
+
+NewFile WriteNewFileDurably(const std::filesystem::path& folder, std::string_view bytes,
+                            const std::function<std::string(unsigned attempt)>& name) {
+  TempFile temp = CreateTempFor(folder / "new", "", 0600);
+  if (temp.fd < 0) Fail(folder, "cannot create a temporary file in");
+  // The temporary file is locked from its making; the lock goes on with the file under its
+  // new name and is the writer's claim.
+  NewFile made{"", FileClaim(temp.fd)};
+  const auto drop_temp = [&] {
+    const int saved = errno;
+    ::unlink(temp.path.c_str());
+    errno = saved;
+  };
+  if (!WriteAllAndSync(temp.fd, bytes)) {
+    drop_temp();
+    Fail(temp.path, "cannot write");
+  }
+  // A link never replaces a file: a name another writer took makes this one try the next.
+  constexpr unsigned kMaxAttempts = 100000;
+  for (unsigned attempt = 0; made.name.empty(); ++attempt) {
+    const std::string candidate = name(attempt);
+    if (::link(temp.path.c_str(), (folder / candidate).c_str()) == 0) {
+      made.name = candidate;
+    } else if (errno != EEXIST || attempt + 1 == kMaxAttempts) {
+      drop_temp();
+      Fail(folder / candidate, "cannot name");
+    }
+  }
+  ::unlink(temp.path.c_str());
+  SyncFolder(folder);
+  return made;
 }
 
 void AppendDurably(const std::filesystem::path& path, std::string_view bytes) {

@@ -5,7 +5,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
+
+#include "platform/file_claim.h"
 
 namespace tarnwick {
 
@@ -28,6 +32,17 @@ void RemoveAbandonedTemps(const std::filesystem::path& target);
 // A reader sees the old file or the whole new one, never part of it. Throws
 // std::system_error naming the file on failure.
 void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes);
+// A file made by WriteNewFileDurably: its name, and the claim its writer holds on it.
+struct NewFile {
+  std::string name;
+  FileClaim claim;
+};
+// Writes `bytes` to a new file in `folder` under the first of name(0), name(1), … that no file
+// has: the bytes reach the disk before the file takes its name, and no file is ever replaced,
+// so two writers never take one name. The writer holds the file claimed from the moment it
+// can be seen. Throws std::system_error naming the folder on failure.
+NewFile WriteNewFileDurably(const std::filesystem::path& folder, std::string_view bytes,
+                            const std::function<std::string(unsigned attempt)>& name);
 // Appends `bytes` to `path` (made if missing) and flushes them to the disk.
 void AppendDurably(const std::filesystem::path& path, std::string_view bytes);
 // Flushes a folder's entries (new, renamed and removed names) to the disk.

@@ -40,23 +40,23 @@ std::string BaseNameOf(std::string_view path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool FileExists(std::string_view path) {
+bool FileExists(const HostFiles& files, std::string_view path) {
   std::string_view trimmed = TrimSpaces(path);
   if (trimmed.empty()) return false;
   // A wildcard in the path would list some other file; its name never equals the pattern.
   if (trimmed.find_first_of("*?") != std::string_view::npos) return false;
   // The drive map resolves each name without regard to case, as a listing would.
-  return hostfs::IsFile(trimmed);
+  return files.IsFile(trimmed);
 }
 
-std::string ShortPathOf(std::string_view path) {
+std::string ShortPathOf(const HostFiles& files, std::string_view path) {
   constexpr size_t kBuffer = 255;
   std::string result;
-  if (hostfs::IsFile(path) || hostfs::IsDirectory(path)) {
+  if (files.IsFile(path) || files.IsDirectory(path)) {
     result = std::string(path);
   } else {
     std::string folder = DirectoryOf(path);
-    if (folder.empty() || folder.size() == path.size() || !hostfs::IsDirectory(folder)) return "";
+    if (folder.empty() || folder.size() == path.size() || !files.IsDirectory(folder)) return "";
     result = folder;
     if (result.back() != '\\') result += '\\';
     result += FileNameOf(path);
@@ -65,10 +65,17 @@ std::string ShortPathOf(std::string_view path) {
   return result;
 }
 
-bool EnsureDirectory(std::string_view path, bool create) {
-  if (hostfs::IsDirectory(path)) return true;
+bool EnsureDirectory(const HostFiles& files, std::string_view path, bool create) {
+  if (files.IsDirectory(path)) return true;
   if (!create) return false;
-  // Host paths (LOS.ini may hold them) are split at "/", Windows paths at "\".
+  // Host paths (LOS.ini may hold them) are split at "/" and, as the drive map reads them, at
+  // "\" too (the system joins names to a folder with "\"); Windows paths at "\".
+  std::string host_path;
+  if (!path.empty() && path.front() == '/') {
+    host_path = std::string(path);
+    std::replace(host_path.begin(), host_path.end(), '\\', '/');
+    path = host_path;
+  }
   char separator = !path.empty() && path.front() == '/' ? '/' : '\\';
   std::vector<std::string> parts;
   size_t start = 0;
@@ -81,19 +88,19 @@ bool EnsureDirectory(std::string_view path, bool create) {
   std::string level = parts.front() + separator;
   for (size_t i = 1; i + 1 < parts.size(); ++i) {
     level += parts[i] + separator;
-    if (!hostfs::IsDirectory(level) && !hostfs::MakeDirectory(level)) return false;
+    if (!files.IsDirectory(level) && !files.MakeDirectory(level)) return false;
   }
   return true;
 }
 
-std::string GetIniValue(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view default_value) {
-  return ReadProfileString(file, section, key, default_value, 255);
+std::string GetIniValue(const HostFiles& files, std::string_view file, std::string_view section,
+                        std::string_view key, std::string_view default_value) {
+  return ReadProfileString(files, file, section, key, default_value, 255);
 }
 
-bool SetIniValue(std::string_view file, std::string_view section, std::string_view key,
-                 std::string_view value) {
-  return WriteProfileString(file, section, key, value);
+bool SetIniValue(const HostFiles& files, std::string_view file, std::string_view section,
+                 std::string_view key, std::string_view value) {
+  return WriteProfileString(files, file, section, key, value);
 }
 
 }  // namespace tarnwick

@@ -30,13 +30,12 @@ std::string Shown(std::string_view folder, const fs::path& relative) {
 }
 
 // The host root and every drive's own folder are never removed: that would empty a drive.
-bool IsRoot(const fs::path& folder) {
+bool IsRoot(const DriveMap& map, const fs::path& folder) {
   std::error_code ec;
   fs::path target = fs::weakly_canonical(folder, ec);
   if (ec || target == target.root_path()) return true;
-  const auto map = DriveMap::Current();
-  for (char letter : map->Letters()) {
-    auto drive = map->FolderOf(letter);
+  for (char letter : map.Letters()) {
+    auto drive = map.FolderOf(letter);
     if (drive && fs::weakly_canonical(*drive, ec) == target && !ec) return true;
   }
   return false;
@@ -54,9 +53,9 @@ bool WithinOrSame(const fs::path& inner, const fs::path& outer) {
 
 }  // namespace
 
-bool FoldersOverlap(std::string_view a, std::string_view b) {
-  auto host_a = ToHost(a);
-  auto host_b = ToHost(b);
+bool FoldersOverlap(const HostFiles& files, std::string_view a, std::string_view b) {
+  auto host_a = files.ToHost(a);
+  auto host_b = files.ToHost(b);
   if (!host_a || !host_b) return false;
   // Links resolved as far as the paths exist; equivalence then catches bind mounts too.
   std::error_code ec;
@@ -68,14 +67,16 @@ bool FoldersOverlap(std::string_view a, std::string_view b) {
   return WithinOrSame(real_a, real_b) || WithinOrSame(real_b, real_a);
 }
 
-FolderRemoval RemoveFolderTree(std::string_view path, std::string_view keep) {
-  auto host = ToHost(path);
+FolderRemoval RemoveFolderTree(const HostFiles& files, std::string_view path,
+                               std::string_view keep) {
+  auto host = files.ToHost(path);
   std::error_code ec;
   if (!host || !fs::is_directory(fs::symlink_status(*host, ec))) {
     return {false, std::string(path) + " does not exist"};
   }
-  if (IsRoot(*host)) return {false, std::string(path) + " is the root folder of a drive"};
-  if (!keep.empty() && FoldersOverlap(path, keep)) {
+  if (IsRoot(files.Drives(), *host))
+    return {false, std::string(path) + " is the root folder of a drive"};
+  if (!keep.empty() && FoldersOverlap(files, path, keep)) {
     return {false, std::string(path) + " and " + std::string(keep) +
                        " are one folder on this computer, or one holds the other"};
   }

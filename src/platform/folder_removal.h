@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick::hostfs {
 
 struct FolderRemoval {
@@ -15,12 +17,13 @@ struct FolderRemoval {
 // Whether two folders (Windows or host paths, either may be missing) are one host folder or
 // one lies inside the other, however they are reached: two drive letters mapped to one
 // host folder, symbolic links, or bind mounts (compared by device and inode).
-bool FoldersOverlap(std::string_view a, std::string_view b);
+bool FoldersOverlap(const HostFiles& files, std::string_view a, std::string_view b);
 
 // Removes the folder (a Windows or host path) with everything in it. Nothing is removed when
 // the folder is missing, is the root of a drive or of the host, overlaps `keep` (when given),
 // or holds a read-only file or folder (owner without write permission), so a refusal never
 // leaves half a folder behind. Symbolic links inside are removed, never followed.
-FolderRemoval RemoveFolderTree(std::string_view path, std::string_view keep = {});
+FolderRemoval RemoveFolderTree(const HostFiles& files, std::string_view path,
+                               std::string_view keep = {});
 
 }  // namespace tarnwick::hostfs

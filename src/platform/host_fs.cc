@@ -8,12 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -22,8 +20,9 @@
 #include "support/ascii_text.h"
 #include "support/control_error.h"
 
-namespace tarnwick::hostfs {
+namespace tarnwick {
 namespace fs = std::filesystem;
+using hostfs::EntryKind;
 
 namespace {
 
@@ -108,7 +107,7 @@ bool GlobNoCase(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::optional<fs::path> ToHost(std::string_view path) {
+std::optional<fs::path> HostFiles::ToHost(std::string_view path) const {
   if (path.empty()) return std::nullopt;
   // A host path is used without case lookups; "\" separates as "/" does (the system joins
   // names to a folder with "\"), and "." and ".." are folded.
@@ -119,7 +118,7 @@ std::optional<fs::path> ToHost(std::string_view path) {
   }
   if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
     return std::nullopt;
-  auto folder = DriveMap::Current()->FolderOf(path[0]);
+  auto folder = drives_.FolderOf(path[0]);
   if (!folder) return std::nullopt;
   fs::path host = *folder;
   bool resolving = true;
@@ -136,19 +135,19 @@ std::optional<fs::path> ToHost(std::string_view path) {
   return host;
 }
 
-bool IsFile(std::string_view path) {
+bool HostFiles::IsFile(std::string_view path) const {
   auto host = ToHost(path);
   std::error_code ec;
   return host && fs::is_regular_file(*host, ec);
 }
 
-bool IsDirectory(std::string_view path) {
+bool HostFiles::IsDirectory(std::string_view path) const {
   auto host = ToHost(path);
   std::error_code ec;
   return host && fs::is_directory(*host, ec);
 }
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
+bool hostfs::WildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
       GlobNoCase(pattern.substr(0, pattern.size() - 2), name)) {
@@ -161,7 +160,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return GlobNoCase(pattern, name);
 }
 
-std::vector<std::string> List(std::string_view pattern, EntryKind kind) {
+std::vector<std::string> HostFiles::List(std::string_view pattern, EntryKind kind) const {
   size_t cut = pattern.find_last_of("\\/");
   std::string_view folder =
       cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
@@ -176,13 +175,13 @@ std::vector<std::string> List(std::string_view pattern, EntryKind kind) {
     if ((kind == EntryKind::kFiles && is_dir) || (kind == EntryKind::kDirectories && !is_dir))
       continue;
     std::string name = entry.path().filename().string();
-    if (WildcardMatch(mask, name)) names.push_back(std::move(name));
+    if (hostfs::WildcardMatch(mask, name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end(), LessNoCase);
   return names;
 }
 
-std::optional<std::string> ReadFile(std::string_view path) {
+std::optional<std::string> HostFiles::ReadFile(std::string_view path) const {
   auto host = ToHost(path);
   std::error_code ec;
   if (!host || !fs::is_regular_file(*host, ec)) return std::nullopt;
@@ -202,14 +201,6 @@ bool Inside(const fs::path& folder, const fs::path& path) {
          folder.end();
 }
 
-// The folders ConfineWritesTo named, as given (mapped at each write: the drive map may
-// change).
-std::mutex confined_mutex;
-std::vector<std::string>& ConfinedFolders() {
-  static std::vector<std::string> folders;
-  return folders;
-}
-
 // Refuses a write at `host` (the mapped `path`) whose real path leaves `root` (a real
 // path), naming `what` the write may not leave.
 void HoldInside(std::string_view path, const fs::path& host, const fs::path& root,
@@ -220,36 +211,6 @@ void HoldInside(std::string_view path, const fs::path& host, const fs::path& roo
   if (!Inside(root, real)) {
     ThrowAccess(path, fmt::format("it leads out of {} to {}", what, real.string()));
   }
-}
-
-// The host path to write `path` at. A path on a drive must stay in the drive's folder once
-// links are followed: a link planted inside a drive folder cannot lead a write elsewhere.
-// A path inside a confined folder must stay inside that folder the same way.
-fs::path WritableHost(std::string_view path) {
-  auto host = ToHost(path);
-  if (!host) ThrowAccess(path, "no such drive");
-  std::error_code ec;
-  if (path.front() != '/') {
-    const fs::path root = fs::weakly_canonical(*DriveMap::Current()->FolderOf(path[0]), ec);
-    if (ec) ThrowAccess(path, ec.message());
-    HoldInside(path, *host, root,
-               fmt::format("drive {}",
-                           static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) +
-                   ":");
-  }
-  std::vector<std::string> folders;
-  {
-    std::lock_guard lock(confined_mutex);
-    folders = ConfinedFolders();
-  }
-  for (const std::string& folder : folders) {
-    const std::optional<fs::path> lexical = ToHost(folder);
-    if (!lexical || !Inside(*lexical, *host)) continue;
-    const fs::path root = fs::weakly_canonical(*lexical, ec);
-    if (ec) continue;
-    HoldInside(path, *host, root, "the folder " + folder);
-  }
-  return *host;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -264,11 +225,34 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-namespace {
+// The host path to write `path` at. A path on a drive must stay in the drive's folder once
+// links are followed: a link planted inside a drive folder cannot lead a write elsewhere.
+// A path inside a confined folder must stay inside that folder the same way.
+fs::path HostFiles::WritableHost(std::string_view path) const {
+  auto host = ToHost(path);
+  if (!host) ThrowAccess(path, "no such drive");
+  std::error_code ec;
+  if (path.front() != '/') {
+    const fs::path root = fs::weakly_canonical(*drives_.FolderOf(path[0]), ec);
+    if (ec) ThrowAccess(path, ec.message());
+    HoldInside(path, *host, root,
+               fmt::format("drive {}",
+                           static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) +
+                   ":");
+  }
+  for (const std::string& folder : write_roots_) {
+    const std::optional<fs::path> lexical = ToHost(folder);
+    if (!lexical || !Inside(*lexical, *host)) continue;
+    const fs::path root = fs::weakly_canonical(*lexical, ec);
+    if (ec) continue;
+    HoldInside(path, *host, root, "the folder " + folder);
+  }
+  return *host;
+}
 
 // Replaces the file's content through a new temporary file beside it; with `durable`, the
 // bytes reach the disk before the rename and the folder's entry after it.
-void ReplaceFile(std::string_view path, std::string_view bytes, bool durable) {
+void HostFiles::ReplaceFile(std::string_view path, std::string_view bytes, bool durable) const {
   const fs::path host = WritableHost(path);
   TempFile temp = CreateTempFor(host, ".", 0666);
   if (temp.fd < 0) ThrowAccess(path, std::strerror(errno));
@@ -292,30 +276,26 @@ void ReplaceFile(std::string_view path, std::string_view bytes, bool durable) {
   }
 }
 
-}  // namespace
-
-fs::path WritableHostPath(std::string_view path) {
+fs::path HostFiles::WritableHostPath(std::string_view path) const {
   return WritableHost(path);
 }
 
-void ConfineWritesTo(std::string_view folder) {
+void HostFiles::ConfineWritesTo(std::string_view folder) {
   if (folder.empty()) return;
-  std::lock_guard lock(confined_mutex);
-  std::vector<std::string>& folders = ConfinedFolders();
-  if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-    folders.emplace_back(folder);
+  if (std::find(write_roots_.begin(), write_roots_.end(), folder) == write_roots_.end()) {
+    write_roots_.emplace_back(folder);
   }
 }
 
-void WriteFile(std::string_view path, std::string_view bytes) {
+void HostFiles::WriteFile(std::string_view path, std::string_view bytes) const {
   ReplaceFile(path, bytes, false);
 }
 
-void WriteFileDurably(std::string_view path, std::string_view bytes) {
+void HostFiles::WriteFileDurably(std::string_view path, std::string_view bytes) const {
   ReplaceFile(path, bytes, true);
 }
 
-void AppendFile(std::string_view path, std::string_view bytes) {
+void HostFiles::AppendFile(std::string_view path, std::string_view bytes) const {
   const fs::path host = WritableHost(path);
   int fd = open(host.c_str(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) ThrowAccess(path, std::strerror(errno));
@@ -323,13 +303,13 @@ void AppendFile(std::string_view path, std::string_view bytes) {
   if (close(fd) != 0 || !written) ThrowAccess(path, "the disk may be full");
 }
 
-bool RemoveFile(std::string_view path) {
+bool HostFiles::RemoveFile(std::string_view path) const {
   auto host = ToHost(path);
   std::error_code ec;
   return host && fs::is_regular_file(*host, ec) && fs::remove(*host, ec);
 }
 
-bool RenameFileNoReplace(std::string_view from, std::string_view to) {
+bool HostFiles::RenameFileNoReplace(std::string_view from, std::string_view to) const {
   auto source = ToHost(from);
   auto target = ToHost(to);
   std::error_code ec;
@@ -337,7 +317,7 @@ bool RenameFileNoReplace(std::string_view from, std::string_view to) {
   return ::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0;
 }
 
-bool MakeDirectory(std::string_view path) {
+bool HostFiles::MakeDirectory(std::string_view path) const {
   auto host = ToHost(path);
   std::error_code ec;
   if (!host) return false;
@@ -345,9 +325,9 @@ bool MakeDirectory(std::string_view path) {
   return fs::is_directory(*host, ec);
 }
 
-DriveInfo GetDriveInfo(char letter) {
-  DriveInfo info;
-  auto folder = DriveMap::Current()->FolderOf(letter);
+hostfs::DriveInfo HostFiles::GetDriveInfo(char letter) const {
+  hostfs::DriveInfo info;
+  auto folder = drives_.FolderOf(letter);
   if (!folder) return info;
   struct statfs stats {};
   if (statfs(folder->c_str(), &stats) != 0) {
@@ -381,9 +361,12 @@ DriveInfo GetDriveInfo(char letter) {
   return info;
 }
 
-std::string MakeTempFileName(std::string_view folder, std::string_view prefix) {
-  static std::atomic<unsigned> counter{
-      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+std::string HostFiles::MakeTempFileName(std::string_view folder, std::string_view prefix) const {
+  // Numbers are tried from a point that differs from call to call; a name taken already
+  // (by another writer too) is skipped, as the file is made only when new.
+  auto counter =
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<unsigned>(getpid()) << 16);
   std::string base(folder);
   if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
   auto host_folder = ToHost(base);
@@ -407,4 +390,4 @@ std::string MakeTempFileName(std::string_view folder, std::string_view prefix) {
   return "";
 }
 
-}  // namespace tarnwick::hostfs
+}  // namespace tarnwick

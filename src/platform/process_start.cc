@@ -49,22 +49,24 @@ void SplitArguments(std::string_view text, size_t pos, std::vector<std::string>&
 }
 
 // The host path of a file the Windows path names, or nullopt.
-std::optional<std::filesystem::path> ExistingFile(std::string_view windows_path) {
+std::optional<std::filesystem::path> ExistingFile(const HostFiles& files,
+                                                  std::string_view windows_path) {
   if (windows_path.empty()) return std::nullopt;
-  std::optional<std::filesystem::path> host = hostfs::ToHost(windows_path);
+  std::optional<std::filesystem::path> host = files.ToHost(windows_path);
   std::error_code ec;
   if (host && std::filesystem::is_regular_file(*host, ec)) return host;
   return std::nullopt;
 }
 
 // The file a program name stands for: as given, then with ".exe" when it has no extension.
-std::optional<std::pair<std::filesystem::path, std::string>> FindProgram(std::string_view name) {
-  if (auto host = ExistingFile(name)) return std::pair(*host, std::string(name));
+std::optional<std::pair<std::filesystem::path, std::string>> FindProgram(const HostFiles& files,
+                                                                         std::string_view name) {
+  if (auto host = ExistingFile(files, name)) return std::pair(*host, std::string(name));
   const size_t slash = name.find_last_of("\\/");
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
     std::string with_exe = std::string(name) + ".exe";
-    if (auto host = ExistingFile(with_exe)) return std::pair(*host, with_exe);
+    if (auto host = ExistingFile(files, with_exe)) return std::pair(*host, with_exe);
   }
   return std::nullopt;
 }
@@ -86,9 +88,8 @@ ProgramKind KindOf(const std::filesystem::path& program) {
 std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   std::vector<std::string> out;
   size_t pos = 0;
-  while (pos < command_line.size() && IsBlank(command_line[pos])) ++pos;
-  if (pos >= command_line.size()) return out;
-  // The program: up to the closing quote, or up to the first blank; no escapes.
+  // The program: up to the closing quote, or up to the first blank; no escapes. A line that
+  // starts with a blank names an empty program, as the C run time reads it.
   std::string program;
   bool quoted = false;
   while (pos < command_line.size() && (quoted || !IsBlank(command_line[pos]))) {
@@ -125,7 +126,8 @@ std::string QuoteCommandArgument(std::string_view argument) {
   return quoted + '"';
 }
 
-std::optional<ResolvedCommand> ResolveCommandLine(std::string_view command_line) {
+std::optional<ResolvedCommand> ResolveCommandLine(const HostFiles& files,
+                                                  std::string_view command_line) {
   size_t start = 0;
   while (start < command_line.size() && IsBlank(command_line[start])) ++start;
   const std::string_view text = command_line.substr(start);
@@ -134,7 +136,7 @@ std::optional<ResolvedCommand> ResolveCommandLine(std::string_view command_line)
   ResolvedCommand resolved;
   if (text.front() == '"') {
     std::vector<std::string> parts = SplitCommandLine(text);
-    auto found = FindProgram(parts.front());
+    auto found = FindProgram(files, parts.front());
     if (!found) return std::nullopt;
     resolved.program = found->first;
     resolved.windows_program = found->second;
@@ -145,7 +147,7 @@ std::optional<ResolvedCommand> ResolveCommandLine(std::string_view command_line)
     for (size_t end = 0; end <= text.size() && !matched; ++end) {
       if (end < text.size() && !IsBlank(text[end])) continue;
       if (end == 0 || IsBlank(text[end - 1])) continue;
-      if (auto found = FindProgram(text.substr(0, end))) {
+      if (auto found = FindProgram(files, text.substr(0, end))) {
         resolved.program = found->first;
         resolved.windows_program = found->second;
         SplitArguments(text, end, resolved.arguments);

@@ -12,13 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_reaper.h"
+#include "platform/host_fs.h"
+
 namespace tarnwick {
 
 // The arguments of a command line as a Windows program's start-up code splits it: blanks
 // and tabs separate arguments; quotes group; 2n backslashes before a quote give n
 // backslashes and the quote groups, 2n+1 give n backslashes and a literal quote; "" inside
 // a quoted run is a literal quote; other backslashes are literal. The first argument (the
-// program) ends at the closing quote or the first blank and knows no backslash escapes.
+// program) ends at the closing quote or the first blank and knows no backslash escapes; it
+// is always there, empty when the line is empty or starts with a blank.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
 // An argument as a command line must carry it to arrive whole: as it is when it holds no
@@ -44,7 +48,8 @@ struct ResolvedCommand {
 // is tried up to each blank in turn and then whole, each as given and with ".exe" added, and
 // the first that names an existing file is the program; the rest are its arguments. nullopt
 // when none names a file.
-std::optional<ResolvedCommand> ResolveCommandLine(std::string_view command_line);
+std::optional<ResolvedCommand> ResolveCommandLine(const HostFiles& files,
+                                                  std::string_view command_line);
 
 // How a program start ended.
 struct ProgramRun {
@@ -73,6 +78,11 @@ class ProgramStarter {
   // Starts the command line and waits until it ends, `limit` passes, or `stop` is requested.
   virtual ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                                   std::stop_token stop) = 0;
+  // Whether a program this starter started (its ProgramRun's pid) has not ended yet.
+  virtual bool Running(int pid) {
+    (void)pid;
+    return false;
+  }
 };
 
 // Where Windows programs run: wine with the given prefix. An empty prefix means no wine is
@@ -83,16 +93,21 @@ struct WineSetup {
 };
 
 // Starts real processes. Started programs get default signal dispositions and an empty
-// signal mask; programs not waited for are reaped in the background.
+// signal mask; the reaper waits for every one of them, waited for or not.
 class PosixProgramStarter : public ProgramStarter {
  public:
-  explicit PosixProgramStarter(WineSetup wine = {}) : wine_(std::move(wine)) {}
+  // Programs are found through `files` and reaped by `reaper`.
+  PosixProgramStarter(const HostFiles& files, ChildReaper& reaper, WineSetup wine = {})
+      : files_(files), reaper_(reaper), wine_(std::move(wine)) {}
   ProgramRun Start(const std::string& command_line) override;
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                           std::stop_token stop) override;
+  bool Running(int pid) override;
 
  private:
   ProgramRun Spawn(const std::string& command_line);
+  const HostFiles& files_;
+  ChildReaper& reaper_;
   WineSetup wine_;
 };
 

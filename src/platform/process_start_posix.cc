@@ -1,47 +1,22 @@
-// Program start on Linux: posix_spawn with default signals, a background reaper for the
-// programs not waited for, and a bounded wait that can be called off.
+// Program start on Linux: posix_spawn with default signals, the agent's reaper for every
+// program started, and a bounded wait that can be called off.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "platform/file_trust.h"
 #include "platform/process_start.h"
 
 extern char** environ;
 
 namespace tarnwick {
 namespace {
-
-// What the reaper learns about one child.
-struct ChildState {
-  std::mutex mutex;
-  std::condition_variable_any changed;
-  bool ended = false;
-  int status = 0;
-};
-
-// Reaps the child on a thread of its own and records its status. The thread outlives the
-// caller's interest when the wait is cut short; it ends with the child.
-std::shared_ptr<ChildState> Reap(pid_t pid) {
-  auto state = std::make_shared<ChildState>();
-  std::thread([pid, state] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::lock_guard lock(state->mutex);
-    state->ended = true;
-    state->status = status;
-    state->changed.notify_all();
-  }).detach();
-  return state;
-}
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -53,10 +28,15 @@ int ExitCodeOf(int status) {
 
 ProgramRun PosixProgramStarter::Spawn(const std::string& command_line) {
   ProgramRun run;
-  std::optional<ResolvedCommand> command = ResolveCommandLine(command_line);
+  std::optional<ResolvedCommand> command = ResolveCommandLine(files_, command_line);
   if (!command) {
     run.error = "no program was found for the command line \"" + command_line +
                 "\": check that the program is installed at that path";
+    return run;
+  }
+  // A program another user can change or replace would run as this user.
+  if (auto why = OtherUserControl(command->program)) {
+    run.error = OtherUserControlMessage(command->windows_program, "run", *why);
     return run;
   }
   std::vector<std::string> argv;
@@ -118,9 +98,14 @@ ProgramRun PosixProgramStarter::Spawn(const std::string& command_line) {
   return run;
 }
 
+bool PosixProgramStarter::Running(int pid) {
+  // Every child is reaped as it ends, so an ended one is no process at all any more.
+  return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
 ProgramRun PosixProgramStarter::Start(const std::string& command_line) {
   ProgramRun run = Spawn(command_line);
-  if (run.Started()) Reap(run.pid);
+  if (run.Started()) reaper_.Watch(run.pid);
   return run;
 }
 
@@ -129,7 +114,7 @@ ProgramRun PosixProgramStarter::StartAndWait(const std::string& command_line,
                                              std::stop_token stop) {
   ProgramRun run = Spawn(command_line);
   if (!run.Started()) return run;
-  std::shared_ptr<ChildState> child = Reap(run.pid);
+  std::shared_ptr<ChildEnd> child = reaper_.Watch(run.pid);
   std::unique_lock lock(child->mutex);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   child->changed.wait_until(lock, stop, deadline, [&] { return child->ended; });

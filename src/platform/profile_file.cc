@@ -36,10 +36,6 @@ std::vector<Line> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The section name of a "[name]" line, or nullopt for any other line. A header without
 // its closing bracket names the section all the same: the name is the rest of the line.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -105,19 +101,26 @@ std::string_view CutUtf8(std::string_view text, size_t limit) {
   return text.substr(0, limit);
 }
 
+// Whether a line's terminator ends it for a reader: LF or CR LF, not a lone CR.
+bool EndsLine(std::string_view end) {
+  return end.find('\n') != std::string_view::npos;
+}
+
 bool HoldsLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 }  // namespace
 
-std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
+std::string ReadProfileString(const HostFiles& files, std::string_view file,
+                              std::string_view section, std::string_view key,
                               std::string_view default_value, size_t buffer_size) {
   const size_t limit = buffer_size == 0 ? 0 : buffer_size - 1;
-  // The default comes back without its trailing blanks, as Windows returns it.
+  // The default comes back without its trailing spaces, as Windows returns it (a tab or
+  // other white space at its end stays).
   std::string_view fallback = default_value;
-  while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
-  auto bytes = hostfs::ReadFile(file);
+  while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
+  auto bytes = files.ReadFile(file);
   if (!bytes) return std::string(CutUtf8(fallback, limit));
   const FileText text(*bytes);
   const std::string wanted_section = text.FromUtf8(TrimWhitespace(section));
@@ -140,8 +143,8 @@ std::string ReadProfileString(std::string_view file, std::string_view section, s
   return std::string(CutUtf8(fallback, limit));
 }
 
-bool WriteProfileString(std::string_view file, std::string_view section, std::string_view key,
-                        std::string_view value) {
+bool WriteProfileString(const HostFiles& files, std::string_view file, std::string_view section,
+                        std::string_view key, std::string_view value) {
   if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
   // A key that would read back as a comment or a section header could never be read.
   if (TrimWhitespace(key).empty() || TrimWhitespace(key).front() == ';' ||
@@ -149,7 +152,7 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
     return false;
   if (TrimWhitespace(section).empty()) return false;
 
-  const std::string old_bytes = hostfs::ReadFile(file).value_or("");
+  const std::string old_bytes = files.ReadFile(file).value_or("");
   const FileText text(old_bytes);
   const std::string section_text = text.FromUtf8(TrimWhitespace(section));
   const std::string key_text = text.FromUtf8(TrimWhitespace(key));
@@ -158,10 +161,11 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
   key = key_text;
   value = value_text;
   std::vector<Line> lines = SplitLines(text.body);
-  // New lines end the way the file's lines end; a new file gets Windows line breaks.
+  // New lines end the way the file's lines end; a new file gets Windows line breaks. A lone
+  // CR (only the last line can end so) splits no line when the file is read: never copied.
   std::string_view eol = "\r\n";
   for (const auto& line : lines) {
-    if (!line.end.empty()) {
+    if (EndsLine(line.end)) {
       eol = line.end;
       break;
     }
@@ -197,7 +201,7 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
     }
     out.append(lines[i].text).append(lines[i].end);
     if (i == last_filled && key_line == lines.size()) {
-      if (lines[i].end.empty()) out.append(eol);
+      if (!EndsLine(lines[i].end)) out.append(eol);
       entry(key, eol);
     }
   }
@@ -208,7 +212,7 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
     entry(key, eol);
   }
   try {
-    hostfs::WriteFile(file, out);
+    files.WriteFile(file, out);
   } catch (const ControlError&) {
     return false;
   }

@@ -30,7 +30,7 @@ std::optional<fs::path> SettledFileWatch::Find(std::string_view folder, std::str
   if (folder != folder_ || name != name_ || !folder_host_) {
     folder_ = folder;
     name_ = name;
-    folder_host_ = hostfs::ToHost(folder);
+    folder_host_ = files_.ToHost(folder);
     absent_at_.reset();
     found_.reset();
     if (!folder_host_) return std::nullopt;
@@ -86,7 +86,7 @@ FileState SettledFileWatch::Look(std::string_view folder, std::string_view name,
 
 bool SettledFileWatch::StillTaken(std::string_view folder, std::string_view name) {
   if (!taken_) return false;
-  std::optional<fs::path> host = hostfs::ToHost(std::string(folder) + std::string(name));
+  std::optional<fs::path> host = files_.ToHost(std::string(folder) + std::string(name));
   return host && SightingOf(*host) == taken_;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick {
 
 // Size and modification time of a file, as the host reports them.
@@ -30,6 +32,7 @@ enum class FileState {
 // kept between looks, so a look at a folder whose content has not changed costs one stat.
 class SettledFileWatch {
  public:
+  explicit SettledFileWatch(const HostFiles& files) : files_(files) {}
   // folder is a Windows path ending in "\"; name is matched without regard to case.
   FileState Look(std::string_view folder, std::string_view name,
                  std::chrono::system_clock::time_point now);
@@ -44,6 +47,7 @@ class SettledFileWatch {
   std::optional<std::filesystem::path> Find(std::string_view folder, std::string_view name,
                                             std::chrono::system_clock::time_point now);
 
+  const HostFiles& files_;
   std::string folder_;
   std::string name_;
   std::optional<std::filesystem::path> folder_host_;

@@ -3,13 +3,12 @@
 
 #include <optional>
 
-#include "platform/host_fs.h"
 
 namespace tarnwick {
 
-std::string WithHostPath(std::string_view path) {
+std::string WithHostPath(const HostFiles& files, std::string_view path) {
   std::string shown(path);
-  std::optional<std::filesystem::path> host = hostfs::ToHost(path);
+  std::optional<std::filesystem::path> host = files.ToHost(path);
   if (!host || host->string() == shown) return shown;
   return shown + " (" + host->string() + ")";
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick {
 
 // "C:\Tarnwick.reg (/home/pat/.local/share/tarnwick/drive_c/Tarnwick.reg)"; a host path, or
-// a path the drive map does not place, as it is.
-std::string WithHostPath(std::string_view path);
+// a path `files` does not place, as it is.
+std::string WithHostPath(const HostFiles& files, std::string_view path);
 
 }  // namespace tarnwick

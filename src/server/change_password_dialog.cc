@@ -66,6 +66,7 @@ frmChangePassword::frmChangePassword(SessionIdentity& identity, Host& host,
   CancelButton_.SetTabIndex(4);
   CancelButton_.Move(2400, 2280, 1215, 375);
   CancelButton_.OnClick([this] { CancelButton_Click(); });
+  OnCloseBox([this] { CancelButton_Click(); });
 
   Label& help = AddLabel(*this, "Label1", "Instructions and Help", kCaptionLeft, 2800, 2295);
   help.SetFontUnderline(true);

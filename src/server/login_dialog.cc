@@ -6,6 +6,7 @@
 #include "server/help_page.h"
 #include "server/login_exchange.h"
 #include "server/trusted_servers.h"
+#include "settings/user_settings.h"
 #include "support/control_error.h"
 #include "support/utf8_text.h"
 
@@ -59,6 +60,7 @@ Login::Login(Session& session, const ServerPorts& ports, LoginDialogHooks hooks)
   cancel.SetTabIndex(5);
   cancel.Move(3120, 2400, 1215, 375);
   cancel.OnClick([this] { CancelButton_Click(); });
+  OnCloseBox([this] { CancelButton_Click(); });
 
   Label& help = Add<Label>("Label1");
   help.SetCaption("Instructions and Help");
@@ -131,8 +133,15 @@ void Login::AcceptLogin(std::string& step) {
   SaveLastLogin(store, identity);
   session_.LoggedIn = true;
   step = "LoadingSettings";
-  LoadUserSettings(store, identity, session_.Settings);
+  const std::vector<std::string> unreadable = LoadUserSettings(store, identity, session_.Settings);
   if (session_.SetupMode) {
+    // The options that follow show the defaults in place of what could not be read, and
+    // their OK saves them: the person is told before.
+    if (!unreadable.empty()) {
+      ports_.host.MsgBox(UnreadableSettingsText(unreadable) +
+                             " Check these settings in the Options that follow and press OK.",
+                         kVbExclamation, "Settings Not Read");
+    }
     if (!session_.Settings.LS || session_.Rights.ProviderRights ||
         session_.Rights.SupervisorRights) {
       step = "SetOptions";

@@ -1,6 +1,7 @@
 // The mailbox exchange's documents.
 #include "server/mailbox_answer.h"
 
+#include "platform/http_client_encoding.h"
 #include "server/login_exchange.h"
 #include "support/xml_helpers.h"
 
@@ -57,9 +58,22 @@ MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes) {
   return ReadMailboxAnswer(document);
 }
 
+MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
+                                 std::string_view los_id) {
+  XmlDocument answer;
+  std::string bytes =
+      transport.PostXml(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id), answer);
+  MailboxAnswer read = ReadMailboxAnswer(answer);
+  read.bytes = std::move(bytes);
+  return read;
+}
+
 std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link) {
-  return identity.url + std::string(TrimBlanks(link)) + "&PID=" + identity.provider_id +
-         "&SID=" + identity.subscriber_id + "&UID=" + identity.user_id;
+  // The link brings its own query; the identity joins it encoded, as every query does.
+  return identity.url + std::string(TrimBlanks(link)) + "&" +
+         EncodeForm({{"PID", identity.provider_id},
+                     {"SID", identity.subscriber_id},
+                     {"UID", identity.user_id}});
 }
 
 bool IsReportLink(std::string_view link) {

@@ -39,15 +39,16 @@ std::optional<std::string> ReadNewerProductFile(const XmlDocument& answer) {
   return text;
 }
 
-void DownloadINIProductList(Session& session, const ServerPorts& ports) {
+std::optional<std::string> DownloadINIProductList(const Session& session,
+                                                  const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   const std::string file = ProductIniFile(session);
   std::string step;
   try {
     step = "GetINI";
-    const std::string stamp = GetIniValue(file, "Description", "TimeStamp", "");
+    const std::string stamp = GetIniValue(ports.files, file, "Description", "TimeStamp", "");
     step = "InitSOAP";
-    XmlDocument& answer = session.ProductDocument;
+    XmlDocument answer;
     ports.transport.Get(identity.url, kProductListIniPath,
                         {{"ProviderID", identity.provider_id},
                          {"SubscriberID", identity.subscriber_id},
@@ -63,12 +64,13 @@ void DownloadINIProductList(Session& session, const ServerPorts& ports) {
     if (const std::optional<std::string> newer = ReadNewerProductFile(answer)) {
       step = "SaveINI";
       // The copy is read by the same profile calls as the LOS's files: ANSI text.
-      hostfs::WriteFile(file, Utf8ToWindows1252(*newer));
+      ports.files.WriteFile(file, Utf8ToWindows1252(*newer));
     }
   } catch (const ControlError& error) {
-    ports.host.MsgBox(fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",
-                                  error.Number(), step));
+    return fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",
+                       error.Number(), step);
   }
+  return std::nullopt;
 }
 
 std::string ProductNameFromOrder(std::string_view order_text) {
@@ -82,10 +84,10 @@ std::string ProductNameFromOrder(std::string_view order_text) {
   return std::string(order_text.substr(start, end - start));
 }
 
-void CheckProductGuid(const Session& session, std::string_view order_text) {
+void CheckProductGuid(const HostFiles& files, const Session& session, std::string_view order_text) {
   if (order_text.find(kProductMarker) == std::string_view::npos) return;
   const std::string name = ProductNameFromOrder(order_text);
-  if (GetIniValue(ProductIniFile(session), name + " GUID", "Guid", "").empty()) {
+  if (GetIniValue(files, ProductIniFile(session), name + " GUID", "Guid", "").empty()) {
     throw ControlError(kErrProductMissing, kProductMissingText, "Tarnwick");
   }
 }
@@ -113,8 +115,8 @@ ProductOptions ReadProductOptions(std::string_view options) {
   }
 }
 
-bool ApplyProductOptions(const ProductCardFields& fields, const Session& session,
-                         std::string_view description,
+bool ApplyProductOptions(const HostFiles& files, const ProductCardFields& fields,
+                         const Session& session, std::string_view description,
                          const std::function<void()>& lay_out_order_panel) {
   const UserSettings& settings = session.Settings;
   ColourCardBoxes(fields.txtCCAcount, fields.txtCCName);
@@ -129,7 +131,7 @@ bool ApplyProductOptions(const ProductCardFields& fields, const Session& session
 
   // Descriptions that share their first 20 characters share one options section.
   const ProductOptions options = ReadProductOptions(GetIniValue(
-      ProductIniFile(session), Utf8Prefix(description, 20) + " UI Options", "Options", ""));
+      files, ProductIniFile(session), Utf8Prefix(description, 20) + " UI Options", "Options", ""));
   if (options.requires_card) {
     ColourCardBoxes(fields.txtCCAcount, fields.txtCCName);
     fields.chkUseCreditCard.SetVisible(false);

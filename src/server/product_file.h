@@ -24,8 +24,10 @@ std::string ProductIniFile(const Session& session);
 
 // Asks the server for a product file newer than the copy's "Description"/"TimeStamp" and
 // replaces the copy, whole and at once, when the answer's text starts with "[Description]"
-// (any letter case). Failures are reported in a message box; the copy then stays as it was.
-void DownloadINIProductList(Session& session, const ServerPorts& ports);
+// (any letter case). A failure leaves the copy as it was and gives its report,
+// "<number>: Error Downloading Product List in DownloadINIProductList.<step>", for the
+// control to show; none when the copy is up to date.
+std::optional<std::string> DownloadINIProductList(const Session& session, const ServerPorts& ports);
 
 // The product file a readable answer carries: the text of its "availableproducts" element
 // when that starts with "[Description]" (any letter case), none when the server has nothing
@@ -38,7 +40,7 @@ std::string ProductNameFromOrder(std::string_view order_text);
 
 // Raises ControlError kErrProductMissing when the order names a product whose "Guid" the
 // product file lacks; error 5 as ProductNameFromOrder.
-void CheckProductGuid(const Session& session, std::string_view order_text);
+void CheckProductGuid(const HostFiles& files, const Session& session, std::string_view order_text);
 
 // What a product's options text (the "Options" value of its "UI Options" section, a query
 // after ".asp?") says.
@@ -63,8 +65,8 @@ struct ProductCardFields {
 // Prepares the card fields for the product and returns whether the product requires a
 // payment card. Calls lay_out_order_panel at the end, unless the product's options text
 // cannot be read.
-bool ApplyProductOptions(const ProductCardFields& fields, const Session& session,
-                         std::string_view description,
+bool ApplyProductOptions(const HostFiles& files, const ProductCardFields& fields,
+                         const Session& session, std::string_view description,
                          const std::function<void()>& lay_out_order_panel);
 
 }  // namespace tarnwick

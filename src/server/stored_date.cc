@@ -1,8 +1,11 @@
 // Reading stored dates and counting calendar days.
 #include "server/stored_date.h"
 
+#include <array>
 #include <cctype>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "support/ascii_text.h"
 #include "support/control_error.h"
@@ -63,37 +66,108 @@ void CheckTime(std::string_view& text) {
   }
 }
 
+// One field of a date: a number (with how many digits it was written in) or a month name.
+struct DateField {
+  int value = 0;
+  size_t digits = 0;  // 0: a month name, `value` its month
+};
+
+constexpr std::string_view kMonthNames[] = {"january",   "february", "march",    "april",
+                                            "may",       "june",     "july",     "august",
+                                            "september", "october",  "november", "december"};
+
+// A month's full English name or its first three letters, in any letter case.
+std::optional<DateField> MonthName(std::string_view& text) {
+  size_t letters = 0;
+  while (letters < text.size() && std::isalpha(static_cast<unsigned char>(text[letters])))
+    ++letters;
+  const std::string_view word = text.substr(0, letters);
+  for (size_t m = 0; m < std::size(kMonthNames); ++m) {
+    if (EqualNoCase(word, kMonthNames[m]) ||
+        (word.size() == 3 && EqualNoCase(word, kMonthNames[m].substr(0, 3)))) {
+      text.remove_prefix(letters);
+      return DateField{static_cast<int>(m) + 1, 0};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DateField> Field(std::string_view& text) {
+  const size_t before = text.size();
+  if (std::optional<int> number = Number(text, 4)) {
+    return DateField{*number, before - text.size()};
+  }
+  return MonthName(text);
+}
+
+// Between two fields: one of "/", "-", "." or ",", or blanks, or both ("Jun. 1, 2026").
+bool Separator(std::string_view& text) {
+  const size_t before = text.size();
+  SkipBlanks(text);
+  if (!Skip(text, '/') && !Skip(text, '-') && !Skip(text, '.')) Skip(text, ',');
+  SkipBlanks(text);
+  return text.size() < before;
+}
+
+// A year as written: one or two digits fall in the window 1930 to 2029, as Windows reads
+// them; more digits are the year itself.
+int FullYear(const DateField& year) {
+  if (year.digits > 2) return year.value;
+  return year.value < 30 ? 2000 + year.value : 1900 + year.value;
+}
+
+// The three fields of a date in the order the workstation writes them (month, day, year),
+// or year first when the first is written in more than two digits; with a month name the
+// two numbers are the day and then the year, unless the first is plainly a year.
+year_month_day DateOf(const std::array<DateField, 3>& fields) {
+  std::vector<DateField> numbers;
+  std::optional<int> named_month;
+  for (const DateField& field : fields) {
+    if (field.digits == 0) {
+      if (named_month) Mismatch();
+      named_month = field.value;
+    } else {
+      numbers.push_back(field);
+    }
+  }
+  int y = 0, m = 0, d = 0;
+  if (named_month) {
+    m = *named_month;
+    const bool year_first = numbers[0].digits > 2 || numbers[0].value > 31;
+    d = numbers[year_first ? 1 : 0].value;
+    y = FullYear(numbers[year_first ? 0 : 1]);
+  } else if (numbers[0].digits > 2) {
+    y = numbers[0].value;
+    m = numbers[1].value;
+    d = numbers[2].value;
+  } else {
+    m = numbers[0].value;
+    d = numbers[1].value;
+    y = FullYear(numbers[2]);
+    // A month that cannot be one, before a day that can be a month: the day came first.
+    if (m > 12 && d <= 12) std::swap(m, d);
+  }
+  if (m < 1 || m > 12 || d < 1) Mismatch();
+  year_month_day date{year(y), month(static_cast<unsigned>(m)), day(static_cast<unsigned>(d))};
+  if (!date.ok()) Mismatch();
+  return date;
+}
+
 }  // namespace
 
 year_month_day StoredDateDay(std::string_view text) {
   SkipBlanks(text);
-  std::optional<int> first = Number(text, 4);
-  if (!first) Mismatch();
-  int y = 0, m = 0, d = 0;
-  if (Skip(text, '-')) {
-    std::optional<int> mm = Number(text, 2);
-    if (!mm || !Skip(text, '-')) Mismatch();
-    std::optional<int> dd = Number(text, 2);
-    if (!dd) Mismatch();
-    y = *first;
-    m = *mm;
-    d = *dd;
-  } else {
-    if (!Skip(text, '/')) Mismatch();
-    std::optional<int> dd = Number(text, 2);
-    if (!dd || !Skip(text, '/')) Mismatch();
-    std::optional<int> yy = Number(text, 4);
-    if (!yy) Mismatch();
-    m = *first;
-    d = *dd;
-    y = *yy;
+  std::array<DateField, 3> fields;
+  for (size_t at = 0; at < fields.size(); ++at) {
+    if (at > 0 && !Separator(text)) Mismatch();
+    std::optional<DateField> field = Field(text);
+    if (!field) Mismatch();
+    fields[at] = *field;
   }
   if (SkipBlanks(text) && !text.empty()) CheckTime(text);
   SkipBlanks(text);
   if (!text.empty()) Mismatch();
-  year_month_day date{year(y), month(static_cast<unsigned>(m)), day(static_cast<unsigned>(d))};
-  if (!date.ok()) Mismatch();
-  return date;
+  return DateOf(fields);
 }
 
 year_month_day DayOf(const std::tm& local) {

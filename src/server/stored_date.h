@@ -8,8 +8,13 @@
 
 namespace tarnwick {
 
-// The calendar day of a stored date and time: the general date form that GeneralDate
-// writes, "M/D/YYYY[ h:mm[:ss][ AM|PM]]", or "YYYY-MM-DD[ hh:mm[:ss]]". Anything else, an
+// The calendar day of a stored or published date and time, read as a Windows date
+// conversion reads the workstation's dates: the general form that GeneralDate writes,
+// "M/D/YYYY[ h:mm[:ss][ AM|PM]]", with "/", "-" or "." between the fields; the year first
+// when written in more than two digits ("YYYY-MM-DD"); a month's name or its first three
+// letters in place of its number ("Jun 1, 2026", "1-June-2026"); a year of one or two digits
+// in the window 1930 to 2029 ("6/1/26" is 2026, "6/1/30" is 1930); a day before the month
+// when the month cannot be one ("13/1/2026"). Anything else, a date without its year or an
 // impossible date or time included, raises ControlError 13 "Type mismatch".
 std::chrono::year_month_day StoredDateDay(std::string_view text);
 

@@ -6,12 +6,12 @@
 
 namespace tarnwick {
 
-void ServerTransport::PostXml(std::string_view base_url, std::string_view path,
-                              std::string_view xml, XmlDocument& answer) {
+std::string ServerTransport::PostXml(std::string_view base_url, std::string_view path,
+                                     std::string_view xml, XmlDocument& answer) {
   // The base URL is joined as it is: a missing "/" is not repaired.
-  Post(HttpClientRequest::Post(std::string(base_url) + std::string(path), std::string(xml))
-           .WithSource(std::string(path)),
-       answer);
+  return Post(HttpClientRequest::Post(std::string(base_url) + std::string(path), std::string(xml))
+                  .WithSource(std::string(path)),
+              answer);
 }
 
 void ServerTransport::PostForm(std::string_view base_url, std::string_view path,
@@ -22,10 +22,11 @@ void ServerTransport::PostForm(std::string_view base_url, std::string_view path,
        answer);
 }
 
-void ServerTransport::Post(HttpClientRequest request, XmlDocument& answer) {
+std::string ServerTransport::Post(HttpClientRequest request, XmlDocument& answer) {
   HttpClientResponse response = Send(request);
   // The status is never read: a 500 with an XML body is an answer like any other.
   answer.LoadXmlBytes(response.body);
+  return std::move(response.body);
 }
 
 void ServerTransport::Get(std::string_view base_url, std::string_view path,

@@ -31,9 +31,9 @@ class ServerTransport {
   // POSTs an XML document (UTF-8, no Content-Type set) to base_url & path and loads the
   // answer into `answer`. An answer that is not well-formed XML, whatever its status, shows
   // only as a non-zero parse error of `answer`. A transport failure raises ControlError
-  // whose source is the path.
-  void PostXml(std::string_view base_url, std::string_view path, std::string_view xml,
-               XmlDocument& answer);
+  // whose source is the path. Returns the answer's bytes as the server sent them.
+  std::string PostXml(std::string_view base_url, std::string_view path, std::string_view xml,
+                      XmlDocument& answer);
   // POSTs form fields, percent-encoded, as application/x-www-form-urlencoded.
   void PostForm(std::string_view base_url, std::string_view path,
                 const std::vector<FormField>& fields, XmlDocument& answer);
@@ -49,7 +49,7 @@ class ServerTransport {
   HttpClientResponse Fetch(const std::string& url, std::string_view source);
 
  private:
-  void Post(HttpClientRequest request, XmlDocument& answer);
+  std::string Post(HttpClientRequest request, XmlDocument& answer);
   // Every request goes out here.
   HttpClientResponse Send(const HttpClientRequest& request);
   void Load(const HttpClientRequest& request, XmlDocument& target);

@@ -16,11 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool FetchInto(HttpClient& http, const std::string& url, const std::string& path) {
+bool FetchInto(HttpClient& http, const HostFiles& files, const std::string& url,
+               const std::string& path) {
   const HttpClientResponse answer =
       http.Send(HttpClientRequest::Get(url).WithSource(kIconDownloadPath));
   if (answer.status != 200) return false;
-  hostfs::WriteFile(path, answer.body);
+  files.WriteFile(path, answer.body);
   return true;
 }
 
@@ -49,24 +50,25 @@ std::string EntryValue(std::string_view text) {
 }
 
 // The PNG beside the downloaded icon, as a host path; "" when the icon cannot be converted.
-std::string ConvertIcon(const std::string& install_dir) {
-  const auto icon = hostfs::ReadFile(install_dir + kIconFile);
+std::string ConvertIcon(const HostFiles& files, const std::string& install_dir) {
+  const auto icon = files.ReadFile(install_dir + kIconFile);
   if (!icon) return "";
   const auto png = IconToPng(*icon);
   if (!png) return "";
   const std::string png_path = install_dir + kIconPngFile;
-  hostfs::WriteFile(png_path, *png);
-  const auto host = hostfs::ToHost(png_path);
+  files.WriteFile(png_path, *png);
+  const auto host = files.ToHost(png_path);
   return host ? fs::absolute(*host).string() : "";
 }
 
 }  // namespace
 
-bool DownloadIcons(HttpClient& http, const std::string& base_url, const std::string& install_dir) {
+bool DownloadIcons(HttpClient& http, const HostFiles& files, const std::string& base_url,
+                   const std::string& install_dir) {
   try {
     const std::string from = base_url + kIconDownloadPath;
-    return FetchInto(http, from + kIconFile, install_dir + kIconFile) &&
-           FetchInto(http, from + kDimIconFile, install_dir + kDimIconFile);
+    return FetchInto(http, files, from + kIconFile, install_dir + kIconFile) &&
+           FetchInto(http, files, from + kDimIconFile, install_dir + kDimIconFile);
   } catch (const std::exception&) {
     return false;
   }
@@ -86,7 +88,8 @@ std::string DesktopEntryText(const std::string& name, const std::string& url,
   return text;
 }
 
-DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string& base_url,
+DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const HostFiles& files,
+                                            const std::string& base_url,
                                             const std::string& install_dir,
                                             const std::string& los_description,
                                             const fs::path& desktop_folder) {
@@ -98,9 +101,9 @@ DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string&
     return result;
   }
   std::string icon_path;
-  if (DownloadIcons(http, base_url, install_dir)) {
+  if (DownloadIcons(http, files, base_url, install_dir)) {
     try {
-      icon_path = ConvertIcon(install_dir);
+      icon_path = ConvertIcon(files, install_dir);
     } catch (const std::exception&) {
       icon_path.clear();
     }
@@ -123,7 +126,8 @@ DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string&
   return result;
 }
 
-DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string& base_url,
+DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const HostFiles& files,
+                                            const std::string& base_url,
                                             const std::string& install_dir,
                                             const std::string& los_description) {
   const auto desktop = DesktopFolder();
@@ -132,7 +136,7 @@ DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string&
     result.error = "there is no home folder (HOME is not set), so no desktop to put a shortcut on";
     return result;
   }
-  return CreateDesktopShortcut(http, base_url, install_dir, los_description, *desktop);
+  return CreateDesktopShortcut(http, files, base_url, install_dir, los_description, *desktop);
 }
 
 }  // namespace tarnwick

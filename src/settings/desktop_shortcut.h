@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host_fs.h"
 #include "platform/http_client.h"
 
 namespace tarnwick {
@@ -20,7 +21,8 @@ inline constexpr const char* kShortcutTargetPath = "TARNWICK/TARNWICK.ASP";
 // Fetches Tarnwick.ico and TarnwickDim.ico from base_url & kIconDownloadPath into the
 // install folder (a Windows folder ending in "\"), replacing them; true when both were fetched
 // and saved. An answer other than 200 counts as a failed fetch: an error page is no icon.
-bool DownloadIcons(HttpClient& http, const std::string& base_url, const std::string& install_dir);
+bool DownloadIcons(HttpClient& http, const HostFiles& files, const std::string& base_url,
+                   const std::string& install_dir);
 
 // "Check " & the LOS description & " Mailbox".
 std::string ShortcutName(const std::string& los_description);
@@ -40,12 +42,14 @@ struct DesktopShortcutResult {
 // the icons, converts the main one to PNG, and writes "<name>.desktop" into the desktop
 // folder (made if missing), opening base_url & kShortcutTargetPath; rewritten each time.
 // Without the icons the entry has no icon. Never throws: the dialog goes on whatever happens.
-DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string& base_url,
+DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const HostFiles& files,
+                                            const std::string& base_url,
                                             const std::string& install_dir,
                                             const std::string& los_description,
                                             const std::filesystem::path& desktop_folder);
 // The same on the person's own desktop (DesktopFolder).
-DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const std::string& base_url,
+DesktopShortcutResult CreateDesktopShortcut(HttpClient& http, const HostFiles& files,
+                                            const std::string& base_url,
                                             const std::string& install_dir,
                                             const std::string& los_description);
 

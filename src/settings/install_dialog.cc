@@ -18,13 +18,15 @@ bool SameDrive(const std::string& drive, const std::string& folder) {
 
 }  // namespace
 
-frmInstall::frmInstall(Host& host, std::string& install_dir, std::string& custom_install_dir,
-                       DriveInfoLookup drive_info)
+frmInstall::frmInstall(Host& host, const HostFiles& files, std::string& install_dir,
+                       std::string& custom_install_dir, DriveInfoLookup drive_info)
     : Form("frmInstall"),
       host_(host),
+      files_(files),
       install_dir_(install_dir),
       custom_install_dir_(custom_install_dir),
-      drive_info_(std::move(drive_info)),
+      drive_info_(drive_info ? std::move(drive_info)
+                             : [&files](char letter) { return files.GetDriveInfo(letter); }),
       drive_list_(Add<ComboBox>("DriveList")),
       use_program_files_(Add<CheckBox>("chkUsePF")) {
   SetCaption("Select Drive");
@@ -47,6 +49,7 @@ frmInstall::frmInstall(Host& host, std::string& install_dir, std::string& custom
   OnLoad([this] { Form_Load(); });
   save.OnClick([this] { cmdSave_Click(); });
   cancel.OnClick([this] { cmdCancel_Click(); });
+  OnCloseBox([this] { cmdCancel_Click(); });
 }
 
 void frmInstall::Form_Load() {
@@ -56,10 +59,10 @@ void frmInstall::Form_Load() {
   // Each drive with the host folder that stands for it; the first two characters are the
   // drive.
   drive_list_.Clear();
-  const auto map = DriveMap::Current();
-  for (char letter : map->Letters()) {
+  const DriveMap& map = files_.Drives();
+  for (char letter : map.Letters()) {
     std::string item = std::string(1, letter) + ":";
-    if (auto folder = map->FolderOf(letter)) item += " [" + folder->string() + "]";
+    if (auto folder = map.FolderOf(letter)) item += " [" + folder->string() + "]";
     drive_list_.AddItem(item);
   }
   // A drive list always shows a drive: C: when there is one.
@@ -79,11 +82,11 @@ void frmInstall::cmdSave_Click() {
   if (!ValidateDrive(host_, drive, drive_info_)) return;
   const std::string folder =
       DefaultInstallDir(drive, use_program_files_.Checked() ? "" : kCustomInstallSubFolder);
-  if (!SameDrive(drive, install_dir_) && hostfs::IsDirectory(install_dir_)) OfferRemoval(folder);
+  if (!SameDrive(drive, install_dir_) && files_.IsDirectory(install_dir_)) OfferRemoval(folder);
 
   custom_install_dir_ = folder;
   install_dir_ = folder;
-  if (EnsureDirectory(folder, true)) {
+  if (EnsureDirectory(files_, folder, true)) {
     Unload();
     return;
   }
@@ -101,13 +104,13 @@ void frmInstall::OfferRemoval(const std::string& new_folder) {
   if (folder.size() <= 2) return;
   // Another drive letter may lead to the same host folder: removing the old folder would
   // then remove the new one.
-  if (hostfs::FoldersOverlap(folder, new_folder)) return;
+  if (hostfs::FoldersOverlap(files_, folder, new_folder)) return;
   if (host_.MsgBox("The current Install Directory is " + install_dir_ + ". Would you " +
                        "like to remove it?",
                    kVbYesNo | kVbQuestion, "Remove Directory?") != kVbYes) {
     return;
   }
-  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(folder, new_folder);
+  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(files_, folder, new_folder);
   if (!removal.removed) {
     host_.MsgBox("The old Install Directory " + install_dir_ + " could not be removed (" +
                      removal.reason + "). It has been left in place.",

@@ -20,8 +20,9 @@ class Host;
 // and must outlive the dialog.
 class frmInstall : public Form {
  public:
-  frmInstall(Host& host, std::string& install_dir, std::string& custom_install_dir,
-             DriveInfoLookup drive_info = hostfs::GetDriveInfo);
+  // Drives are looked up through `files` unless `drive_info` is given.
+  frmInstall(Host& host, const HostFiles& files, std::string& install_dir,
+             std::string& custom_install_dir, DriveInfoLookup drive_info = {});
 
  private:
   void Form_Load();
@@ -32,6 +33,7 @@ class frmInstall : public Form {
   void OfferRemoval(const std::string& new_folder);
 
   Host& host_;
+  const HostFiles& files_;
   std::string& install_dir_;
   std::string& custom_install_dir_;
   DriveInfoLookup drive_info_;

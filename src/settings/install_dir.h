@@ -17,7 +17,7 @@ inline constexpr const char* kDefaultInstallDir = "C:\\Program Files\\Tarnwick\\
 // The folder made on a chosen drive unless the user asks for its Program Files folder.
 inline constexpr const char* kCustomInstallSubFolder = "\\TRNWK\\";
 
-// How a drive letter's type and readiness are found; hostfs::GetDriveInfo in the running
+// How a drive letter's type and readiness are found; HostFiles::GetDriveInfo in the running
 // control.
 using DriveInfoLookup = std::function<hostfs::DriveInfo(char letter)>;
 
@@ -29,8 +29,7 @@ bool DriveTypeAccepted(std::string_view type);
 
 // True for an existing, ready, fixed or network drive ("D:"). Otherwise says why in a
 // critical message box and returns false.
-bool ValidateDrive(Host& host, std::string_view drive,
-                   const DriveInfoLookup& drive_info = hostfs::GetDriveInfo);
+bool ValidateDrive(Host& host, std::string_view drive, const DriveInfoLookup& drive_info);
 
 // The install folder on a drive: the default folder when the drive is blank, the default
 // folder moved to the drive when sub_folder is empty, else drive + sub_folder.

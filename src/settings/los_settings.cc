@@ -4,10 +4,10 @@
 #include <fmt/format.h>
 
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "platform/http_client_encoding.h"
 #include "settings/session_identity.h"
 #include "support/control_error.h"
-#include "ui/host.h"
 
 namespace tarnwick {
 
@@ -15,7 +15,6 @@ namespace {
 
 // The project name, the source of the errors this load raises itself.
 constexpr const char* kErrorSource = "Tarnwick";
-constexpr const char* kLoadErrorTitle = "An error has occurred";
 
 }  // namespace
 
@@ -27,29 +26,32 @@ std::string LosSection(std::string_view los_type, std::string_view suffix) {
   return std::string(los_type) + std::string(suffix);
 }
 
-bool LoadLosSettings(Host& host, std::string_view install_dir, LosLinkSettings& settings) {
+LosSettingsLoad LoadLosSettings(const HostFiles& files, std::string_view install_dir,
+                                LosLinkSettings& settings) {
   settings.ExportFolder.clear();
   settings.ImportFolder.clear();
   settings.PostlinkCommand.clear();
   settings.PrelinkCommand.clear();
   const std::string ini = LosIniPath(install_dir);
   try {
-    if (!FileExists(ini)) return false;
-    const std::string type = GetIniValue(ini, kCurrentLosSection, kLosTypeKey, "");
-    if (type.empty()) return false;
+    if (!FileExists(files, ini)) return {};
+    // The file names the programs the agent starts and the folders orders go to.
+    RequireOwnFile(files, ini, "read the LOS settings from");
+    const std::string type = GetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, "");
+    if (type.empty()) return {};
     auto read = [&](const char* suffix, const char* key) {
-      return GetIniValue(ini, LosSection(type, suffix), key, "");
+      return GetIniValue(files, ini, LosSection(type, suffix), key, "");
     };
 
     // The LOS expects its folders to be there; a missing one is made, not reported.
     settings.ExportFolder = read(kSettingsSuffix, "PreLink Export Path");
-    EnsureDirectory(settings.ExportFolder, true);
+    EnsureDirectory(files, settings.ExportFolder, true);
     settings.ImportFolder = read(kSettingsSuffix, "PostLink Import Path");
-    EnsureDirectory(settings.ImportFolder, true);
+    EnsureDirectory(files, settings.ImportFolder, true);
 
     // The scan folder is the LOS's own: making it would hide a wrong path.
     settings.ScanPath = read(kSettingsSuffix, "Scan Path");
-    if (!EnsureDirectory(settings.ScanPath, false)) {
+    if (!EnsureDirectory(files, settings.ScanPath, false)) {
       throw ControlError(kErrScanPathInvalid,
                          "Scan/Prelink Import directory does not exist or the path is not valid",
                          kErrorSource);
@@ -58,26 +60,26 @@ bool LoadLosSettings(Host& host, std::string_view install_dir, LosLinkSettings& 
 
     std::string install(install_dir);
     settings.PostlinkCommand = read(kPostlinkSuffix, kCommandKey);
-    if (!settings.PostlinkCommand.empty() && !FileExists(install + settings.PostlinkCommand)) {
-      return true;
+    if (!settings.PostlinkCommand.empty() &&
+        !FileExists(files, install + settings.PostlinkCommand)) {
+      return {true, std::nullopt};
     }
     settings.SetupCommand = read(kSetupSuffix, kCommandKey);
     settings.PrelinkCommand = read(kPrelinkSuffix, kCommandKey);
     // Without its converter the LOS cannot hand over orders.
-    if (!FileExists(install + settings.PrelinkCommand)) return true;
-    return false;
+    if (!FileExists(files, install + settings.PrelinkCommand)) return {true, std::nullopt};
+    return {};
   } catch (const ControlError& error) {
-    host.MsgBox(fmt::format("Error {}: {} in {}", error.Number(), error.Description(),
-                            error.Source().empty() ? kErrorSource : error.Source()),
-                kVbCritical, kLoadErrorTitle);
-    return true;
+    return {true, fmt::format("Error {}: {} in {}", error.Number(), error.Description(),
+                              error.Source().empty() ? kErrorSource : error.Source())};
   }
 }
 
-bool RecordLosType(std::string_view install_dir, std::string_view los_type) {
+bool RecordLosType(const HostFiles& files, std::string_view install_dir,
+                   std::string_view los_type) {
   const std::string ini = LosIniPath(install_dir);
-  if (GetIniValue(ini, kCurrentLosSection, kLosTypeKey, "") == los_type) return true;
-  return SetIniValue(ini, kCurrentLosSection, kLosTypeKey, los_type);
+  if (GetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, "") == los_type) return true;
+  return SetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, los_type);
 }
 
 std::string LosPageUrl(const SessionIdentity& identity) {
@@ -86,14 +88,16 @@ std::string LosPageUrl(const SessionIdentity& identity) {
       {{"P", identity.provider_id}, {"S", identity.subscriber_id}, {"U", identity.user_id}});
 }
 
-bool RecordLosPageUrl(std::string_view install_dir, const SessionIdentity& identity) {
-  return SetIniValue(LosIniPath(install_dir), kTarnwickSettingsSection, kPageUrlKey,
+bool RecordLosPageUrl(const HostFiles& files, std::string_view install_dir,
+                      const SessionIdentity& identity) {
+  return SetIniValue(files, LosIniPath(install_dir), kTarnwickSettingsSection, kPageUrlKey,
                      LosPageUrl(identity));
 }
 
-std::string InstalledLosDate(std::string_view install_dir, std::string_view los_type) {
-  return GetIniValue(LosIniPath(install_dir), LosSection(los_type, kInstallSuffix), kInstallDateKey,
-                     "");
+std::string InstalledLosDate(const HostFiles& files, std::string_view install_dir,
+                             std::string_view los_type) {
+  return GetIniValue(files, LosIniPath(install_dir), LosSection(los_type, kInstallSuffix),
+                     kInstallDateKey, "");
 }
 
 }  // namespace tarnwick

@@ -85,7 +85,7 @@ std::string EncodeRegFile(const std::string& text) {
   return "\xFF\xFE" + Utf8ToUtf16Le(text);
 }
 
-void ExportSettings(Host& host, SettingsStore& store) {
+void ExportSettings(Host& host, const HostFiles& files, SettingsStore& store) {
   const RegFileText file = WriteRegFile(store);
   if (file.value_count == 0) {
     host.MsgBox(kNoSettingsToExportText, kVbCritical, "Error Exporting");
@@ -100,20 +100,20 @@ void ExportSettings(Host& host, SettingsStore& store) {
   for (;;) {
     path = host.SaveFileDialog(options);
     if (path.empty()) return;
-    if (!FileExists(path)) break;
+    if (!FileExists(files, path)) break;
     const MsgBoxResult answer =
         host.MsgBox("That file already exists.  Would you like to overwrite it?",
                     kVbYesNo | kVbExclamation | kVbDefaultButton2, "File Exists");
     if (answer == kVbYes) break;
   }
   try {
-    hostfs::WriteFile(path, EncodeRegFile(file.text));
+    files.WriteFile(path, EncodeRegFile(file.text));
   } catch (const ControlError& e) {
     host.MsgBox("The settings were not exported. " + e.Description() + ".", kVbCritical,
                 "Error Exporting");
     return;
   }
-  host.MsgBox("Settings saved: " + WithHostPath(path), kVbInformation, "Success");
+  host.MsgBox("Settings saved: " + WithHostPath(files, path), kVbInformation, "Success");
 }
 
 }  // namespace tarnwick

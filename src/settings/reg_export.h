@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/host_fs.h"
 #include "settings/settings_store.h"
 #include "ui/host.h"
 
@@ -32,6 +33,6 @@ std::string EncodeRegFile(const std::string& text);
 // The options dialog's "Export Settings": the file text, the save dialog (again after a No
 // to the overwrite question), the write and the "Settings saved" message. Cancelling the
 // dialog ends it quietly; a file that cannot be written is said, and the store is untouched.
-void ExportSettings(Host& host, SettingsStore& store);
+void ExportSettings(Host& host, const HostFiles& files, SettingsStore& store);
 
 }  // namespace tarnwick

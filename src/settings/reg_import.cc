@@ -118,18 +118,24 @@ class RegFileReader {
   }
 
   // A double-quoted text from `at` (just past the opening quote), escapes undone; `at` ends
-  // past the closing quote. A backslash before anything but \ or " stays as it is.
+  // past the closing quote. A backslash before anything but \ or " is refused, as the
+  // registry editor skips such a line: "C:\temp" was meant as a folder but reads as an escape.
   std::string QuotedText(std::string_view line, size_t& at, std::string_view what) {
     std::string text;
     while (at < line.size()) {
       const char c = line[at++];
       if (c == '"') return text;
       if (c == '\r') Refuse(LineNumber(), "the " + std::string(what) + " holds a line break");
-      if (c == '\\' && at < line.size() && (line[at] == '\\' || line[at] == '"')) {
-        text += line[at++];
-      } else {
+      if (c != '\\') {
         text += c;
+        continue;
       }
+      if (at < line.size() && (line[at] == '\\' || line[at] == '"')) {
+        text += line[at++];
+        continue;
+      }
+      Refuse(LineNumber(), "the " + std::string(what) +
+                               " holds a backslash that escapes nothing; write each \\ as \\\\");
     }
     Refuse(LineNumber(), "the " + std::string(what) +
                              " has no closing double quote (a value cannot run across lines)");

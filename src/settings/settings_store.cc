@@ -19,6 +19,13 @@ std::string SettingsStore::GetSetting(std::string_view section, std::string_view
   return backend_->Get(kProgramBranch, section, key, default_value);
 }
 
+bool SettingsStore::HasSetting(std::string_view section, std::string_view key) {
+  // A missing value reads as whichever default is asked for; a stored one reads as itself,
+  // which no two different defaults can both equal.
+  return backend_->Get(kProgramBranch, section, key, "0") != "0" ||
+         backend_->Get(kProgramBranch, section, key, "1") != "1";
+}
+
 void SettingsStore::SaveSetting(std::string_view section, std::string_view key,
                                 std::string_view value) {
   backend_->Save(kProgramBranch, section, key, value);

@@ -19,6 +19,8 @@ class SettingsStore {
   // never an error.
   std::string GetSetting(std::string_view section, std::string_view key,
                          std::string_view default_value = "");
+  // Whether the section's key holds a value (an empty one counts).
+  bool HasSetting(std::string_view section, std::string_view key);
   // Writes the value, creating the section and key as needed.
   void SaveSetting(std::string_view section, std::string_view key, std::string_view value);
   // Removes the section with all its keys; error 5 when there is no such section.

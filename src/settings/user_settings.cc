@@ -225,30 +225,39 @@ std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity&
   return unreadable;
 }
 
+std::string UnreadableSettingsText(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
+  return "The stored value of " + list +
+         " could not be read; the default is used and will be saved.";
+}
+
 void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
-                      const UserSettings& settings) {
+                      UserSettings& settings) {
   if (!settings.loaded) return;
   if (identity.provider_id.empty() || identity.subscriber_id.empty() || identity.user_id.empty())
     return;
   const std::string user_key = UserKey(identity);
 
-  const bool same_user = settings.as_loaded.user_key == user_key;
+  // Settings read for another user tell nothing about this one's: all of them are written.
+  SettingsAsLoaded written;
+  if (settings.as_loaded.user_key == user_key) written = settings.as_loaded;
+  written.user_key = user_key;
   SettingsTransaction transaction(store.Backend());
   for (const SettingRow& row : kSettingTable) {
     std::string text = StoredText(row, settings);
     if (text.empty() && row.when_empty == WhenEmpty::kKeepStored) continue;
-    if (same_user) {
-      auto loaded = settings.as_loaded.texts.find(row.name);
-      if (loaded != settings.as_loaded.texts.end() && loaded->second == text) continue;
-    }
-    if (row.section.empty())
-      SaveRow(store, row, row.name, user_key, text);
-    else
-      SaveRow(store, row, row.section, row.key, text);
+    const std::string_view section = row.section.empty() ? row.name : row.section;
+    const std::string_view key = row.section.empty() ? std::string_view(user_key) : row.key;
+    auto known = written.texts.find(row.name);
+    const bool changed = known == written.texts.end() || known->second != text;
+    if (changed || !store.HasSetting(section, key)) SaveRow(store, row, section, key, text);
+    written.texts.insert_or_assign(std::string(row.name), std::move(text));
   }
   DeleteRetiredSection(store, kRetiredLoginSection);
   DeleteRetiredSection(store, kRetiredMaritalSection);
   transaction.Commit();
+  settings.as_loaded = std::move(written);
 }
 
 void SaveWorkstationDefaults(SettingsStore& store, const UserSettings& settings) {

@@ -21,10 +21,11 @@ inline constexpr std::string_view kUserDefaultsSection = "UserDefaults";  // key
 inline constexpr std::string_view kLastLoginSection = "LastLogin";  // Provider, Subscriber, User
 inline constexpr std::string_view kLoginSection = "Login";  // key: UserKey; the stored password
 
-// What the last load read, as stored text by setting name, and for which user. A save writes
-// only the settings whose value differs from it, so a value that another control or agent
-// saved meanwhile (a workstation lock, say) is not put back. It takes no part in comparing
-// settings.
+// What this control last read from the store or wrote to it, as stored text by setting
+// name, and for which user. A save writes a setting only when its value differs from this
+// (this control changed it) or the user has no value of their own for it yet, so a value
+// that another control or agent saved meanwhile (a workstation lock, say) is not put back
+// with this control's stale copy. It takes no part in comparing settings.
 struct SettingsAsLoaded {
   std::string user_key;
   std::map<std::string, std::string, std::less<>> texts;
@@ -97,13 +98,20 @@ void SaveLastLogin(SettingsStore& store, const SessionIdentity& identity);
 std::vector<std::string> LoadUserSettings(SettingsStore& store, SessionIdentity& identity,
                                           UserSettings& settings);
 
+// What the person is told of the settings a load could not read (LoadUserSettings' list).
+std::string UnreadableSettingsText(const std::vector<std::string>& names);
+
 // Writes `settings` as the identity's own values, with the locks and the LOS, in one
-// transaction; a setting whose value is still the one the last load read for this identity
-// is left as stored. Writes nothing unless the provider, subscriber and user identifiers are all
-// set and the settings were loaded. An empty InstallDir removes the user's value; an empty
-// LOS or LOSDescription leaves the stored one.
+// transaction: each setting this control changed since it last read or wrote it, and each
+// setting the user has no value of their own for yet (so from then on the user's own values
+// win over the workstation defaults). A setting whose value is still the one this control
+// last read or wrote, while the store holds a value for it, is left as stored: another
+// control may have changed it since. Once the save is committed, what it wrote is what
+// `settings` remembers as read. Writes nothing unless the provider, subscriber and user
+// identifiers are all set and the settings were loaded. An empty InstallDir removes the
+// user's value; an empty LOS or LOSDescription leaves the stored one.
 void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
-                      const UserSettings& settings);
+                      UserSettings& settings);
 
 // Writes `settings` as the workstation defaults of every user, in one transaction (not the
 // locks, which are workstation-wide already). An empty InstallDir removes its default.

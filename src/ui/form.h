@@ -100,6 +100,9 @@ class Form : public Placed {
   void OnLoad(EventHook hook) { load_ = std::move(hook); }
   void OnActivate(EventHook hook) { activate_ = std::move(hook); }
   void OnUnload(UnloadHook hook) { unload_ = std::move(hook); }
+  // What the window's close box does: by default the form unloads; a dialog with a Cancel
+  // button has the close box cancel, as its button does.
+  void OnCloseBox(EventHook hook) { close_box_ = std::move(hook); }
 
   // The latest version stamp on the form or any of its controls.
   uint64_t Version() const { return latest_; }
@@ -171,6 +174,7 @@ class Form : public Placed {
   EventHook load_;
   EventHook activate_;
   UnloadHook unload_;
+  EventHook close_box_;
   PropertyObserver observer_;
 
   VersionCounter own_counter_;

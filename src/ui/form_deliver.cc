@@ -137,7 +137,11 @@ DeliverResult Select(Control& control, int list_index) {
 DeliverResult Form::Deliver(const UserEvent& event) {
   if (!visible_) return DeliverResult::kUnavailable;
   if (event.type == UserEventType::kClose) {
-    Unload();  // the Unload hook may refuse; the event was still taken
+    if (close_box_) {
+      close_box_();
+    } else {
+      Unload();  // the Unload hook may refuse; the event was still taken
+    }
     return DeliverResult::kDone;
   }
   if (event.control.empty()) {

@@ -44,6 +44,11 @@ class Host {
   // A short pause in which the screen may catch up; tests return at once.
   virtual void Wait(int milliseconds) = 0;
 
+  // True once the control's page has gone. A modal form, box or dialog then ends without
+  // anybody having answered it: what it returns is no choice, and the caller goes no
+  // further on it (ControlClosing).
+  virtual bool Closed() const { return false; }
+
   // A line for whoever watches the agent (the web host's console); optional.
   virtual void Note(const std::string& /*line*/) {}
 };

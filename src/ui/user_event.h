@@ -21,7 +21,8 @@ enum class UserEventType {
               // the caret, goes; no KeyPress, as a Windows text box raises none for it
   kSelect,    // combo or list box: the item the user picked (`list_index`)
   kFocus,     // the user moved into the control
-  kClose,     // the window's close box: the form unloads unless its Unload hook refuses
+  kClose,     // the window's close box: the form's close-box hook (a dialog's Cancel), else it
+              // unloads unless its Unload hook refuses
 };
 
 struct UserEvent {

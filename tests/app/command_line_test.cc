@@ -35,8 +35,8 @@ TEST_F(CommandLineTest, DemoKeepsItsOwnWorkstation) {
   app::CommandLine line;
   ASSERT_EQ(line.Parse(8, argv), std::nullopt);
   line.Prepare();
-  EXPECT_EQ(DriveMap::Current()->FolderOf('C'), demo / "drive_c");
-  EXPECT_THAT(DriveMap::Current()->Letters(), ElementsAre('C'));
+  EXPECT_EQ(line.Drives().FolderOf('C'), demo / "drive_c");
+  EXPECT_THAT(line.Drives().Letters(), ElementsAre('C'));
   EXPECT_EQ(ResolveSettingsPath(""), demo / "settings.db");
   EXPECT_TRUE(std::filesystem::is_directory(demo / "drive_c"));
 }

@@ -51,7 +51,7 @@ class DoctorTest : public testing::SandboxTest {
 
   SettingsStore Store() { return SettingsStore(OpenSettingsBackend(ResolveSettingsPath(""))); }
 
-  doctor::DoctorInputs inputs_{"", "", "", 8470, ""};
+  doctor::DoctorInputs inputs_{"", "", "", 8470, sandbox_.Files(), ""};
   std::unique_ptr<HttpClient> http_ = std::make_unique<testing::RecordingHttpClient>();
   std::vector<std::string> printers_{"Office", "Lab"};
   std::string default_printer_ = "Office";
@@ -94,6 +94,26 @@ TEST_F(DoctorTest, PointFoundOrWhatIsMissing) {
   EXPECT_THAT(Check("Point").text, HasSubstr("C:\\WINPOINT\\INTRFACE\\CREDIT\\ is empty"));
   sandbox_.Write("drive_c/WINPOINT/INTRFACE/CREDIT/KAVRO.IMP", "x");
   EXPECT_EQ(Check("Point").verdict, Verdict::kOk);
+}
+
+// The install folder, and what the agent reads and runs there, is nobody else's to change.
+TEST_F(DoctorTest, InstallFolderOthersMayChange) {
+  sandbox_.Write("drive_c/Program Files/Tarnwick/LOS.ini", "[Current LOS]\r\n");
+  EXPECT_EQ(Check("Install folder").verdict, Verdict::kOk);
+  std::filesystem::permissions(sandbox_.DriveC() / "Program Files/Tarnwick",
+                               std::filesystem::perms(0777));
+  const auto open_folder = Check("Install folder");
+  EXPECT_EQ(open_folder.verdict, Verdict::kFail);
+  EXPECT_THAT(open_folder.text, HasSubstr("C:\\Program Files\\Tarnwick\\LOS.ini"));
+  EXPECT_THAT(open_folder.text, HasSubstr("mode 0777) may be written by other users"));
+  // A user's own install folder, from the settings, is checked as well.
+  std::filesystem::permissions(sandbox_.DriveC() / "Program Files/Tarnwick",
+                               std::filesystem::perms(0755));
+  sandbox_.Write("drive_c/Theirs/LOS.ini", "[Current LOS]\r\n");
+  Store().SaveSetting("InstallDir", "120user", "C:\\Theirs\\");
+  EXPECT_EQ(Check("Install folder").verdict, Verdict::kOk);
+  std::filesystem::permissions(sandbox_.DriveC() / "Theirs", std::filesystem::perms(0777));
+  EXPECT_THAT(Check("Install folder").text, HasSubstr("C:\\Theirs\\LOS.ini"));
 }
 
 TEST_F(DoctorTest, SettingsDatabase) {

@@ -22,6 +22,7 @@ using ::testing::IsEmpty;
 // Starts programs for real and waits for each, so the recording is there when Start returns.
 class WaitingStarter : public ProgramStarter {
  public:
+  WaitingStarter(const HostFiles& files, ChildReaper& reaper) : real_(files, reaper) {}
   ProgramRun Start(const std::string& command_line) override {
     return real_.StartAndWait(command_line, kProgramWaitLimit, {});
   }
@@ -66,11 +67,11 @@ TEST_F(MailboxToPointTest, AQueuedReportReachesImportExeOnce) {
   });
 
   TestHost host;
-  WaitingStarter programs;
+  WaitingStarter programs(sandbox_.Files(), sandbox_.Reaper());
   std::string borrower_dir = point_.BorrowerDir();
   std::vector<std::string> pending = {brw};
   std::string step;
-  ReportSpool spool("C:\\Program Files\\Tarnwick\\spool\\");
+  ReportSpool spool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\");
   SpoolEntry entry = spool.Put(Download());
   HandOnSpooled(
       spool, entry,
@@ -79,7 +80,8 @@ TEST_F(MailboxToPointTest, AQueuedReportReachesImportExeOnce) {
             true,         std::string(testing::PointInstallation::kProgramDir) + "\\import.exe",
             export_dir,   "",
             borrower_dir, pending};
-        PointImportPorts ports{host, programs, [](const std::string&) {}, step, mark_done};
+        PointImportPorts ports{host, sandbox_.Files(), programs, [](const std::string&) {},
+                               step, mark_done};
         ImportPointReport(report.data, state, ports);
       });
 

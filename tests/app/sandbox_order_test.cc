@@ -59,7 +59,7 @@ class SandboxOrderTest : public ::testing::Test {
     EXPECT_EQ(response.status, 200);
     XmlDocument answer;
     answer.LoadXmlBytes(response.body);
-    return ReadSubmitAnswer(answer);
+    return ReadSubmitAnswer(answer, true);
   }
 
   SandboxData Data() {

@@ -5,19 +5,21 @@
 #include "platform/settings_backend.h"
 #include "settings/settings_store.h"
 #include "settings/user_settings.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick::testing {
 namespace {
 
-web::WebHostOptions Options(const std::filesystem::path& settings_file) {
+web::WebHostOptions Options(const Sandbox& sandbox) {
   web::WebHostOptions options;
   options.port = 0;
   options.allowed_origins = {kProviderOrigin};
   options.extra_commands = web::TestCommands();
-  options.settings_file = settings_file;
+  options.settings_file = sandbox.Root() / "settings.db";
+  options.drives = sandbox.Files().Drives();
   options.startup = [](MainForm& form) {
-    Session& session = form.State().session;
-    LoadUserSettings(form.Services().settings, session.identity, session.Settings);
+    Session& session = testing::StateOf(form).session;
+    LoadUserSettings(testing::ServicesOf(form).settings, session.identity, session.Settings);
     session.Settings.AutoPrint = true;
   };
   return options;
@@ -39,14 +41,13 @@ web::WebHostOptions RealStartup(web::WebHostOptions options) {
 
 }  // namespace
 
-WebHostTest::WebHostTest() : host_(Options(sandbox_.Root() / "settings.db"), idle_clock_) {
+WebHostTest::WebHostTest() : host_(Options(sandbox_), idle_clock_) {
   host_.Start();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.Port());
   client_->set_read_timeout(30, 0);
 }
 
-WebHostTest::WebHostTest(WithRealStartup)
-    : host_(RealStartup(Options(sandbox_.Root() / "settings.db")), idle_clock_) {
+WebHostTest::WebHostTest(WithRealStartup) : host_(RealStartup(Options(sandbox_)), idle_clock_) {
   host_.Start();
   client_ = std::make_unique<httplib::Client>("127.0.0.1", host_.Port());
   client_->set_read_timeout(30, 0);

@@ -2,10 +2,13 @@
 // control's token, only allowed origins embedding or opening the control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/web/request_guard.h"
 #include "app/web_host_fixture.h"
 #include "platform/http_client_encoding.h"
 #include "support/ascii_text.h"
+#include "testing/main_form_access.h"
 #include "testing/raw_connection.h"
 
 namespace tarnwick::testing {
@@ -91,7 +94,9 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
       {"evil.example:" + port, 421},
       {"127.0.0.1.evil.example:" + port, 421},
       {"localhost:" + std::to_string(host_.Port() + 1), 421},
-      {"[::1]:" + port, 421},
+      {"[::1]:" + port, localhost},
+      {"[::1]", localhost},
+      {"[::2]:" + port, 421},
       {"", 421},
       // The server decodes %00 to a NUL: the check reads the value past it.
       {"127.0.0.1%00.evil.example", 421},
@@ -109,7 +114,10 @@ TEST_F(WebHostTest, AnswersOnlyToItsOwnHostNames) {
     ASSERT_TRUE(control);
     EXPECT_EQ(control->status, c.status);
   }
-  EXPECT_EQ(host_.Instances().Count(), localhost == 200 ? 4u : 2u);
+  // One control for each Host the agent answers.
+  const auto answered = std::count_if(std::begin(cases), std::end(cases),
+                                      [](const Case& c) { return c.status == 200; });
+  EXPECT_EQ(host_.Instances().Count(), static_cast<size_t>(answered));
 }
 
 // The agent's address shows a link to the control; only loading /control makes one.
@@ -147,7 +155,7 @@ TEST_F(WebHostTest, PostsFromOtherPagesAreRefused) {
   ASSERT_TRUE(WaitFor(page, [seq](const web::PublishedState& state) {
     return state.applied == static_cast<uint64_t>(seq);
   }));
-  EXPECT_TRUE(OnLoop<bool>(page, [](auto& at) { return at.form.State().DebugMode; }));
+  EXPECT_TRUE(OnLoop<bool>(page, [](auto& at) { return testing::StateOf(at.form).DebugMode; }));
 }
 
 TEST_F(WebHostTest, CallsWithoutTheControlsTokenAreRefused) {
@@ -197,13 +205,16 @@ TEST_F(WebHostTest, OnlyAllowedOriginsEmbedTheControl) {
                            {"Sec-Fetch-Site", "same-site"},
                            {"Referer", std::string(kProviderOrigin) +
                                            "/Tarnwick/Tarnwick.ASP?P=DEMO&S=1001&U=officer"}});
-  EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
-            std::string(kProviderOrigin) + "/tarnwick/");
+  EXPECT_EQ(
+      OnLoop<std::string>(page, [](auto& at) { return testing::StateOf(at.form).PageBaseUrl; }),
+      std::string(kProviderOrigin) + "/tarnwick/");
   httplib::Result again = Get(std::string("/control?") + kIdentityQuery);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->get_header_value("Content-Security-Policy")
                 .substr(again->get_header_value("Content-Security-Policy").find("frame-ancestors")),
             std::string("frame-ancestors 'self' ") + kProviderOrigin);
+  // A window the face opens (a provider's page) gets no hold on the face's window.
+  EXPECT_EQ(again->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
 }
 
 // Browsers pass only the origin of a page that embeds across origins, so a page says where
@@ -235,8 +246,9 @@ TEST_F(WebHostTest, PageBaseUrlFromPageUrlElseRefererElseTheServersFolder) {
         {{"Sec-Fetch-Dest", "iframe"}, {"Sec-Fetch-Site", "same-site"}, {"Referer", c.referer}},
         query);
     if (!page.control) continue;
-    EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
-              c.base);
+    EXPECT_EQ(
+        OnLoop<std::string>(page, [](auto& at) { return testing::StateOf(at.form).PageBaseUrl; }),
+        c.base);
     host_.Instances().Close(page.instance);
   }
 }

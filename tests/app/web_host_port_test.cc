@@ -52,6 +52,7 @@ TEST_F(WebHostPortTest, ASecondAgentOnThePortGivesTheRunningAgentsPage) {
   web::WebHostOptions options;
   options.provider = "P";
   options.user = "U";
+  options.port = 0;  // the agent's own port may well be held by an agent that is running
   web::WebHost first(options);
   options.port = first.Start();
   web::WebHost second(options);

@@ -438,6 +438,7 @@ test('the help link opens the help page in a window of its own', async (context)
     page.locator('#face [data-control="lblHelp"]').click(),
   ]);
   check(popup.url() === 'http://127.0.0.1:9/kavro3help/tarnwick/frame.html', `the help page, not ${popup.url()}`);
+  check((await popup.evaluate(() => window.opener)) === null, 'the help page has no hold on the face');
   await popup.close();
   // The same from the keyboard: the link is a tab stop with the link role, and Enter follows it.
   const help = page.locator('#face [data-control="lblHelp"]');
@@ -731,7 +732,8 @@ test('an X12 order in the export folder reaches the provider and its report come
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   check(imported(), `the report and its print image are written: ${readdirSync(join(los, 'import'))}`);
-  check(/JOHN SMITH\r\n/.test(readFileSync(join(los, 'import', '0.864'), 'latin1')), 'the print image names the applicant, in CR LF lines');
+  const image = readFileSync(join(los, 'import', '0.864'), 'latin1');
+  check(/JOHN SMITH\n/.test(image) && image.endsWith('\r\n'), 'the print image names the applicant, as the provider sent it, then CR LF');
   const runs = readFileSync(join(los, 'runs'), 'latin1').split('\n').filter((line) => line === 'postlink');
   check(runs.length === 1, `the postlink program started once after the report: ${runs.length}`);
   check(readdirSync(join(los, 'export')).length === 0, 'the order file is gone once the provider took it');

@@ -14,7 +14,7 @@ ControlTest::~ControlTest() = default;
 
 MainForm& ControlTest::MakeControl(bool with_startup) {
   control_ = std::make_unique<MainForm>(
-      ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+      ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
   if (!with_startup) control_->OnStartup({});
   control_->UserControl_Initialize();
   control_->Show();

@@ -47,7 +47,7 @@ class ControlTest : public SandboxTest {
   FakeContainer container_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<HttpClient> http_;
-  ActivityLog log_{wall_clock_};
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   std::unique_ptr<MainForm> control_;
 };
 

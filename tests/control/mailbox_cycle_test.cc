@@ -13,6 +13,7 @@
 #include "los/recording_program_starter.h"
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick {
 namespace {
@@ -66,6 +67,20 @@ sandbox::SandboxMailboxSwitches NotADocument() {
 }
 
 constexpr const char* kImportExe = "C:\\POINT\\import.exe";
+constexpr const char* kSpool = "C:\\Program Files\\Tarnwick\\spool\\";
+
+// The sandbox provider's answers, or one the test sets, as a server could send it.
+class AnswerOverride : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    if (answer) return {200, "text/xml", *answer};
+    return real_->Send(request);
+  }
+  std::optional<std::string> answer;
+
+ private:
+  std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
+};
 
 // A control without an event loop: the print window then waits for each job itself, as no
 // manual clock can stand for a job running on another thread.
@@ -74,17 +89,18 @@ class MailboxCycleTest : public testing::SandboxTest {
   MailboxCycleTest() {
     server_.Start();
     control_ = std::make_unique<MainForm>(
-        ControlServices{host_, container_, wall_clock_, *store_, *http_, log_});
+        ControlServices{host_, container_, wall_clock_, *store_, *http_, workstation_});
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
-    cycle_ = std::make_unique<MailboxCycle>(form, ReportServices{programs_, renderer_, printer_});
-    ControlState& state = form.State();
+    cycle_ = std::make_unique<MailboxCycle>(form.ReportRoad(),
+                                            ReportServices{programs_, renderer_, printer_});
+    ControlState& state = testing::StateOf(form);
     state.session.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
     state.session.LoggedIn = true;
     state.session.Settings.LOS = "point36";
     state.session.Settings.MailboxTimeout = 45;
-    state.ScanReady = true;
+    state.Scan.SetForTest(ScanState::kScanning, 0, false);
     state.Point.PointInstalled = true;
     state.Point.PointIs43 = true;
     state.Point.PointImportExe = kImportExe;
@@ -118,8 +134,8 @@ class MailboxCycleTest : public testing::SandboxTest {
   testing::FakeContainer container_;
   std::unique_ptr<SettingsStore> store_ =
       std::make_unique<SettingsStore>(OpenSettingsBackend(sandbox_.Root() / "settings.db"));
-  std::unique_ptr<HttpClient> http_ = MakeCurlHttpClient();
-  ActivityLog log_{wall_clock_};
+  std::unique_ptr<AnswerOverride> http_ = std::make_unique<AnswerOverride>();
+  Workstation workstation_{sandbox_.Files().Drives(), wall_clock_};
   std::unique_ptr<MainForm> control_;
   testing::PointInstallation point_{sandbox_};
   sandbox::SandboxServer server_;
@@ -147,6 +163,7 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     // What the error line says ("" when it is hidden): the server's error, the order
     // waited for, or why the page closes.
     std::string error = "";
+    long ticks = 5;  // scan ticks since the last order was found
   };
   const Case cases[] = {
       {"empty answer, nothing pending",
@@ -174,7 +191,36 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
        true,
        0,
        0,
-       "Waiting for the report for ELSE; checking every "},
+       "Waiting for the report for ELSE; checking every 5 seconds."},
+      {"empty answer, an order pending one tick short of the time-out",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       "Before",
+       false,
+       false,
+       true,
+       0,
+       0,
+       "Waiting for the report for ELSE; checking every 5 seconds.",
+       44},
+      {"empty answer, an order pending for MailboxTimeout ticks",
+       {},
+       {},
+       {"C:\\ELSE.BRW"},
+       false,
+       false,
+       kClosingText,
+       true,
+       false,
+       true,
+       0,
+       0,
+       "The report for ELSE has not come yet; it will be fetched the next time this page is "
+       "opened.",
+       45},
       {"two imports, then their pages printed",
        {"SMITH", "JONES"},
        AllAtOnce(),
@@ -243,15 +289,14 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
       data.mailbox = queued;
       data.mailbox_switches = c.switches;
     });
-    ControlState& state = control_->State();
-    state.PendingOrders = c.pending;
-    state.ScanReady = true;
-    state.MailboxPending = false;
-    state.TickCount = 5;
+    ControlState& state = testing::StateOf(*control_);
+    state.Scan.ClearPendingOrders();
+    for (const std::string& key : c.pending) state.Scan.AddPendingOrder(key);
+    state.Scan.SetForTest(ScanState::kScanning, c.ticks, false);
     state.session.Settings.AutoPrint = c.auto_print;
     state.session.Settings.AutoviewReports = c.auto_view;
-    control_->Face().ShowStatus("Before");
-    control_->Face().ResumeScanning();
+    testing::FaceOf(*control_).ShowStatus("Before");
+    testing::FaceOf(*control_).ResumeScanning();
     const size_t starts = programs_.Starts().size();
     const size_t jobs = printer_.Jobs().size();
     const size_t windows = host_.OpenedWindows().size();
@@ -259,11 +304,11 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
 
     cycle_->CheckPointMailbox();
 
-    EXPECT_EQ(control_->Face().lblStatus.Caption(), c.status);
+    EXPECT_EQ(testing::FaceOf(*control_).lblStatus.Caption(), c.status);
     EXPECT_EQ(host_.BrowserCloses() - closes, c.closes ? 1 : 0);
-    EXPECT_EQ(state.MailboxPending, c.mailbox_pending);
-    EXPECT_EQ(state.ScanReady, c.scan_ready);
-    EXPECT_EQ(control_->Face().btnContinue.Visible(), !c.scan_ready);
+    EXPECT_EQ(state.Scan.MailboxPending(), c.mailbox_pending);
+    EXPECT_EQ(state.Scan.Ready(), c.scan_ready);
+    EXPECT_EQ(testing::FaceOf(*control_).btnContinue.Visible(), !c.scan_ready);
     EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
     const bool imported = !c.switches.invalid_document;
     std::vector<std::string> calls;
@@ -284,18 +329,19 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     for (size_t i = windows; i < host_.OpenedWindows().size(); ++i) {
       EXPECT_THAT(host_.OpenedWindows()[i].path, HasSubstr("&PID=DEMO&SID=1001&UID=officer"));
     }
-    EXPECT_EQ(control_->Face().lblError.Visible(), !c.error.empty());
+    EXPECT_EQ(testing::FaceOf(*control_).lblError.Visible(), !c.error.empty());
     if (!c.error.empty()) {
-      EXPECT_THAT(control_->Face().lblError.Caption(), ::testing::StartsWith(c.error));
+      EXPECT_EQ(testing::FaceOf(*control_).lblError.Caption(), c.error);
     }
   }
-  EXPECT_THAT(ReportSpool("C:\\Program Files\\Tarnwick\\spool\\").Entries(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\").Entries(),
+              IsEmpty());
 }
 
 TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
   control_->OnMailboxCheck([this](MainForm&) { cycle_->CheckMailbox(); });
-  control_->State().TickCount = 3;
+  testing::StateOf(*control_).Scan.SetForTest(ScanState::kScanning, 3, false);
   control_->ScanTimer_Timer();
   EXPECT_THAT(programs_.Starts(), IsEmpty());
   control_->ScanTimer_Timer();
@@ -303,7 +349,7 @@ TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
 }
 
 TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
-  control_->State().session.identity.url = "http://127.0.0.1:1/";
+  testing::StateOf(*control_).session.identity.url = "http://127.0.0.1:1/";
   host_.ExpectMsgBox(kVbOk, "connection refused");
   cycle_->CheckPointMailbox();
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
@@ -314,18 +360,20 @@ TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
 // While the provider cannot be reached: one box, then the error line says so and when the
 // next try is, until the provider answers again.
 TEST_F(MailboxCycleTest, AProviderThatCannotBeReachedIsBoxedOnceThenSaidOnTheErrorLine) {
-  const std::string url = control_->State().session.identity.url;
-  control_->State().session.identity.url = "http://127.0.0.1:1/";
+  std::string& url = testing::StateOf(*control_).session.identity.url;
+  const std::string reachable = url;
+  url = "http://127.0.0.1:1/";
   host_.ExpectMsgBox(kVbOk, "connection refused");
   for (int download = 0; download < 3; ++download) cycle_->CheckPointMailbox();
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
-  const Label& error = control_->Face().lblError;
+  const Label& error = testing::FaceOf(*control_).lblError;
   EXPECT_TRUE(error.Visible());
+  EXPECT_EQ(error.ForeColor(), kColorRed);
   EXPECT_THAT(error.Caption(),
               HasSubstr("The provider's server cannot be reached (connection refused by "
                         "127.0.0.1:1"));
   EXPECT_THAT(error.Caption(), HasSubstr("; the next try is at 09:30:"));
-  control_->State().session.identity.url = url;
+  url = reachable;
   cycle_->CheckPointMailbox();
   EXPECT_FALSE(error.Visible());
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
@@ -333,7 +381,7 @@ TEST_F(MailboxCycleTest, AProviderThatCannotBeReachedIsBoxedOnceThenSaidOnTheErr
 
 TEST_F(MailboxCycleTest, ASpoolThatCannotBeKeptStillLetsTheReportsThroughAndSaysSo) {
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
-  control_->State().session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:
+  testing::StateOf(*control_).session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:
   host_.ExpectMsgBox(kVbOk, "Q:\\Tarnwick\\spool\\");
   cycle_->CheckPointMailbox();
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
@@ -352,11 +400,14 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
       http_
           ->Send(HttpClientRequest::Post(
               server_.BaseUrl() + kMailboxPath,
-              BuildMailboxXml(control_->State().session.identity, "point43")))
+              BuildMailboxXml(testing::StateOf(*control_).session.identity, "point43")))
           .body;
-  ReportSpool spool("C:\\Program Files\\Tarnwick\\spool\\");
-  SpoolEntry entry = spool.Put(answer);
-  spool.MarkDone(entry, 0);
+  ReportSpool spool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
+  {
+    // The crashed control's claim went with it.
+    SpoolEntry entry = spool.Put(answer);
+    spool.MarkDone(entry, 0);
+  }
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
 
   cycle_->CheckPointMailbox();
@@ -365,6 +416,73 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("JONES"), ImportCall("BROWN")));
   EXPECT_THAT(spool.Entries(), IsEmpty());
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, ReportsAreHandedOnFromTheBytesTheServerSent) {
+  // Well-formed as sent; a copy written back out by the document would not read again.
+  http_->answer = "\t<?xmle encoding=''?><root><interfaces><interface><imports><import><data>" +
+                  Report("SMITH").data +
+                  "</data></import></imports></interface></interfaces></root>";
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
+}
+
+TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownloads) {
+  // A record too short for Point: each download that tries it fails, says so and offers to
+  // continue scanning; the third sets it aside, and the reports after it flow.
+  sandbox::SandboxReport short_record = Report("SMITH");
+  short_record.data = "C:\\SHORT.BRW\tSHORT";
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {short_record}; });
+  const std::string failed = std::string(kSpool) + "failed\\";
+  for (int download = 1; download <= 3; ++download) {
+    SCOPED_TRACE(download);
+    if (download == 2) {
+      // The next control's life: the count is on disk.
+      cycle_ = std::make_unique<MailboxCycle>(control_->ReportRoad(),
+                                              ReportServices{programs_, renderer_, printer_});
+      server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
+    }
+    host_.ExpectMsgBox(kVbOk, "too few");
+    testing::FaceOf(*control_).ResumeScanning();
+    testing::StateOf(*control_).Scan.On(ScanEvent::kContinue);
+    cycle_->CheckPointMailbox();
+    EXPECT_TRUE(testing::FaceOf(*control_).btnContinue.Visible());
+    EXPECT_FALSE(testing::StateOf(*control_).Scan.Ready());
+    const std::string& text = host_.MessageBoxes().back().text;
+    EXPECT_EQ(text.find(failed) != std::string::npos, download == 3);
+    EXPECT_EQ(text.find((sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed").string()) !=
+                  std::string::npos,
+              download == 3);
+  }
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  testing::StateOf(*control_).Scan.On(ScanEvent::kContinue);
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("BROWN")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+                              sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed"),
+                          {}),
+            2);  // the answer and its failures
+}
+
+TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSpooled) {
+  sandbox::SandboxReport no_path = Report("SMITH");
+  no_path.data = no_path.data.substr(no_path.data.find('\t'));
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {no_path}; });
+  host_.ExpectModal("frmPointFile", [this](Form& dialog) {
+    host_.ClosePage();
+    dialog.Hide();
+  });
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(programs_.Starts(), IsEmpty());
+  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(point_.Host(point_.CreditDir() + "SMITH.txt")));
+  std::vector<SpoolEntry> left =
+      ReportSpool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"))
+          .Entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_THAT(left[0].done, IsEmpty());
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "control/control_state.h"
 #include "los/point_environment.h"
 #include "los/point_fixture.h"
 #include "los/recording_program_starter.h"
 #include "platform/file_primitives.h"
 #include "platform/host_fs.h"
+#include "server/product_list.h"
 #include "server/server_fixture.h"
 
 namespace tarnwick {
@@ -27,14 +30,16 @@ class OptionsTest : public testing::ServerFixture {
     state_.session.LoggedIn = true;
     state_.session.Rights = {};
     state_.PageBaseUrl = server_.BaseUrl() + "Tarnwick/";
-    state_.Point = DiscoverPointEnvironment();
+    state_.Point = DiscoverPointEnvironment(sandbox_.Files());
     LoadUserSettings(store_, state_.session.identity, Settings());
   }
 
   // The dialog, opened (loaded and shown) as the setup login opens it.
   Options& Open(OptionsServices services = {}) {
     if (services.programs == nullptr) services.programs = &programs_;
-    dialog_.emplace(state_, ports_, los_list_, std::move(services));
+    dialog_.emplace(OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
+                                   los_list_, [this] { scanning_again_ = true; }},
+                    ports_, std::move(services));
     dialog_->Show();
     return *dialog_;
   }
@@ -64,17 +69,19 @@ class OptionsTest : public testing::ServerFixture {
   // LOS.ini of the install folder, and the catalogue LOS's own prelink program.
   void InstallLosPackage(const std::string& installed_date, bool with_prelink = true) {
     const std::string ini = state_.session.InstallDir + "LOS.ini";
-    SetIniValue(ini, "X12DEMO Prelink", "Command1", "x12demo\\prelink.exe");
-    SetIniValue(ini, "X12DEMO Setup", "Command1", "x12demo\\setup.exe");
-    SetIniValue(ini, "X12DEMO Install", "Date", installed_date);
-    SetIniValue(ini, "X12DEMO Settings", "Scan Path", "C:\\X12\\SCAN\\");
-    EnsureDirectory("C:\\X12\\SCAN\\", true);
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Prelink", "Command1", "x12demo\\prelink.exe");
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Setup", "Command1", "x12demo\\setup.exe");
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Install", "Date", installed_date);
+    SetIniValue(sandbox_.Files(), ini, "X12DEMO Settings", "Scan Path", "C:\\X12\\SCAN\\");
+    EnsureDirectory(sandbox_.Files(), "C:\\X12\\SCAN\\", true);
     if (with_prelink) sandbox_.Write("drive_c/Program Files/Tarnwick/x12demo/prelink.exe", "");
   }
 
   testing::PointInstallation point_{sandbox_};
   ControlState state_;
   XmlDocument los_list_;
+  // The dialog has closed and the control would scan again.
+  bool scanning_again_ = false;
   testing::RecordingProgramStarter programs_;
   std::optional<Options> dialog_;
 };
@@ -202,16 +209,16 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   change_everything(cancelled);
   Click("CancelButton");
   EXPECT_FALSE(cancelled.Visible());
-  EXPECT_TRUE(state_.ScanReady);
+  EXPECT_TRUE(scanning_again_);
   EXPECT_EQ(Stored(), before);
   EXPECT_EQ(Settings(), before);
 
-  state_.ScanReady = false;
+  scanning_again_ = false;
   Options& confirmed = Open();
   change_everything(confirmed);
   Click("OKButton");
   EXPECT_FALSE(confirmed.Visible());
-  EXPECT_TRUE(state_.ScanReady);
+  EXPECT_TRUE(scanning_again_);
   UserSettings expected = before;
   expected.IncludeZeroBalances = !before.IncludeZeroBalances;
   expected.PromptForProduct = !before.PromptForProduct;
@@ -235,7 +242,7 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   EXPECT_EQ(Stored(), expected);
   // The vendor's template now points at this workstation's export folder.
   EXPECT_EQ(state_.Los.link.ExportFolder, "C:\\Program Files\\Tarnwick\\DEMO\\officer\\");
-  EXPECT_TRUE(hostfs::IsDirectory(state_.Los.link.ExportFolder));
+  EXPECT_TRUE(sandbox_.Files().IsDirectory(state_.Los.link.ExportFolder));
 }
 
 TEST_F(OptionsTest, RequestTypeQuestionDisablesTheJointChoice) {
@@ -258,10 +265,10 @@ TEST_F(OptionsTest, OkRefusesAPointWorkstationWithoutPointOrVendor) {
   host_.ExpectMsgBox(kVbOk, "Unable to find the winpoint.ini file.");
   Click("OKButton");
   EXPECT_TRUE(dialog.Visible());
-  EXPECT_FALSE(state_.ScanReady);
+  EXPECT_FALSE(scanning_again_);
 
   // Point without any vendor chosen.
-  state_.Point = DiscoverPointEnvironment();
+  state_.Point = DiscoverPointEnvironment(sandbox_.Files());
   Settings().InterfaceFile = "other.vnd";
   Open();
   host_.ExpectMsgBox(kVbOk, "Please select a Point Interface Vendor From the list.");
@@ -286,11 +293,13 @@ TEST_F(OptionsTest, CatalogueLosInstallState) {
       {"installed, newer date", "12/31/2024", true, "Reinstall", true},
       {"older, prelink missing", "1/2/2024", false, "Update", false},
       {"unreadable date", "someday", true, "Install", false, false},
+      {"same date, two-digit year", "3/14/24", true, "Reinstall", true},
+      {"older date, month name", "Jan 2, 2024", true, "Update", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(sandbox_.DriveC() / "Program Files" / "Tarnwick");
-    EnsureDirectory(state_.session.InstallDir, true);
+    EnsureDirectory(sandbox_.Files(), state_.session.InstallDir, true);
     if (c.installed) InstallLosPackage(*c.installed, c.prelink);
     Options& dialog = Open();
     SelectLos("x12demo");
@@ -299,9 +308,9 @@ TEST_F(OptionsTest, CatalogueLosInstallState) {
     if (c.installed) {
       // The choice is recorded for the LOS's own programs.
       const std::string ini = state_.session.InstallDir + "LOS.ini";
-      EXPECT_EQ(GetIniValue(ini, "Current LOS", "LOSFILETYPE", ""), "X12DEMO");
+      EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Current LOS", "LOSFILETYPE", ""), "X12DEMO");
       if (c.url_recorded) {
-        EXPECT_THAT(GetIniValue(ini, "Tarnwick Settings", "URL", ""),
+        EXPECT_THAT(GetIniValue(sandbox_.Files(), ini, "Tarnwick Settings", "URL", ""),
                     HasSubstr("TARNWICK/TARNWICK.ASP?P=DEMO&S=1001&U=officer"));
       }
     }
@@ -341,12 +350,23 @@ TEST_F(OptionsTest, DownloadWatchesForThePackageAndSetupStartsIt) {
   EXPECT_FALSE(timer.Enabled());
 }
 
+TEST_F(OptionsTest, TheDefaultProductChosenSurvivesAProductFileRefresh) {
+  // The LOS package's download also refreshes the product file: its answer must not take
+  // the place of the product list the choice is looked up in.
+  Open();
+  host_.Perform(*dialog_, UserEvent::Select("cmbOptions", 1));
+  SelectLos("x12demo");
+  Click("btnGetLOSDownload");
+  Click("OKButton");
+  EXPECT_EQ(Stored().DefaultProductID, "102");
+}
+
 TEST_F(OptionsTest, OkWithACatalogueLosRecordsItAndLoadsItsSettings) {
   Options& dialog = Open();
   SelectLos("harborlos");
   Click("OKButton");
   EXPECT_FALSE(dialog.Visible());
-  EXPECT_TRUE(state_.ScanReady);
+  EXPECT_TRUE(scanning_again_);
   EXPECT_EQ(Stored().LOS, "harborlos");
   EXPECT_EQ(Stored().LOSDescription, "Harbor Lending Desk (X12)");
   // No LOS.ini yet: nothing to load, and nothing missing.
@@ -357,6 +377,20 @@ TEST_F(OptionsTest, OkWithACatalogueLosRecordsItAndLoadsItsSettings) {
   EXPECT_EQ(dialog_->Get<ComboBox>("cmbLOS").Text(), "Harbor Lending Desk (X12)");
   EXPECT_FALSE(Shown("frameInterface"));
   EXPECT_TRUE(Shown("FrameLOSSetup"));
+}
+
+TEST_F(OptionsTest, ALosWhoseScanFolderIsMissingIsReportedOnOk) {
+  InstallLosPackage("3/14/2024");
+  std::filesystem::remove_all(sandbox_.DriveC() / "X12" / "SCAN");
+  Open();
+  SelectLos("x12demo");
+  host_.ExpectMsgBox(kVbOk, "Error -1024: Scan/Prelink Import directory does not exist");
+  Click("OKButton");
+  EXPECT_TRUE(host_.Unused().empty());
+  ASSERT_FALSE(host_.MessageBoxes().empty());
+  EXPECT_EQ(host_.MessageBoxes().back().title, "An error has occurred");
+  EXPECT_EQ(host_.MessageBoxes().back().flags, kVbCritical);
+  EXPECT_FALSE(state_.Los.LosReady);
 }
 
 TEST_F(OptionsTest, InstallToSpecificDrive) {
@@ -395,24 +429,66 @@ TEST_F(OptionsTest, InstallToSpecificDrive) {
   EXPECT_FALSE(drive.Checked());
 }
 
-TEST_F(OptionsTest, CancelPutsBackTheInstallFolderTheDriveChoiceChanged) {
+// The window's close box is Cancel: scanning goes on and the drive choice is undone.
+TEST_F(OptionsTest, CancelAndTheCloseBoxPutBackTheInstallFolderTheDriveChoiceChanged) {
   std::filesystem::create_directories(sandbox_.DriveD());
-  Open();
-  Click("cmdAdvanced");
-  host_.ExpectModal("frmInstall", [&](Form& install) {
-    auto& drives = install.Get<ComboBox>("DriveList");
-    for (int i = 0; i < drives.ListCount(); ++i) {
-      if (drives.List(i).starts_with("D:"))
-        host_.Perform(install, UserEvent::Select("DriveList", i));
-    }
-    host_.Perform(install, UserEvent::Click("cmdSave"));
-  });
-  host_.ExpectMsgBox(kVbNo, "The current Install Directory");
-  Click("chkOptions", 12);
-  ASSERT_EQ(state_.session.InstallDir, "D:\\TRNWK\\");
-  Click("CancelButton");
-  EXPECT_EQ(state_.session.InstallDir, kDefaultInstallDir);
-  EXPECT_EQ(Settings().InstallDir, "");
+  for (UserEvent leave : {UserEvent::Click("CancelButton"), UserEvent::Close()}) {
+    SCOPED_TRACE(leave.control.empty() ? "close box" : "Cancel");
+    scanning_again_ = false;
+    Options& dialog = Open();
+    Click("cmdAdvanced");
+    host_.ExpectModal("frmInstall", [&](Form& install) {
+      auto& drives = install.Get<ComboBox>("DriveList");
+      for (int i = 0; i < drives.ListCount(); ++i) {
+        if (drives.List(i).starts_with("D:"))
+          host_.Perform(install, UserEvent::Select("DriveList", i));
+      }
+      host_.Perform(install, UserEvent::Click("cmdSave"));
+    });
+    host_.ExpectMsgBox(kVbNo, "The current Install Directory");
+    Click("chkOptions", 12);
+    ASSERT_EQ(state_.session.InstallDir, "D:\\TRNWK\\");
+    host_.Perform(dialog, leave);
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_TRUE(scanning_again_);
+    EXPECT_EQ(state_.session.InstallDir, kDefaultInstallDir);
+    EXPECT_EQ(Settings().InstallDir, "");
+  }
+}
+
+// A product list that did not come (a server error page, nothing, a broken connection) or
+// came empty offers no choice: OK keeps the stored default product. A list that did not come
+// says so.
+TEST_F(OptionsTest, OkKeepsTheDefaultProductWhenTheListDidNotLoad) {
+  using sandbox::SandboxFault;
+  struct Case {
+    const char* what;
+    SandboxFault fault;
+    bool said;
+  } cases[] = {
+      {"HTML page", SandboxFault::kHtmlPage, true},
+      {"empty answer", SandboxFault::kEmptyBody, true},
+      {"connection dropped", SandboxFault::kDropMidAnswer, true},
+      {"no products", SandboxFault::kNone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings().DefaultProductID = "102";
+    SaveUserSettings(store_, state_.session.identity, Settings());
+    server_.Faults().Set(c.fault, kProductListXmlPath);
+    std::vector<sandbox::SandboxProduct> products;
+    if (c.fault == SandboxFault::kNone)
+      server_.State().Change([&](sandbox::SandboxData& data) { products.swap(data.products); });
+    if (c.said) host_.ExpectMsgBox(kVbOk, "The product list could not be loaded");
+    Open();
+    Click("OKButton");
+    EXPECT_FALSE(dialog_->Visible());
+    EXPECT_EQ(Settings().DefaultProductID, "102");
+    EXPECT_EQ(Stored().DefaultProductID, "102");
+    server_.Faults().Clear();
+    if (c.fault == SandboxFault::kNone)
+      server_.State().Change([&](sandbox::SandboxData& data) { products.swap(data.products); });
+  }
 }
 
 TEST_F(OptionsTest, SetDefaultsAndExportSaveForAllUsersWhenAsked) {

@@ -3,11 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
 
 #include "control/order_road_fixture.h"
 #include "platform/host_fs.h"
+#include "platform/settings_backend.h"
 #include "server/submit_answer.h"
+#include "testing/main_form_access.h"
 #include "ui/user_event.h"
 
 namespace tarnwick {
@@ -17,6 +23,20 @@ using ::testing::HasSubstr;
 using testing::PointRecord;
 
 class OrderRoad : public testing::OrderRoadTest {};
+
+// The sandbox provider, with something that happens the moment it has answered an order.
+class AfterSubmit : public HttpClient {
+ public:
+  HttpClientResponse Send(const HttpClientRequest& request) override {
+    HttpClientResponse response = real_->Send(request);
+    if (request.url.ends_with(kSubmitPath) && then) then();
+    return response;
+  }
+  std::function<void()> then;
+
+ private:
+  std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
+};
 
 TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
   struct Case {
@@ -48,9 +68,9 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
     if (c.automatic) ++sent;
     ASSERT_EQ(Orders().size(), sent);
     EXPECT_EQ(ExportThere(), !c.automatic);
-    EXPECT_EQ(control.State().ScanReady, c.automatic);
+    EXPECT_EQ(testing::StateOf(control).Scan.Ready(), c.automatic);
     EXPECT_EQ(Panel().btnSubmit.Visible(), !c.automatic);
-    EXPECT_EQ(control.State().PendingOrders.size(), sent);
+    EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), sent);
     if (c.automatic) {
       EXPECT_EQ(Status(), kSubmitAcceptedText);
       EXPECT_EQ(Orders().back().product_id, "101");
@@ -59,8 +79,8 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       EXPECT_EQ(Panel().lblDescription.Caption(), "File: John Smith 1001");
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
-      std::filesystem::remove(
-          *hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+      std::filesystem::remove(*sandbox_.Files().ToHost(
+          testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -82,8 +102,8 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
   DropExport(PointRecord("Smith"));
   for (int i = 0; i < 4; ++i) Tick();  // the first finds the order, the others do nothing
   EXPECT_EQ(mailbox_checks_, 1);
-  EXPECT_FALSE(control.State().ScanReady);
-  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.Ticks(), 0);
   EXPECT_EQ(Status(), "Please Select a Product:");
 
   // Scanning stopped: ticks change nothing.
@@ -103,11 +123,11 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
 
 TEST_F(OrderRoad, NothingHappensBeforeLogin) {
   MainForm& control = MakeControl(false);
-  control.State().session.Settings.LOS = "point36";
-  std::string before = control.Face().lblStatus.Caption();
+  testing::StateOf(control).session.Settings.LOS = "point36";
+  std::string before = testing::FaceOf(control).lblStatus.Caption();
   control.ScanTimer_Timer();
-  EXPECT_EQ(control.Face().lblStatus.Caption(), before);
-  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_EQ(testing::FaceOf(control).lblStatus.Caption(), before);
+  EXPECT_EQ(testing::StateOf(control).Scan.Ticks(), 0);
 }
 
 TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
@@ -133,7 +153,7 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   }
   ASSERT_GE(rescore, 0);
   Perform(UserEvent::Select("cmbProducts", rescore));
-  EXPECT_TRUE(control.State().Order.CardRequired);
+  EXPECT_TRUE(testing::StateOf(control).Order.CardRequired);
   EXPECT_FALSE(Panel().chkUseCreditCard.Visible());
   EXPECT_TRUE(Panel().frmCC.Visible());
 
@@ -165,18 +185,47 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   Perform(UserEvent::Change("txtCCAcount", "4111 1111-1111 1112"));
   EXPECT_EQ(Panel().txtCCAcount.Text(), "4111-1111-1111-1112");
 
-  // A number failing the Luhn check and no name: nothing is sent.
-  Perform(UserEvent::Click("btnSubmit"));
-  EXPECT_EQ(Status(), "Error in Credit Card Entry:");
-  EXPECT_EQ(Panel().lblCC[0]->ForeColor(), kColorRed);
-  EXPECT_EQ(Panel().lblCC[2]->ForeColor(), kColorRed);
-  EXPECT_TRUE(Orders().empty());
-  // The error line names the fields the status line does not.
-  EXPECT_TRUE(control.Face().lblError.Visible());
-  EXPECT_THAT(control.Face().lblError.Caption(), HasSubstr("Account: the card number"));
-  EXPECT_THAT(control.Face().lblError.Caption(), HasSubstr("Name: type the name"));
+  // A wrong number, an empty name or both: the label of each wrong field turns red, the
+  // others stay black, and nothing is sent.
+  auto color_of = [&](const std::string& caption) {
+    for (Label* label : Panel().lblCC)
+      if (label->Caption() == caption) return label->ForeColor();
+    ADD_FAILURE() << "no label " << caption;
+    return -1L;
+  };
+  const struct {
+    const char* number;
+    const char* name;
+    bool card_red, name_red;
+  } wrong_entries[] = {
+      {"4111111111111112", "", true, true},
+      {"4111111111111111", "", false, true},
+      {"4111111111111112", "John Smith", true, false},
+  };
   // The expiry starts at this month (the clock's December), not at a January already past.
   EXPECT_EQ(Panel().cmbCCExpiresMonth.Text(), "12 - December");
+  // The labels of the fields the check does not judge keep their colour.
+  const long expires_color = color_of("Expires:");
+  const long account_color = color_of("Account:");
+  for (const auto& entry : wrong_entries) {
+    SCOPED_TRACE(std::string(entry.number) + " / " + entry.name);
+    Perform(UserEvent::Change("txtCCAcount", entry.number));
+    Perform(UserEvent::Change("txtCCName", entry.name));
+    Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_EQ(Status(), "Error in Credit Card Entry:");
+    EXPECT_EQ(color_of("Card:"), entry.card_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Name:"), entry.name_red ? kColorRed : kColorBlack);
+    EXPECT_EQ(color_of("Expires:"), expires_color);
+    EXPECT_EQ(color_of("Account:"), account_color);
+    EXPECT_TRUE(Orders().empty());
+    // The error line names the fields the status line does not.
+    const Label& error_line = testing::FaceOf(control).lblError;
+    EXPECT_TRUE(error_line.Visible());
+    EXPECT_EQ(error_line.Caption().find("Account: the card number") != std::string::npos,
+              entry.card_red);
+    EXPECT_EQ(error_line.Caption().find("Name: type the name") != std::string::npos,
+              entry.name_red);
+  }
 
   Perform(UserEvent::Change("txtCCAcount", "4111111111111111"));
   Perform(UserEvent::Change("txtCCName", "John Smith"));
@@ -190,15 +239,15 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_FALSE(Panel().frmCC.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_TRUE(control.State().ScanReady);
-  EXPECT_EQ(control.State().PendingOrders,
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders(),
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
-  EXPECT_FALSE(control.Face().lblError.Visible());
+  EXPECT_FALSE(testing::FaceOf(control).lblError.Visible());
   // The card sent goes from the panel: the next order on this page starts without it.
   EXPECT_EQ(Panel().txtCCAcount.Text(), "");
   EXPECT_EQ(Panel().txtCCName.Text(), "");
   // Before the card check, before sending and after the verdict.
-  EXPECT_EQ(host_.Waits(), (std::vector<int>{300, 300, 300}));
+  EXPECT_EQ(host_.Waits(), std::vector<int>(std::size(wrong_entries) + 2, 300));
 }
 
 TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
@@ -210,7 +259,7 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   ASSERT_TRUE(Panel().btnSubmit.Visible());
   host_.ExpectModal("frmPointFile", [&](Form& dialog) {
     EXPECT_EQ(dialog.Caption(), "Applicant Last Names are Different");
-    EXPECT_FALSE(control.Face().ScanTimer.Enabled());
+    EXPECT_FALSE(testing::FaceOf(control).ScanTimer.Enabled());
     host_.Perform(dialog, UserEvent::Select("cmbReportType", 1));
     host_.Perform(dialog, UserEvent::Click("chkAlwaysUse"));
     host_.Perform(dialog, UserEvent::Click("cmdReportTypeOK"));
@@ -221,7 +270,7 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   EXPECT_THAT(Orders()[0].body, HasSubstr("<forcerequesttype>S</forcerequesttype>"));
   EXPECT_FALSE(Settings().AskRequestType);
   EXPECT_FALSE(Settings().AlwaysUseJoint);
-  EXPECT_TRUE(control.Face().ScanTimer.Enabled());
+  EXPECT_TRUE(testing::FaceOf(control).ScanTimer.Enabled());
 }
 
 TEST_F(OrderRoad, VerdictsOfTheServer) {
@@ -230,19 +279,19 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
 
   // Refused, with the server's reason: the file goes, the order stays pending.
   Settings().DefaultProductID = "101";
-  std::string& password = control.State().session.identity.password;
+  std::string& password = testing::StateOf(control).session.identity.password;
   password = "wrong";
   DropExport(PointRecord("Smith"));
   Tick();
   password = "Pass1234";
   EXPECT_EQ(Status(), "Error: Invalid user name or password.");
-  EXPECT_EQ(control.Face().lblStatus.ForeColor(), kColorRed);
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_EQ(testing::FaceOf(control).lblStatus.ForeColor(), kColorRed);
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   Perform(UserEvent::Click("btnContinue"));
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
 
   // An answer that is not XML: the file stays for the next try.
   server_.Faults().Set(sandbox::SandboxFault::kHtmlPage, kSubmitPath);
@@ -250,7 +299,7 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   Tick();
   EXPECT_EQ(Status(), kSubmitInvalidText);
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
 
   // Next time it goes through (the garbled answer's order had reached the server too).
   server_.Faults().Clear();
@@ -274,8 +323,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "An Error has occurred");
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.State().PendingOrders.empty());
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::StateOf(control).Scan.PendingOrders().empty());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   server_.Faults().Clear();
 
   // Sent by Submit: the order stays on screen and Submit works again.
@@ -284,7 +333,7 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   ASSERT_TRUE(Panel().btnSubmit.Visible());
   const size_t reached = Orders().size();
-  SessionIdentity& identity = control.State().session.identity;
+  SessionIdentity& identity = testing::StateOf(control).session.identity;
   const std::string url = identity.url;
   identity.url = "http://127.0.0.1:1/";  // nobody listens there
   host_.ExpectMsgBox(kVbOk, "in SubmitRequest.btnSubmit_Click:");
@@ -292,27 +341,28 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   EXPECT_TRUE(Panel().btnSubmit.Visible());
   EXPECT_TRUE(Panel().btnSubmit.Enabled());
   EXPECT_TRUE(Panel().cmbProducts.Visible());
-  EXPECT_TRUE(control.State().PendingOrders.empty());
+  EXPECT_TRUE(testing::StateOf(control).Scan.PendingOrders().empty());
   EXPECT_TRUE(ExportThere());
 
   identity.url = url;
   Perform(UserEvent::Click("btnSubmit"));
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_EQ(Orders().size(), reached + 1);
-  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
   EXPECT_FALSE(ExportThere());
   EXPECT_TRUE(host_.Unused().empty());
 }
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = hostfs::ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
-  hostfs::WriteFile(host->string(), "");
+  auto host =
+      sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
+  sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
   EXPECT_THAT(Status(), HasSubstr("TELMARO.EXP file (0 bytes)"));
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_TRUE(ExportThere());
   EXPECT_TRUE(Orders().empty());
 }
@@ -335,11 +385,38 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_FALSE(Panel().btnSubmit.Visible());
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
   EXPECT_EQ(host_.BrowserCloses(), 0);
   // The order's file is still there: the next tick takes it up again.
   Tick();
   EXPECT_TRUE(Panel().btnSubmit.Visible());
+}
+
+TEST_F(OrderRoad, AnOrderTakenUpAgainAfterASetupLoginGoesOutWhole) {
+  // The setup login and the Options dialog exchange with the server while the order's
+  // request is held: none of their answers may take the request's place.
+  LoggedIn();
+  Settings().PromptForProduct = true;
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+  host_.ExpectModal("Options", [this](Form& options) {
+    host_.Perform(options, UserEvent::Click("CancelButton"));
+  });
+  Perform(UserEvent::Click("lblSetup"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  Perform(UserEvent::Select("cmbProducts", 1));
+  Perform(UserEvent::Click("btnSubmit"));
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(Orders()[0].order_key, "C:\\POINT\\BORROWER\\SMITH.BRW");
+  EXPECT_EQ(Orders()[0].product_id, "102");
+  EXPECT_EQ(Status(), kSubmitAcceptedText);
 }
 
 TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
@@ -347,8 +424,144 @@ TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   host_.ExpectModal(
       "Login", [this](Form& dialog) { host_.Perform(dialog, UserEvent::Click("CancelButton")); });
   Perform(UserEvent::Click("lblSetup"));
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   EXPECT_GE(host_.BrowserCloses(), 1);
+}
+
+TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
+  auto* http = new AfterSubmit;
+  http_.reset(http);
+  MainForm& control = LoggedIn();
+  testing::StateOf(control).DebugMode = true;
+  Settings().DefaultProductID = "101";
+  std::filesystem::path log_file;
+  // The log file is made a folder once the order is answered, so its next line fails.
+  http->then = [&] {
+    log_file = *sandbox_.Files().ToHost(
+        workstation_.Log().Path(testing::StateOf(control).session.InstallDir));
+    std::filesystem::remove(log_file);
+    std::filesystem::create_directory(log_file);
+  };
+  for (bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "sent by the tick" : "sent by Submit");
+    Settings().PromptForProduct = !automatic;
+    const size_t before = Orders().size();
+    testing::StateOf(control).Scan.ClearPendingOrders();
+    DropExport(PointRecord("Smith"));
+    host_.ExpectMsgBox(kVbOk, "could not be written to the activity log");
+    Tick();
+    if (!automatic) Perform(UserEvent::Click("btnSubmit"));
+    EXPECT_TRUE(host_.Unused().empty());
+    EXPECT_EQ(Orders().size(), before + 1);
+    EXPECT_EQ(Status(), kSubmitAcceptedText);
+    EXPECT_FALSE(ExportThere());
+    EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
+    EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+    EXPECT_FALSE(Panel().btnSubmit.Visible());
+    std::filesystem::remove(log_file);
+  }
+}
+
+TEST_F(OrderRoad, AnExportPointWritesWhileTheLastIsSentStays) {
+  auto* http = new AfterSubmit;
+  http_.reset(http);
+  LoggedIn();
+  Settings().PromptForProduct = false;
+  Settings().DefaultProductID = "101";
+  http->then = [&] {
+    http->then = {};
+    DropExport(PointRecord("Johnson"));
+  };
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_EQ(Orders().size(), 1u);
+  ASSERT_TRUE(ExportThere());
+  Tick();
+  ASSERT_EQ(Orders().size(), 2u);
+  EXPECT_THAT(Orders()[1].data, HasSubstr("Johnson"));
+  EXPECT_FALSE(ExportThere());
+}
+
+TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
+  constexpr int kOrders = 12;
+  MainForm& first = LoggedIn();
+  auto automatic = [](UserSettings& settings) {
+    settings.PromptForProduct = false;
+    settings.PromptForCreditCard = false;
+    settings.AskRequestType = false;
+    settings.DefaultProductID = "101";
+  };
+  automatic(Settings());
+  const std::string export_file = testing::StateOf(first).Los.link.ExportFolder + "TELMARO.EXP";
+  std::atomic<bool> point_done = false;
+  std::atomic<bool> second_ready = false;
+  std::atomic<bool> failed = false;  // a page failed: everyone stops
+  std::string second_failure;
+
+  // A second page of the same user, on its own thread with its own loop.
+  std::thread second_page([&] {
+    try {
+      ManualLoopClock clock;
+      EventLoop loop(clock);
+      TestHost host;
+      testing::FakeContainer container;
+      SettingsStore store(OpenSettingsBackend(sandbox_.SettingsFile()));
+      std::unique_ptr<HttpClient> http = MakeCurlHttpClient();
+      MainForm second(ControlServices{host, container, wall_clock_, store, *http, workstation_});
+      second.OnMailboxCheck([](MainForm&) {});
+      second.UserControl_Initialize();
+      second.Show();
+      PropertyBag page;
+      page.Write("ProviderID", "DEMO");
+      page.Write("SubscriberID", "1001");
+      page.Write("UserID", "officer");
+      page.Write("URL", server_.BaseUrl());
+      second.UserControl_ReadProperties(page);
+      automatic(testing::StateOf(second).session.Settings);
+      second_ready = true;
+      while (!point_done && !failed) second.ScanTimer_Timer();
+      if (!host.Failures().empty()) second_failure = host.Failures().front();
+    } catch (const std::exception& error) {
+      second_failure = error.what();
+      failed = true;
+    }
+  });
+  // Point writes the next order once the last is gone.
+  std::thread point([&] {
+    const auto gone = [&] {
+      while (sandbox_.Files().IsFile(export_file) && !failed) std::this_thread::yield();
+    };
+    while (!second_ready && !failed) std::this_thread::yield();
+    for (int i = 0; i < kOrders && !failed; ++i) {
+      gone();
+      // Whole at once, its time already a second old, as one write of Point's leaves it.
+      const std::filesystem::path file = *sandbox_.Files().ToHost(export_file);
+      std::filesystem::path next = file;
+      next += ".new";
+      std::ofstream(next) << PointRecord("Smith" + std::string(static_cast<size_t>(i) + 1, 'x'))
+                          << "\r\n";
+      std::filesystem::last_write_time(
+          next, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(1)));
+      std::filesystem::rename(next, file);
+    }
+    gone();
+    point_done = true;
+  });
+  try {
+    while (!point_done && !failed) Tick();
+  } catch (...) {
+    failed = true;
+    point.join();
+    second_page.join();
+    throw;
+  }
+  point.join();
+  second_page.join();
+  EXPECT_EQ(second_failure, "");
+  std::multiset<std::string> sent;
+  for (const sandbox::SandboxOrder& order : Orders()) sent.insert(order.data);
+  EXPECT_EQ(sent.size(), static_cast<size_t>(kOrders));
+  for (const std::string& data : sent) EXPECT_EQ(sent.count(data), 1u) << data;
 }
 
 }  // namespace

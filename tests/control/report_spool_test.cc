@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "support/control_error.h"
 #include "testing/sandbox.h"
@@ -49,10 +51,10 @@ class ReportSpoolTest : public testing::SandboxTest {
 };
 
 TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
-  ReportSpool spool(kSpool);
-  SpoolEntry first = spool.Put(Answer({"a1", "a2"}));
-  SpoolEntry second = spool.Put(Answer({"b1"}));
-  EXPECT_LT(first.name, second.name);
+  ReportSpool spool(sandbox_.Files(), kSpool);
+  const std::string first = spool.Put(Answer({"a1", "a2"})).name;
+  const std::string second = spool.Put(Answer({"b1"})).name;
+  EXPECT_LT(first, second);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 3u);
   EXPECT_THAT(handed_, ElementsAre("a1", "a2", "b1"));
   EXPECT_THAT(spool.Entries(), IsEmpty());
@@ -60,7 +62,7 @@ TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
 }
 
 TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));
   auto fail_at_r1 = [&](size_t index, const MailboxImport& report,
                         const std::function<void()>& mark_done) {
@@ -68,11 +70,15 @@ TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
     Recorder()(index, report, mark_done);
   };
   EXPECT_THROW(HandOnSpooled(spool, entry, fail_at_r1), ControlError);
+  entry.claim.Release();  // as the control that failed lets it go
 
-  ReportSpool next_run(kSpool);
-  std::vector<SpoolEntry> left = next_run.Entries();
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_THAT(left[0].done, ElementsAre(0u));
+  ReportSpool next_run(sandbox_.Files(), kSpool);
+  {
+    std::vector<SpoolEntry> left = next_run.Entries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_THAT(left[0].done, ElementsAre(0u));
+    EXPECT_EQ(left[0].failures, 1u);
+  }
   EXPECT_EQ(FinishSpool(next_run, Recorder()), 2u);
   EXPECT_THAT(handed_, ElementsAre("r0", "r1", "r2"));
 }
@@ -82,7 +88,7 @@ TEST_F(ReportSpoolTest, AProcessKilledMidwayLosesNoReportAndRepeatsNone) {
   // The child keeps the answer, hands on the first report and dies handing on the second.
   EXPECT_EXIT(
       {
-        ReportSpool spool(kSpool);
+        ReportSpool spool(sandbox_.Files(), kSpool);
         SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));
         HandOnSpooled(
             spool, entry,
@@ -94,7 +100,7 @@ TEST_F(ReportSpoolTest, AProcessKilledMidwayLosesNoReportAndRepeatsNone) {
       ::testing::ExitedWithCode(9), "");
   EXPECT_THAT(HandedFile(), ElementsAre("r0"));
 
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 2u);
   EXPECT_THAT(HandedFile(), ElementsAre("r0", "r1", "r2"));
   EXPECT_THAT(spool.Entries(), IsEmpty());
@@ -105,7 +111,7 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
   // The child saves the first report's file, marks it, and dies before starting its import.
   EXPECT_EXIT(
       {
-        ReportSpool spool(kSpool);
+        ReportSpool spool(sandbox_.Files(), kSpool);
         SpoolEntry entry = spool.Put(Answer({"r0", "r1"}));
         HandOnSpooled(
             spool, entry,
@@ -116,7 +122,7 @@ TEST_F(ReportSpoolTest, AReportMarkedBeforeItsLastStepIsNotHandedAgainAfterACras
             });
       },
       ::testing::ExitedWithCode(9), "");
-  ReportSpool spool(kSpool);
+  ReportSpool spool(sandbox_.Files(), kSpool);
   EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
   EXPECT_THAT(HandedFile(), ElementsAre("r0", "r1"));
 }
@@ -129,10 +135,12 @@ TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000003.done", "0\n1\n");
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.xml", Answer({"x0", "x1"}));
   sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000005.done", "0\n1");
-  ReportSpool spool(kSpool);
-  std::vector<SpoolEntry> entries = spool.Entries();
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_THAT(entries[0].done, ElementsAre(0u));
+  ReportSpool spool(sandbox_.Files(), kSpool);
+  {
+    std::vector<SpoolEntry> entries = spool.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_THAT(entries[0].done, ElementsAre(0u));
+  }
   EXPECT_FALSE(std::filesystem::exists(SpoolHost() / "0000000007.xml.0123456789abcdef.tmp"));
   EXPECT_FALSE(std::filesystem::exists(SpoolHost() / "0000000003.done"));
   EXPECT_EQ(spool.Put(Answer({"y"})).name, "0000000006");
@@ -140,8 +148,98 @@ TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
   EXPECT_THAT(handed_, ElementsAre("x1", "y"));
 }
 
+TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
+  // Each control keeps its answers and looks at the spool (which sweeps abandoned temporary
+  // files) between them, on its own thread.
+  constexpr int kAnswers = 100;
+  auto control = [&](const std::string& who) {
+    ReportSpool spool(sandbox_.Files(), kSpool, "k");
+    for (int i = 0; i < kAnswers; ++i) {
+      spool.Put(Answer({(who + std::to_string(i)).c_str()}));
+      spool.Entries();
+    }
+  };
+  std::thread first(control, "a");
+  std::thread second(control, "b");
+  first.join();
+  second.join();
+  std::set<std::string> kept;
+  for (SpoolEntry& entry : ReportSpool(sandbox_.Files(), kSpool, "k").Entries())
+    kept.insert(entry.answer);
+  EXPECT_EQ(kept.size(), 2u * kAnswers);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SpoolHost()), {}), 2 * kAnswers);
+}
+
+TEST_F(ReportSpoolTest, AnEntryIsHandedOnByOneControlAtATime) {
+  ReportSpool first(sandbox_.Files(), kSpool, "k");
+  ReportSpool second(sandbox_.Files(), kSpool, "k");
+  first.Put(Answer({"r0", "r1"}));
+  // While the first control hands the entry on (a dialog may be up), the second control's
+  // download finds nothing of it to hand on.
+  size_t second_handed = 99;
+  EXPECT_EQ(FinishSpool(first,
+                        [&](size_t index, const MailboxImport& report,
+                            const std::function<void()>& mark_done) {
+                          if (index == 0) second_handed = FinishSpool(second, Recorder());
+                          Recorder()(index, report, mark_done);
+                        }),
+            2u);
+  EXPECT_EQ(second_handed, 0u);
+  EXPECT_THAT(handed_, ElementsAre("r0", "r1"));
+
+  // A claim lasts as long as its holder keeps the entry; then the entry is the next one's.
+  SpoolEntry kept = first.Put(Answer({"r2"}));
+  EXPECT_THAT(second.Entries(), IsEmpty());
+  kept.claim.Release();
+  EXPECT_EQ(FinishSpool(second, Recorder()), 1u);
+}
+
+TEST_F(ReportSpoolTest, OnlyTheUserAndLosOfAnEntryHandItOn) {
+  ReportSpool officer(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
+  ReportSpool other_user(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "other", "point36"));
+  ReportSpool other_los(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "LOSX12"));
+  // Kept before entries had keys: for whoever looks first.
+  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000001.xml", Answer({"old"}));
+  officer.Put(Answer({"mine"}));
+  EXPECT_EQ(FinishSpool(other_user, Recorder()), 1u);
+  EXPECT_EQ(FinishSpool(other_los, Recorder()), 0u);
+  ReportSpool officer_again(sandbox_.Files(), kSpool,
+                            SpoolKey("demo", "1001", "OFFICER", "point36"));
+  EXPECT_EQ(FinishSpool(officer_again, Recorder()), 1u);
+  EXPECT_THAT(handed_, ElementsAre("old", "mine"));
+}
+
+TEST_F(ReportSpoolTest, AnEntryThatKeepsFailingIsSetAsideAndNamed) {
+  // Not readable as XML (a disk fault, a hand edit): kept and named, never dropped.
+  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000004-k.xml", "<root><interfa");
+  for (unsigned download = 1; download <= kSpoolFailuresBeforeSetAside; ++download) {
+    SCOPED_TRACE(download);
+    ReportSpool spool(sandbox_.Files(), kSpool, "k");
+    try {
+      FinishSpool(spool, Recorder());
+      FAIL() << "expected a failure";
+    } catch (const ControlError& error) {
+      EXPECT_THAT(error.Description(),
+                  ::testing::HasSubstr(kSpool + std::string("0000000004-k.xml")));
+      const bool set_aside = download == kSpoolFailuresBeforeSetAside;
+      EXPECT_EQ(error.Description().find(std::string(kSpool) + "failed\\0000000004-k.xml") !=
+                    std::string::npos,
+                set_aside);
+      EXPECT_EQ(error.Description().find((SpoolHost() / "failed/0000000004-k.xml").string()) !=
+                    std::string::npos,
+                set_aside);
+    }
+  }
+  EXPECT_EQ(sandbox_.Read("drive_c/Program Files/Tarnwick/spool/failed/0000000004-k.xml"),
+            "<root><interfa");
+  ReportSpool spool(sandbox_.Files(), kSpool, "k");
+  EXPECT_THAT(spool.Entries(), IsEmpty());
+  spool.Put(Answer({"next"}));
+  EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
+}
+
 TEST_F(ReportSpoolTest, AnUnwritableSpoolRefusesBeforeAnyReportIsHandedOn) {
-  ReportSpool spool("Q:\\nowhere\\spool\\");
+  ReportSpool spool(sandbox_.Files(), "Q:\\nowhere\\spool\\");
   try {
     spool.Put(Answer({"r"}));
     FAIL() << "expected a refusal";

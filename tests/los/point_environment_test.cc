@@ -46,7 +46,7 @@ TEST(PointDiscoveryTest, VersionChoosesInterfaceFoldersAndInterface) {
     SCOPED_TRACE(c.version);
     testing::Sandbox sandbox;
     PointInstallation install(sandbox, {.version = c.version});
-    PointEnvironment point = DiscoverPointEnvironment();
+    PointEnvironment point = DiscoverPointEnvironment(sandbox.Files());
     EXPECT_TRUE(point.PointInstalled);
     EXPECT_EQ(point.PointIs43, c.is43);
     EXPECT_EQ(point.PointImportExe, "C:\\POINT\\import.exe");
@@ -71,7 +71,7 @@ TEST(PointDiscoveryTest, PointIsNotInstalledWithoutItsFiles) {
     SCOPED_TRACE(c.name);
     testing::Sandbox sandbox;
     PointInstallation install(sandbox, c.options);
-    EXPECT_FALSE(DiscoverPointEnvironment().PointInstalled);
+    EXPECT_FALSE(DiscoverPointEnvironment(sandbox.Files()).PointInstalled);
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(PointEnvironmentTest, CreditFolderWithOnlyAFolderCountsAsEmpty) {
   // The paths found stay set for the dialogs that name them.
   PointInstallation install(sandbox_, {.version = "4.3", .vendor_files = false});
   std::filesystem::create_directories(install.Host(install.CreditDir()) / "sub");
-  PointEnvironment point = DiscoverPointEnvironment();
+  PointEnvironment point = DiscoverPointEnvironment(sandbox_.Files());
   EXPECT_FALSE(point.PointInstalled);
   EXPECT_TRUE(point.PointIs43);
   EXPECT_EQ(point.PointCreditDir, install.CreditDir());

@@ -64,7 +64,7 @@ std::string PointInstallation::BorrowerDir() const {
 }
 
 fs::path PointInstallation::Host(const std::string& windows_path) const {
-  return *hostfs::ToHost(windows_path);
+  return *sandbox_.Files().ToHost(windows_path);
 }
 
 std::vector<std::string> PointInstallation::ImportCalls() const {

@@ -10,6 +10,7 @@
 
 #include "los/point_file_form.h"
 #include "los/recording_program_starter.h"
+#include "support/control_closing.h"
 #include "support/control_error.h"
 #include "testing/sandbox.h"
 #include "testing/test_host.h"
@@ -55,7 +56,7 @@ class PointReportImportTest : public testing::SandboxTest {
 
   PointImportResult Import(const std::string& data) {
     PointImportState state{true, kImportExe, kExport, default_dir_, borrower_dir_, pending_};
-    PointImportPorts ports{*host_, programs_,
+    PointImportPorts ports{*host_, sandbox_.Files(), programs_,
                            [this](const std::string& text) { statuses_.push_back(text); }, step_};
     return ImportPointReport(data, state, ports);
   }
@@ -289,7 +290,7 @@ TEST_F(PointReportImportTest, OlderPointReadsItsOwnPositionsAndTheFileIsWindows1
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
   PointImportState state{false, kImportExe, kExport, "", borrower_dir_, pending_};
-  PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, step_};
   PointImportResult result = ImportPointReport(record, state, ports);
   EXPECT_EQ(result.import_file, "C:\\POINT\\DATA\\BORROWER\\SMITH.txt");
   EXPECT_THAT(Written(result.import_file), StartsWith("M\xDCLLER\t"));
@@ -299,7 +300,11 @@ TEST_F(PointReportImportTest, TheFileIsSavedBeforeTheImportStarts) {
   std::vector<std::string> order;
   PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
   PointImportPorts ports{
-      *host_, programs_, [](const std::string&) {}, step_,
+      *host_,
+      sandbox_.Files(),
+      programs_,
+      [](const std::string&) {},
+      step_,
       [&] {
         order.push_back("saved, starts so far: " + std::to_string(programs_.Starts().size()));
       }};
@@ -334,7 +339,7 @@ TEST_F(PointReportImportTest, PathsWithBlanksAreQuotedOnTheCommandLine) {
   ChooseInDialog(0);
   host_->ExpectSaveFile("C:\\Point Data\\BORROWER\\NEW.BRW");
   PointImportState state{true, kImportExe, "C:\\Point Data\\EXPORT\\", "", borrower_dir_, pending_};
-  PointImportPorts ports{*host_, programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, step_};
   PointImportResult result = ImportPointReport(Record43("", "", "SMITH"), state, ports);
   EXPECT_EQ(result.command_line,
             std::string(kImportExe) +
@@ -364,7 +369,7 @@ TEST_F(PointReportImportTest, SaveDialogRefusesNamesThatExistAndKeepsThePresetOn
   host_->ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\smith.brw");
   host_->ExpectMsgBox(kVbOk, FileNameTakenText("C:\\POINT\\DATA\\BORROWER\\SMITH.BRW"));
   host_->ExpectSaveFile("C:\\POINT\\DATA\\BORROWER\\brown.brw");
-  EXPECT_EQ(SaveBorrowerFileAs(*host_, "SMITH.BRW", kBorrowers),
+  EXPECT_EQ(SaveBorrowerFileAs(*host_, sandbox_.Files(), "SMITH.BRW", kBorrowers),
             "C:\\POINT\\DATA\\BORROWER\\BROWN.BRW");
   ASSERT_EQ(host_->FileDialogs().size(), 2u);
   const FileDialogOptions& first = host_->FileDialogs()[0].options;
@@ -375,7 +380,81 @@ TEST_F(PointReportImportTest, SaveDialogRefusesNamesThatExistAndKeepsThePresetOn
   EXPECT_EQ(host_->FileDialogs()[1].options.file_name, "");
 
   host_->ExpectSaveFile("");
-  EXPECT_EQ(SaveBorrowerFileAs(*host_, "JOHNATHA.BRW", kBorrowers), "JOHNATHA.BRW");
+  EXPECT_EQ(SaveBorrowerFileAs(*host_, sandbox_.Files(), "JOHNATHA.BRW", kBorrowers),
+            "JOHNATHA.BRW");
+}
+
+TEST_F(PointReportImportTest, APageClosedDuringADialogOrBoxChoosesNothing) {
+  // Each script ends with the page going while one dialog or box is up; that one returns
+  // what a closed window returns ("" or the box's dismiss answer).
+  const std::function<void()> close = [this] { host_->ClosePage(); };
+  const auto close_modal = [this](Form& form) {
+    host_->ClosePage();
+    form.Hide();
+  };
+  struct Case {
+    const char* name;
+    std::string path;  // the record's borrower file
+    std::function<void()> script;
+  };
+  const Case cases[] = {
+      {"the borrower-file dialog", "", [&] { host_->ExpectModal("frmPointFile", close_modal); }},
+      {"the Save As dialog of a new borrower file", "",
+       [&] {
+         ChooseInDialog(0);
+         host_->ExpectSaveFile("", close);
+       }},
+      {"the box that says the chosen name is taken", "",
+       [&] {
+         ChooseInDialog(0);
+         host_->ExpectSaveFile(kSmith);
+         host_->ExpectMsgBox(kVbOk, "already exist", close);
+       }},
+      {"the search for a borrower file", "",
+       [&] {
+         ChooseInDialog(1);
+         host_->ExpectOpenFile("", close);
+       }},
+      {"the question after a search found nothing", "",
+       [&] {
+         ChooseInDialog(1);
+         host_->ExpectOpenFile("");
+         host_->ExpectMsgBox(kVbNo, "create a new BRW", close);
+       }},
+      {"the notice of a manual import", "",
+       [&] {
+         ChooseInDialog(2);
+         host_->ExpectMsgBox(kVbOk, "can be manually imported", close);
+       }},
+      {"the question about a path from elsewhere", "F:\\OTHER\\SMITH.BRW",
+       [&] { host_->ExpectMsgBox(kVbNo, "cannot be automatically imported", close); }},
+      {"the search for that path's file", "F:\\OTHER\\SMITH.BRW",
+       [&] {
+         host_->ExpectMsgBox(kVbYes, "cannot be automatically imported");
+         host_->ExpectOpenFile("", close);
+       }},
+      {"the notice that the file is saved without import", "F:\\OTHER\\SMITH.BRW",
+       [&] {
+         host_->ExpectMsgBox(kVbNo, "cannot be automatically imported");
+         host_->ExpectMsgBox(kVbOk, "has been saved as", close);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_ = std::make_unique<TestHost>();
+    c.script();
+    bool saved = false;
+    PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
+    PointImportPorts ports{*host_, sandbox_.Files(),     programs_, [](const std::string&) {},
+                           step_,  [&] { saved = true; }};
+    EXPECT_THROW(ImportPointReport(Record43(c.path, "BROWN", "BROWN"), state, ports),
+                 ControlClosing);
+    EXPECT_FALSE(saved);
+    EXPECT_THAT(programs_.Starts(), IsEmpty());
+    EXPECT_FALSE(fs::exists(sandbox_.DriveC() / "POINT/EXPORT/BROWN.txt"));
+    EXPECT_FALSE(fs::exists(sandbox_.DriveC() / "POINT/EXPORT/SMITH.txt"));
+    EXPECT_THAT(host_->Unused(), IsEmpty());
+  }
 }
 
 TEST(PointFileFormTest, PanelsSizeTheWindowAndOkRecordsTheChoice) {

@@ -19,8 +19,8 @@ using testing::PointInstallation;
 class PointTemplatesTest : public testing::SandboxTest {
  protected:
   // The value of the first record `id` in the template at `path`.
-  static std::string RecordValue(const std::string& path, uint16_t id) {
-    std::string bytes = *hostfs::ReadFile(path);
+  std::string RecordValue(const std::string& path, uint16_t id) const {
+    std::string bytes = *sandbox_.Files().ReadFile(path);
     for (const auto& item : WalkTemplate(bytes)) {
       if (item.kind == TemplateItem::Kind::kRecord && item.id == id) return std::string(item.value);
     }
@@ -82,12 +82,14 @@ TEST_F(PointTemplatesTest, InstallKeepsATemplateWithin1024BytesOfTheResource) {
   const std::string target = "C:\\CREDIT\\kavronet.EXP";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    hostfs::RemoveFile(target);
+    sandbox_.Files().RemoveFile(target);
     std::string before = c.existing < 0 ? "" : std::string(c.existing, 'o');
-    if (c.existing >= 0) hostfs::WriteFile(target, before);
-    EXPECT_EQ(InstallTemplate("C:\\CREDIT\\", "kavronet.vnd", "KAVRONET2.EXP", c.force),
-              c.replaced);
-    EXPECT_EQ(*hostfs::ReadFile(target), c.written ? *ResourceBytes("KAVRONET2.EXP") : before);
+    if (c.existing >= 0) sandbox_.Files().WriteFile(target, before);
+    EXPECT_EQ(
+        InstallTemplate(sandbox_.Files(), "C:\\CREDIT\\", "kavronet.vnd", "KAVRONET2.EXP", c.force),
+        c.replaced);
+    EXPECT_EQ(*sandbox_.Files().ReadFile(target),
+              c.written ? *ResourceBytes("KAVRONET2.EXP") : before);
   }
 }
 
@@ -100,25 +102,26 @@ TEST_F(PointTemplatesTest, InstallNamesTheTemplateAfterTheVendorFile) {
   };
   for (const auto& [vendor, file] : cases) {
     SCOPED_TRACE(vendor);
-    EXPECT_FALSE(InstallTemplate("C:\\CREDIT\\", vendor, "KAVRONET.EXP", false));
+    EXPECT_FALSE(InstallTemplate(sandbox_.Files(), "C:\\CREDIT\\", vendor, "KAVRONET.EXP", false));
     EXPECT_TRUE(std::filesystem::exists(sandbox_.DriveC() / "CREDIT" / file));
   }
   // A missing interface folder is skipped.
-  EXPECT_FALSE(InstallTemplate("C:\\NOFOLDER\\", "kavronet.vnd", "KAVRONET.EXP", true));
+  EXPECT_FALSE(
+      InstallTemplate(sandbox_.Files(), "C:\\NOFOLDER\\", "kavronet.vnd", "KAVRONET.EXP", true));
   EXPECT_FALSE(std::filesystem::exists(sandbox_.DriveC() / "NOFOLDER"));
 }
 
 TEST_F(PointTemplatesTest, WriteResourceFileKeepsAFileUnlessOverwriting) {
   const std::string target = "C:\\EXPORT\\KAVRO.IMP";
   sandbox_.Write("drive_c/EXPORT/KAVRO.IMP", "old");
-  WriteResourceFile(target, "IMP", false);
+  WriteResourceFile(sandbox_.Files(), target, "IMP", false);
   EXPECT_EQ(sandbox_.Read("drive_c/EXPORT/KAVRO.IMP"), "old");
-  WriteResourceFile(target, "IMP", true);
+  WriteResourceFile(sandbox_.Files(), target, "IMP", true);
   EXPECT_EQ(sandbox_.Read("drive_c/EXPORT/KAVRO.IMP"), *ResourceBytes("IMP"));
-  WriteResourceFile("C:\\EXPORT\\NEW.IMP", "NEWIMP", false);
+  WriteResourceFile(sandbox_.Files(), "C:\\EXPORT\\NEW.IMP", "NEWIMP", false);
   EXPECT_EQ(sandbox_.Read("drive_c/EXPORT/NEW.IMP"), *ResourceBytes("NEWIMP"));
   try {
-    WriteResourceFile("C:\\EXPORT\\X", "NOSUCH", true);
+    WriteResourceFile(sandbox_.Files(), "C:\\EXPORT\\X", "NOSUCH", true);
     FAIL() << "no error for a missing resource";
   } catch (const ControlError& error) {
     EXPECT_EQ(error.Number(), 326);
@@ -129,14 +132,14 @@ TEST_F(PointTemplatesTest, PatchRewritesTheVendorsFilesInBothFolders) {
   PointInstallation install(sandbox_, {.version = "5.3"});
   sandbox_.Write("drive_c/Program Files/Internet Explorer/IEXPLORE.EXE", "MZ");
   const std::string export_folder = "C:\\Program Files\\Tarnwick\\400\\";
-  EnsureDirectory(export_folder, true);
-  PointEnvironment point = DiscoverPointEnvironment();
+  EnsureDirectory(sandbox_.Files(), export_folder, true);
+  PointEnvironment point = DiscoverPointEnvironment(sandbox_.Files());
   for (const auto& dir : {point.PointCreditDir, point.PointServiceDir}) {
-    hostfs::WriteFile(dir + "KAVRONET.EXP", *ResourceBytes("KAVRONET2.EXP"));
+    sandbox_.Files().WriteFile(dir + "KAVRONET.EXP", *ResourceBytes("KAVRONET2.EXP"));
   }
 
-  EXPECT_TRUE(PatchInterfaceFiles(point, "kavronet.vnd", "https://credit.example/", export_folder,
-                                  Recorder()));
+  EXPECT_TRUE(PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd",
+                                  "https://credit.example/", export_folder, Recorder()));
   EXPECT_TRUE(messages_.empty());
   for (const auto& dir : {point.PointCreditDir, point.PointServiceDir}) {
     SCOPED_TRACE(dir);
@@ -146,30 +149,34 @@ TEST_F(PointTemplatesTest, PatchRewritesTheVendorsFilesInBothFolders) {
     EXPECT_EQ(RecordValue(exp, kTemplateOpenDocument),
               "https://credit.example/TARNWICK\\TARNWICK.ASP");
     EXPECT_EQ(RecordValue(exp, kTemplateOutputFile), export_folder + "TELMARO.EXP");
-    EXPECT_EQ(FindTemplateEnd(*hostfs::ReadFile(exp)), hostfs::ReadFile(exp)->size() - 3);
+    EXPECT_EQ(FindTemplateEnd(*sandbox_.Files().ReadFile(exp)),
+              sandbox_.Files().ReadFile(exp)->size() - 3);
     std::string ini = dir + "kavronet.INI";
-    EXPECT_EQ(GetIniValue(ini, "Interface", "DocToLink", "?"),
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Interface", "DocToLink", "?"),
               "https://credit.example/TARNWICK/TARNWICK.ASP");
-    EXPECT_EQ(GetIniValue(ini, "Interface", "OutputDataFile", "?"), export_folder + "TELMARO.EXP");
-    EXPECT_EQ(GetIniValue(ini, "Interface", "ExeToLaunch", "?"), "");
-    EXPECT_EQ(GetIniValue(ini, "Interface", "BrowserBased", "?"), "1");
-    EXPECT_EQ(GetIniValue(dir + "kavronet.vnd", "Interface", "BrowserBased", "?"), "1");
-    EXPECT_EQ(GetIniValue(dir + "kavronet.vnd", "Interface", "Vendor", "?"),
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Interface", "OutputDataFile", "?"),
+              export_folder + "TELMARO.EXP");
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Interface", "ExeToLaunch", "?"), "");
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), ini, "Interface", "BrowserBased", "?"), "1");
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), dir + "kavronet.vnd", "Interface", "BrowserBased", "?"),
+              "1");
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), dir + "kavronet.vnd", "Interface", "Vendor", "?"),
               "Tarnwick Credit Services");
   }
 }
 
 TEST_F(PointTemplatesTest, PatchRefusesAnAddressTooLongForARecord) {
   PointInstallation install(sandbox_, {.version = "4.3"});
-  PointEnvironment point = DiscoverPointEnvironment();
+  PointEnvironment point = DiscoverPointEnvironment(sandbox_.Files());
   // The credit folder's template is a good one; the service folder's has no end marker.
   std::string good = *ResourceBytes("KAVRONET2.EXP");
   std::string unended = testing::Rec(kTemplateName, "x") + testing::Rec(102, "old");
-  hostfs::WriteFile(point.PointCreditDir + "kavronet.exp", good);
-  hostfs::WriteFile(point.PointServiceDir + "kavronet.exp", unended);
+  sandbox_.Files().WriteFile(point.PointCreditDir + "kavronet.exp", good);
+  sandbox_.Files().WriteFile(point.PointServiceDir + "kavronet.exp", unended);
   const std::string long_url = "https://credit.example/" + std::string(240, 'p') + "/";
 
-  EXPECT_TRUE(PatchInterfaceFiles(point, "kavronet.vnd", long_url, "C:\\EXPORT\\", Recorder()));
+  EXPECT_TRUE(PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd", long_url, "C:\\EXPORT\\",
+                                  Recorder()));
   ASSERT_EQ(messages_.size(), 2u);
   for (const auto& message : messages_) {
     EXPECT_EQ(message.title, "Error Modifying Point Template");
@@ -178,31 +185,33 @@ TEST_F(PointTemplatesTest, PatchRefusesAnAddressTooLongForARecord) {
               "Error 6: Overflow: a template field holds at most 255 bytes, this value has 285");
   }
   // Neither template was touched; the settings files were still done.
-  EXPECT_EQ(*hostfs::ReadFile(point.PointCreditDir + "kavronet.exp"), good);
-  EXPECT_EQ(*hostfs::ReadFile(point.PointServiceDir + "kavronet.exp"), unended);
-  EXPECT_EQ(GetIniValue(point.PointServiceDir + "kavronet.vnd", "Interface", "BrowserBased", "?"),
+  EXPECT_EQ(*sandbox_.Files().ReadFile(point.PointCreditDir + "kavronet.exp"), good);
+  EXPECT_EQ(*sandbox_.Files().ReadFile(point.PointServiceDir + "kavronet.exp"), unended);
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), point.PointServiceDir + "kavronet.vnd", "Interface",
+                        "BrowserBased", "?"),
             "1");
 
   // With an address that fits, the template without an end marker is written whole.
   messages_.clear();
-  PatchInterfaceFiles(point, "kavronet.vnd", "https://c.example/", "C:\\EXPORT\\", Recorder());
+  PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd", "https://c.example/", "C:\\EXPORT\\",
+                      Recorder());
   EXPECT_TRUE(messages_.empty());
-  EXPECT_EQ(*hostfs::ReadFile(point.PointServiceDir + "kavronet.exp"),
+  EXPECT_EQ(*sandbox_.Files().ReadFile(point.PointServiceDir + "kavronet.exp"),
             testing::Rec(kTemplateName, "x") +
                 testing::Rec(102, "https://c.example/TARNWICK\\TARNWICK.ASP"));
 }
 
 TEST_F(PointTemplatesTest, PatchReportsATemplateOutOfRecordLayoutAndKeepsIt) {
   PointInstallation install(sandbox_, {.version = "4.3"});
-  PointEnvironment point = DiscoverPointEnvironment();
+  PointEnvironment point = DiscoverPointEnvironment(sandbox_.Files());
   // A few bytes before the first record put every record out of step.
   const std::string shifted = "\x01\x02\x03" + *ResourceBytes("KAVRONET2.EXP");
   const std::string good = *ResourceBytes("KAVRONET2.EXP");
-  hostfs::WriteFile(point.PointCreditDir + "kavronet.exp", shifted);
-  hostfs::WriteFile(point.PointServiceDir + "kavronet.exp", good);
+  sandbox_.Files().WriteFile(point.PointCreditDir + "kavronet.exp", shifted);
+  sandbox_.Files().WriteFile(point.PointServiceDir + "kavronet.exp", good);
 
-  EXPECT_TRUE(
-      PatchInterfaceFiles(point, "kavronet.vnd", "https://c.example/", "C:\\EXPORT\\", Recorder()));
+  EXPECT_TRUE(PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd", "https://c.example/",
+                                  "C:\\EXPORT\\", Recorder()));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].title, "Error Modifying Point Template");
   EXPECT_EQ(messages_[0].icon, LosMessageIcon::kCritical);
@@ -211,11 +220,12 @@ TEST_F(PointTemplatesTest, PatchReportsATemplateOutOfRecordLayoutAndKeepsIt) {
                 "kavronet.EXP is not laid out as a Point export template and was left as it "
                 "was. Delete it, log in again to have it installed afresh, then confirm the "
                 "options again.");
-  EXPECT_EQ(*hostfs::ReadFile(point.PointCreditDir + "kavronet.exp"), shifted);
+  EXPECT_EQ(*sandbox_.Files().ReadFile(point.PointCreditDir + "kavronet.exp"), shifted);
   // The other folder's template and the settings files were still done.
   EXPECT_EQ(RecordValue(point.PointServiceDir + "kavronet.exp", kTemplateOpenDocument),
             "https://c.example/TARNWICK\\TARNWICK.ASP");
-  EXPECT_EQ(GetIniValue(point.PointCreditDir + "kavronet.vnd", "Interface", "BrowserBased", "?"),
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), point.PointCreditDir + "kavronet.vnd", "Interface",
+                        "BrowserBased", "?"),
             "1");
 }
 

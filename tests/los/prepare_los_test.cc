@@ -32,17 +32,19 @@ class PrepareLosTest : public testing::SandboxTest {
       calls_.push_back("message");
       messages_.push_back({text, title, icon});
     };
-    return PrepareLos(context, hooks);
+    return PrepareLos(sandbox_.Files(), context, hooks);
   }
 
   PrepareLosContext PointContext() {
     return {.install_dir = "C:\\Program Files\\Tarnwick\\",
             .provider_id = "400",
             .user_id = "jdoe",
-            .point = DiscoverPointEnvironment()};
+            .point = DiscoverPointEnvironment(sandbox_.Files())};
   }
 
-  std::string Bytes(const std::string& path) { return hostfs::ReadFile(path).value_or("<none>"); }
+  std::string Bytes(const std::string& path) {
+    return sandbox_.Files().ReadFile(path).value_or("<none>");
+  }
 
   struct Message {
     std::string text, title;
@@ -72,8 +74,8 @@ TEST(PrepareLosVersionTest, WritesTheTemplatesOfThePointVersion) {
     testing::Sandbox sandbox;
     PointInstallation install(sandbox, {.version = c.version});
     // The other Point version's template under the chosen name, and an order made through it.
-    hostfs::WriteFile(install.CreditDir() + "KAVRONET.EXP",
-                      *ResourceBytes(c.is43 ? "KAVRONET.EXP" : "KAVRONET2.EXP"));
+    sandbox.Files().WriteFile(install.CreditDir() + "KAVRONET.EXP",
+                              *ResourceBytes(c.is43 ? "KAVRONET.EXP" : "KAVRONET2.EXP"));
     sandbox.Write("drive_c/Program Files/Tarnwick/400/TELMARO.EXP", "stale order");
 
     std::vector<std::string> calls;
@@ -92,23 +94,24 @@ TEST(PrepareLosVersionTest, WritesTheTemplatesOfThePointVersion) {
     PrepareLosContext context{.install_dir = "C:\\Program Files\\Tarnwick\\",
                               .provider_id = "400",
                               .user_id = "jdoe",
-                              .point = DiscoverPointEnvironment()};
-    PrepareLosResult result = PrepareLos(context, hooks);
+                              .point = DiscoverPointEnvironment(sandbox.Files())};
+    PrepareLosResult result = PrepareLos(sandbox.Files(), context, hooks);
 
     const std::string folder = "C:\\Program Files\\Tarnwick\\400\\";
     EXPECT_TRUE(result.ScanReady);
     EXPECT_EQ(result.ExportFolder, folder);
-    EXPECT_EQ(hostfs::ReadFile(folder + "KAVRO.IMP"), ResourceBytes(c.is43 ? "KAVRO2.IMP" : "IMP"));
-    EXPECT_EQ(hostfs::ReadFile(folder + "KAVRONEW.IMP"),
+    EXPECT_EQ(sandbox.Files().ReadFile(folder + "KAVRO.IMP"),
+              ResourceBytes(c.is43 ? "KAVRO2.IMP" : "IMP"));
+    EXPECT_EQ(sandbox.Files().ReadFile(folder + "KAVRONEW.IMP"),
               ResourceBytes(c.is43 ? "KAVRO2NEW.IMP" : "NEWIMP"));
     const auto export_template = ResourceBytes(c.is43 ? "KAVRONET2.EXP" : "KAVRONET.EXP");
-    EXPECT_EQ(hostfs::ReadFile(install.CreditDir() + "kavronet.EXP"), export_template);
+    EXPECT_EQ(sandbox.Files().ReadFile(install.CreditDir() + "kavronet.EXP"), export_template);
     if (c.is43) {
-      EXPECT_EQ(hostfs::ReadFile(install.ServiceDir() + "kavronet.EXP"), export_template);
+      EXPECT_EQ(sandbox.Files().ReadFile(install.ServiceDir() + "kavronet.EXP"), export_template);
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"timer off", "message", "close window"}));
     EXPECT_EQ(texts, std::vector<std::string>{first_text + (c.is43 ? "\n" : "") + second_text});
-    EXPECT_FALSE(hostfs::IsFile(folder + "TELMARO.EXP"));
+    EXPECT_FALSE(sandbox.Files().IsFile(folder + "TELMARO.EXP"));
   }
 }
 
@@ -122,8 +125,8 @@ TEST_F(PrepareLosTest, FirstInstallIsSilentAndAPatchedTemplateSurvivesTheNextLog
   EXPECT_EQ(Bytes(install.ServiceDir() + "kavronet.EXP"), *ResourceBytes("KAVRONET2.EXP"));
 
   // The options dialog patches the vendor's template; the next login keeps it.
-  PatchInterfaceFiles(context.point, "kavronet.vnd", "https://credit.example/", kExport,
-                      [](auto&&...) { ADD_FAILURE() << "patch failed"; });
+  PatchInterfaceFiles(sandbox_.Files(), context.point, "kavronet.vnd", "https://credit.example/",
+                      kExport, [](auto&&...) { ADD_FAILURE() << "patch failed"; });
   std::string patched = Bytes(install.CreditDir() + "kavronet.EXP");
   ASSERT_NE(patched, *ResourceBytes("KAVRONET2.EXP"));
   calls_.clear();
@@ -134,13 +137,13 @@ TEST_F(PrepareLosTest, FirstInstallIsSilentAndAPatchedTemplateSurvivesTheNextLog
 
 TEST_F(PrepareLosTest, NoVendorChosenInstallsNoExportTemplate) {
   PointInstallation install(sandbox_, {.version = "4.3"});
-  hostfs::WriteFile(install.CreditDir() + "KAVRONET.EXP", "old template");
+  sandbox_.Files().WriteFile(install.CreditDir() + "KAVRONET.EXP", "old template");
   settings_.InterfaceFile = "";
   EXPECT_TRUE(Prepare(PointContext()).ScanReady);
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(Bytes(install.CreditDir() + "KAVRONET.EXP"), "old template");
-  EXPECT_FALSE(hostfs::IsFile(install.ServiceDir() + "kavronet.EXP"));
-  EXPECT_TRUE(hostfs::IsFile(kExport + "KAVRO.IMP"));
+  EXPECT_FALSE(sandbox_.Files().IsFile(install.ServiceDir() + "kavronet.EXP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(kExport + "KAVRO.IMP"));
 }
 
 TEST_F(PrepareLosTest, EachUserGetsAFolderWithoutTheCommonExportFolder) {
@@ -148,7 +151,7 @@ TEST_F(PrepareLosTest, EachUserGetsAFolderWithoutTheCommonExportFolder) {
   settings_.UseCommonExportDir = false;
   PrepareLosResult result = Prepare(PointContext());
   EXPECT_EQ(result.ExportFolder, kExport + "jdoe\\");
-  EXPECT_TRUE(hostfs::IsFile(kExport + "jdoe\\KAVRO.IMP"));
+  EXPECT_TRUE(sandbox_.Files().IsFile(kExport + "jdoe\\KAVRO.IMP"));
 }
 
 TEST_F(PrepareLosTest, OtherLosLoadsItsLinkSettingsOnly) {
@@ -163,8 +166,8 @@ TEST_F(PrepareLosTest, OtherLosLoadsItsLinkSettingsOnly) {
     EXPECT_EQ(result.LosReady, !incomplete);
     EXPECT_EQ(calls_, (std::vector<std::string>{"reload", "products", "los settings"}));
   }
-  EXPECT_FALSE(hostfs::IsDirectory(kExport));
-  EXPECT_FALSE(hostfs::IsFile(install.CreditDir() + "kavronet.EXP"));
+  EXPECT_FALSE(sandbox_.Files().IsDirectory(kExport));
+  EXPECT_FALSE(sandbox_.Files().IsFile(install.CreditDir() + "kavronet.EXP"));
 }
 
 TEST_F(PrepareLosTest, FailuresLeaveScanningOff) {
@@ -180,7 +183,7 @@ TEST_F(PrepareLosTest, FailuresLeaveScanningOff) {
 
   // An import template that cannot be written: a folder stands in its place.
   messages_.clear();
-  std::filesystem::create_directories(*hostfs::ToHost(kExport + "KAVRO.IMP") / "x");
+  std::filesystem::create_directories(*sandbox_.Files().ToHost(kExport + "KAVRO.IMP") / "x");
   result = Prepare(PointContext());
   EXPECT_FALSE(result.ScanReady);
   ASSERT_EQ(messages_.size(), 1u);

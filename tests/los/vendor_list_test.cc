@@ -29,7 +29,7 @@ TEST_F(VendorListTest, ListsNamedVendorsSortedWithoutRegardToCase) {
   Vendor("binary.vnd", std::string("\xFF\xFE\0\0[Interface", 14));
   Vendor("ignored.ini", "[Interface]\nVendor=Only read without vnd files\n");
 
-  VendorList list = LoadVendorList(kCredit, "", "7");
+  VendorList list = LoadVendorList(sandbox_.Files(), kCredit, "", "7");
   EXPECT_EQ(list.names, (std::vector<std::string>{"", "Acme Reports", "beta corp",
                                                   "Tarnwick Credit Services", "Zed\tCo"}));
   EXPECT_EQ(list.files, (std::vector<std::string>{"blank.vnd", "ir.vnd", "quoted.vnd",
@@ -56,7 +56,7 @@ TEST_F(VendorListTest, SelectsTheChosenFileOrTheProvidersDefault) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.interface_file) + "/" + c.provider);
-    VendorList list = LoadVendorList(kCredit, c.interface_file, c.provider);
+    VendorList list = LoadVendorList(sandbox_.Files(), kCredit, c.interface_file, c.provider);
     EXPECT_EQ(list.interface_file, c.chosen);
     EXPECT_EQ(list.selected, c.selected);
   }
@@ -65,13 +65,13 @@ TEST_F(VendorListTest, SelectsTheChosenFileOrTheProvidersDefault) {
 TEST_F(VendorListTest, FallsBackToIniFilesWhenThereIsNoVendorFile) {
   Vendor("alpha.ini", "[Interface]\nVendor=Alpha\n");
   Vendor("notes.ini", "[Notes]\nx=1\n");
-  VendorList list = LoadVendorList(kCredit, "", "7");
+  VendorList list = LoadVendorList(sandbox_.Files(), kCredit, "", "7");
   EXPECT_EQ(list.names, std::vector<std::string>{"Alpha"});
   EXPECT_EQ(list.interface_file, "");
   EXPECT_EQ(list.selected, -1);
 
-  EXPECT_TRUE(LoadVendorList("C:\\MISSING\\", "", "7").names.empty());
-  EXPECT_TRUE(LoadVendorList("", "", "7").names.empty());
+  EXPECT_TRUE(LoadVendorList(sandbox_.Files(), "C:\\MISSING\\", "", "7").names.empty());
+  EXPECT_TRUE(LoadVendorList(sandbox_.Files(), "", "", "7").names.empty());
 }
 
 }  // namespace

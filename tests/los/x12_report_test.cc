@@ -23,7 +23,8 @@ class X12ReportTest : public testing::SandboxTest {
   std::string Save(const MailboxImport& report) {
     std::string step;
     return SaveX12Report(
-        report, "C:\\LOS\\in", [this](const std::string& line) { log_.push_back(line); }, step);
+        sandbox_.Files(), report, "C:\\LOS\\in",
+        [this](const std::string& line) { log_.push_back(line); }, step);
   }
   bool There(const std::string& name) const {
     return fs::exists(sandbox_.DriveC() / "LOS" / "in" / name);
@@ -43,15 +44,15 @@ TEST_F(X12ReportTest, NamesTakeTheFirstFreeNumber) {
   EXPECT_EQ(Save({"r", {}}), "C:\\LOS\\in\\4.200");
   // A folder named like a report is not overwritten.
   fs::create_directory(sandbox_.DriveC() / "LOS" / "in" / "5.200");
-  EXPECT_EQ(NextX12ReportFile("C:\\LOS\\in\\"), "C:\\LOS\\in\\6.200");
+  EXPECT_EQ(NextX12ReportFile(sandbox_.Files(), "C:\\LOS\\in\\"), "C:\\LOS\\in\\6.200");
 }
 
 TEST_F(X12ReportTest, PrintImageOf864IsWrittenOthersLogged) {
   const MailboxImport report{"ST*200*1~\nBGN*11~",
                              {{"864", "REPORT FOR SMITH\nPage 1"}, {"PDF", "%PDF"}}};
   EXPECT_EQ(Save(report), "C:\\LOS\\in\\0.200");
-  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.200"), "ST*200*1~\r\nBGN*11~\r\n");
-  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.864"), "REPORT FOR SMITH\r\nPage 1\r\n");
+  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.200"), "ST*200*1~\nBGN*11~\r\n");
+  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.864"), "REPORT FOR SMITH\nPage 1\r\n");
   EXPECT_FALSE(There("0.PDF"));
   EXPECT_THAT(
       log_, ElementsAre("Saving C:\\LOS\\in\\0.200", "Found 2 printimages", "Found 864 printimage",
@@ -59,9 +60,9 @@ TEST_F(X12ReportTest, PrintImageOf864IsWrittenOthersLogged) {
 }
 
 TEST_F(X12ReportTest, ReportWithoutImagesAndItsBytes) {
-  // Windows-1252 for the LOS; CR LF kept as one line break.
+  // Windows-1252 for the LOS; the data's own line breaks as they came, then CR LF.
   Save({"Jos\xC3\xA9\r\nline\rend \xE2\x82\xAC \xE4\xB8\xAD", {}});
-  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.200"), "Jos\xE9\r\nline\r\nend \x80 ?\r\n");
+  EXPECT_EQ(sandbox_.Read("drive_c/LOS/in/0.200"), "Jos\xE9\r\nline\rend \x80 ?\r\n");
   EXPECT_FALSE(There("0.864"));
   EXPECT_THAT(log_, ElementsAre("Saving C:\\LOS\\in\\0.200", "Found 0 printimages"));
   // Nothing but the report in the folder: no temporary file left behind.
@@ -70,11 +71,29 @@ TEST_F(X12ReportTest, ReportWithoutImagesAndItsBytes) {
             1);
 }
 
+TEST(X12FileBytesTest, DataKeepsItsLineBreaksAndEndsInCrLf) {
+  const struct {
+    const char* data;
+    const char* bytes;
+  } cases[] = {
+      {"", "\r\n"},
+      {"ST*200*1~", "ST*200*1~\r\n"},
+      {"a~\nb~", "a~\nb~\r\n"},
+      {"a~\rb~", "a~\rb~\r\n"},
+      {"a~\r\nb~\n", "a~\r\nb~\n\r\n"},
+      {"\n\n", "\n\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    EXPECT_EQ(X12FileBytes(c.data), c.bytes);
+  }
+}
+
 TEST_F(X12ReportTest, MissingFolderRaisesWithTheStep) {
   std::string step;
   try {
     SaveX12Report(
-        {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, step);
+        sandbox_.Files(), {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, step);
     FAIL() << "no error";
   } catch (const ControlError& error) {
     EXPECT_EQ(error.Number(), kErrPathFileAccess);

@@ -98,9 +98,68 @@ TEST_F(PrintWindowTest, HtmlIsRenderedPdfPassesAsItIsAndJobsRunOneAfterTheOther)
                                 "Done loading ", "Done printing "));
 }
 
+// What is printed is decided by what the server sent, not by the address: a viewer page at
+// an address ending in "pdf" is HTML, and the PDF it embeds is the report.
+TEST_F(PrintWindowTest, ThePageBodyDecidesAndAViewerPagePrintsItsEmbeddedPdf) {
+  const std::string viewer = "http://127.0.0.1:8480/Tarnwick/ViewPDF.asp?ID=3&Type=pdf";
+  const std::string pdf = "%PDF-1.4 report three";
+  http_.pages["http://127.0.0.1:8480/Tarnwick/Reports/3.pdf?PID=P&SID=S"] = {200, "", pdf};
+  http_.pages["http://127.0.0.1:8480/Tarnwick/banner.asp"] = {200, "text/html", "<p>ad</p>"};
+  http_.pages["http://127.0.0.1:8480/gone.pdf"] = {404, "text/html", "Not Found"};
+  struct Case {
+    const char* what;
+    std::string address;
+    HttpClientResponse page;
+    std::string printed;  // "rendered": the page itself, rendered
+  } cases[] = {
+      {"viewer page embeds the PDF, address relative with &amp;",
+       viewer,
+       {200, "application/pdf",
+        "<html><body><embed type=\"application/pdf\" src=\"Reports/3.pdf?PID=P&amp;SID=S\">"
+        "</body></html>"},
+       pdf},
+      {"object data, after an iframe that is no PDF",
+       viewer,
+       {200, "text/html",
+        "<IFRAME SRC='banner.asp'></IFRAME><object data=/Tarnwick/Reports/3.pdf?PID=P&SID=S>"},
+       pdf},
+      {"PDF at an address that names no PDF",
+       "http://127.0.0.1:8480/Report.asp?ID=4",
+       {200, "text/html", "\r\n" + pdf},
+       "\r\n" + pdf},
+      {"viewer page without a PDF in it",
+       viewer,
+       {200, "application/pdf", "<p>Report 5</p>"},
+       "rendered"},
+      {"embedded PDF the server no longer has",
+       viewer,
+       {200, "text/html", "<embed src=\"/gone.pdf\"><!-- <embed src=\"x.pdf\"> -->"},
+       "rendered"},
+      {"embedded address that is no web address",
+       viewer,
+       {200, "text/html", "<embed src=\"file:///etc/passwd\">"},
+       "rendered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    http_.pages[c.address] = c.page;
+    printer_.EndJobsWith({{PrintOutcome::Kind::kPrinted, ""}});
+    const size_t jobs = printer_.Jobs().size();
+    frmPrint window = Window();
+    window.PrintURL(c.address, "");
+    EXPECT_THAT(host_->MessageBoxes(), IsEmpty());
+    ASSERT_EQ(printer_.Jobs().size(), jobs + 1);
+    const std::string expected =
+        c.printed == "rendered" ? "%PDF rendered " + c.page.body + " at " + c.address : c.printed;
+    EXPECT_EQ(printer_.Jobs().back().pdf, expected);
+  }
+  EXPECT_THAT(http_.fetched, ::testing::Not(::testing::Contains("file:///etc/passwd")));
+}
+
 TEST_F(PrintWindowTest, FailuresAreReportedWithTheirStepAndTimeOutsLogged) {
   http_.pages[kHtmlPage] = {200, "text/html", "<p>x</p>"};
   http_.pages["http://h/missing.asp"] = {404, "text/html", "Not Found"};
+  http_.pages["http://h/viewpdf.asp"] = {200, "text/html", "<embed src=\"r.pdf\">"};
   struct Case {
     const char* name;
     std::string address;
@@ -135,6 +194,14 @@ TEST_F(PrintWindowTest, FailuresAreReportedWithTheirStepAndTimeOutsLogged) {
        {},
        "Error -2146697212: connection refused by 127.0.0.1:9 in Navigate.PrintPage:frmPrint",
        "Called PagePrint method: http://h/none.asp"},
+      {"embedded PDF cannot be fetched",
+       "http://h/viewpdf.asp",
+       false,
+       {},
+       "Error -2146697212: the report's document http://h/r.pdf could not be fetched "
+       "(connection refused by 127.0.0.1:9): open the report from the provider's page and "
+       "print it from there in PrintDoc.DocumentComplete:frmPrint",
+       "Done loading "},
       {"page answers an error status",
        "http://h/missing.asp",
        false,
@@ -247,11 +314,23 @@ TEST(CupsPrinterTest, APdfJobCompletesAtTheTestPrinter) {
   PrintOutcome unknown = cups.PrintPdf("no-such-printer", "x", pdf, std::chrono::minutes(1), {});
   EXPECT_EQ(unknown.kind, PrintOutcome::Kind::kFailed);
   EXPECT_THAT(unknown.error, HasSubstr("no-such-printer"));
+
+  // A printer that takes the job but has stopped prints nothing: a failure, said at once.
+  const std::string stopped = std::string(printer) + "-stopped";
+  ASSERT_EQ(std::system(("lpadmin -p " + stopped + " -v file:///dev/null -m raw && cupsdisable " +
+                         stopped + " && cupsaccept " + stopped)
+                            .c_str()),
+            0);
+  PrintOutcome refused = cups.PrintPdf(stopped, "x", pdf, std::chrono::minutes(1), {});
+  EXPECT_EQ(refused.kind, PrintOutcome::Kind::kFailed);
+  EXPECT_THAT(refused.error, HasSubstr("has stopped"));
+  EXPECT_EQ(std::system(("cancel -a " + stopped + " && lpadmin -x " + stopped).c_str()), 0);
 }
 
 // The real rendering path, where chromium is installed.
 TEST(ChromiumPdfRendererTest, TurnsAnHtmlPageIntoAPdf) {
-  PosixProgramStarter programs;
+  testing::Sandbox sandbox;
+  PosixProgramStarter programs{sandbox.Files(), sandbox.Reaper()};
   ChromiumPdfRenderer renderer(programs);
   std::string error;
   // What chromium says on the way goes to the agent's console (the journal).

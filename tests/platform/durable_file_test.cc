@@ -44,8 +44,9 @@ TEST_F(DurableFileTest, AKilledWritersTemporaryFileGoesWithTheNextWriteOfItsFile
   const std::filesystem::path folder = sandbox_.DriveC();
   const std::vector<std::pair<const char*, std::function<void()>>> writers = {
       {"a durable write", [&] { WriteFileDurably(folder / "SOAK1.txt", "report\r\n"); }},
-      {"a drive write", [] { hostfs::WriteFile("C:\\SOAK1.txt", "report\r\n"); }},
-      {"a durable drive write", [] { hostfs::WriteFileDurably("C:\\SOAK1.txt", "report\r\n"); }},
+      {"a drive write", [this] { sandbox_.Files().WriteFile("C:\\SOAK1.txt", "report\r\n"); }},
+      {"a durable drive write",
+       [this] { sandbox_.Files().WriteFileDurably("C:\\SOAK1.txt", "report\r\n"); }},
   };
   for (const auto& [name, write] : writers) {
     SCOPED_TRACE(name);

@@ -54,38 +54,38 @@ TEST_F(FilePrimitivesTest, FileExistsFindsFilesOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(FileExists(c.path), c.exists);
+    EXPECT_EQ(FileExists(sandbox_.Files(), c.path), c.exists);
   }
 }
 
 TEST_F(FilePrimitivesTest, ShortPathsAreThePathsThemselves) {
   sandbox_.Write("drive_c/Program Files/Tarnwick/x.txt", "x");
-  EXPECT_EQ(ShortPathOf("C:\\Program Files\\Tarnwick\\x.txt"),
+  EXPECT_EQ(ShortPathOf(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\x.txt"),
             "C:\\Program Files\\Tarnwick\\x.txt");
-  EXPECT_EQ(ShortPathOf("C:\\Program Files\\Tarnwick\\new.txt"),
+  EXPECT_EQ(ShortPathOf(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\new.txt"),
             "C:\\Program Files\\Tarnwick\\new.txt");
-  EXPECT_EQ(ShortPathOf("C:\\Program Files\\Gone\\new.txt"), "");
+  EXPECT_EQ(ShortPathOf(sandbox_.Files(), "C:\\Program Files\\Gone\\new.txt"), "");
   std::string deep = "C:\\Program Files\\Tarnwick\\" + std::string(300, 'n');
-  EXPECT_EQ(ShortPathOf(deep).size(), 255u);
+  EXPECT_EQ(ShortPathOf(sandbox_.Files(), deep).size(), 255u);
 }
 
 TEST_F(FilePrimitivesTest, EnsureDirectoryMakesEachLevel) {
   std::filesystem::create_directories(sandbox_.DriveC() / "one");
-  EXPECT_FALSE(EnsureDirectory("C:\\one\\two\\three\\", false));
-  EXPECT_TRUE(EnsureDirectory("C:\\one\\two\\three\\", true));
+  EXPECT_FALSE(EnsureDirectory(sandbox_.Files(), "C:\\one\\two\\three\\", false));
+  EXPECT_TRUE(EnsureDirectory(sandbox_.Files(), "C:\\one\\two\\three\\", true));
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.DriveC() / "one" / "two" / "three"));
-  EXPECT_TRUE(EnsureDirectory("c:\\ONE\\two\\", false));
+  EXPECT_TRUE(EnsureDirectory(sandbox_.Files(), "c:\\ONE\\two\\", false));
   // Text after the last "\" is a file name, not a folder.
-  EXPECT_TRUE(EnsureDirectory("C:\\one\\made\\notmade", true));
+  EXPECT_TRUE(EnsureDirectory(sandbox_.Files(), "C:\\one\\made\\notmade", true));
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.DriveC() / "one" / "made"));
   EXPECT_FALSE(std::filesystem::exists(sandbox_.DriveC() / "one" / "made" / "notmade"));
   // A level blocked by a file cannot be made.
   sandbox_.Write("drive_c/blocked", "file");
-  EXPECT_FALSE(EnsureDirectory("C:\\blocked\\sub\\", true));
-  EXPECT_FALSE(EnsureDirectory("Q:\\x\\", true));
+  EXPECT_FALSE(EnsureDirectory(sandbox_.Files(), "C:\\blocked\\sub\\", true));
+  EXPECT_FALSE(EnsureDirectory(sandbox_.Files(), "Q:\\x\\", true));
   // Host paths are split at "/".
   auto host = (sandbox_.Root() / "host" / "a").string() + "/";
-  EXPECT_TRUE(EnsureDirectory(host, true));
+  EXPECT_TRUE(EnsureDirectory(sandbox_.Files(), host, true));
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.Root() / "host" / "a"));
 }
 

@@ -18,7 +18,7 @@ TEST_F(FolderRemovalTest, RemovesTheTreeButNotWhatItsLinksPointAt) {
   sandbox_.Write("drive_c/Old/logs/a.log", "a");
   const fs::path outside = sandbox_.Write("drive_d/keep.txt", "keep");
   fs::create_symlink(sandbox_.DriveD(), sandbox_.DriveC() / "Old" / "d-link");
-  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree("c:\\old");
+  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(sandbox_.Files(), "c:\\old");
   EXPECT_TRUE(removal.removed) << removal.reason;
   EXPECT_FALSE(fs::exists(sandbox_.DriveC() / "Old"));
   EXPECT_TRUE(fs::exists(outside));
@@ -40,7 +40,7 @@ TEST_F(FolderRemovalTest, RefusalsLeaveEverythingInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(c.path);
+    hostfs::FolderRemoval removal = hostfs::RemoveFolderTree(sandbox_.Files(), c.path);
     EXPECT_FALSE(removal.removed);
     EXPECT_THAT(removal.reason, HasSubstr(c.reason));
   }
@@ -63,14 +63,15 @@ TEST_F(FolderRemovalTest, AFolderThatIsOrHoldsTheOneToKeepStays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
-    EXPECT_EQ(hostfs::FoldersOverlap(c.a, c.b), c.overlap);
-    EXPECT_EQ(hostfs::FoldersOverlap(c.b, c.a), c.overlap);
+    EXPECT_EQ(hostfs::FoldersOverlap(sandbox_.Files(), c.a, c.b), c.overlap);
+    EXPECT_EQ(hostfs::FoldersOverlap(sandbox_.Files(), c.b, c.a), c.overlap);
   }
-  hostfs::FolderRemoval removal = hostfs::RemoveFolderTree("C:\\Old", "D:\\link\\");
+  hostfs::FolderRemoval removal =
+      hostfs::RemoveFolderTree(sandbox_.Files(), "C:\\Old", "D:\\link\\");
   EXPECT_FALSE(removal.removed);
   EXPECT_THAT(removal.reason, HasSubstr("are one folder on this computer"));
   EXPECT_TRUE(fs::exists(kept));
-  EXPECT_TRUE(hostfs::RemoveFolderTree("C:\\Old", "D:\\other").removed);
+  EXPECT_TRUE(hostfs::RemoveFolderTree(sandbox_.Files(), "C:\\Old", "D:\\other").removed);
 }
 
 }  // namespace

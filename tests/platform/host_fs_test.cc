@@ -58,7 +58,7 @@ TEST_F(HostFsTest, PathsResolveWithoutRegardToCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto host = hostfs::ToHost(c.path);
+    auto host = sandbox_.Files().ToHost(c.path);
     if (c.expected.empty()) {
       EXPECT_FALSE(host);
     } else {
@@ -66,10 +66,11 @@ TEST_F(HostFsTest, PathsResolveWithoutRegardToCase) {
       EXPECT_EQ(*host, sandbox_.Root() / c.expected);
     }
   }
-  EXPECT_EQ(hostfs::ToHost("/usr/Bin"), std::filesystem::path("/usr/Bin"));
+  EXPECT_EQ(sandbox_.Files().ToHost("/usr/Bin"), std::filesystem::path("/usr/Bin"));
   // A folder the system joined names to with "\" folds as a Windows path does.
-  EXPECT_EQ(hostfs::ToHost("/srv/install/..\\..\\..\\etc\\x\\"), std::filesystem::path("/etc/x"));
-  EXPECT_EQ(hostfs::ToHost("/srv/install/DEMO\\officer\\TELMARO.EXP"),
+  EXPECT_EQ(sandbox_.Files().ToHost("/srv/install/..\\..\\..\\etc\\x\\"),
+            std::filesystem::path("/etc/x"));
+  EXPECT_EQ(sandbox_.Files().ToHost("/srv/install/DEMO\\officer\\TELMARO.EXP"),
             std::filesystem::path("/srv/install/DEMO/officer/TELMARO.EXP"));
 }
 
@@ -109,36 +110,37 @@ TEST_F(HostFsTest, ListingsAreSortedAndFiltered) {
     sandbox_.Write(std::string("drive_c/in/") + name, "x");
   }
   std::filesystem::create_directories(sandbox_.DriveC() / "in" / "sub.833");
-  EXPECT_THAT(hostfs::List("C:\\IN\\*.833"), ElementsAre("A.833", "b.833", "Z.833"));
-  EXPECT_THAT(hostfs::List("C:\\in\\*.*", hostfs::EntryKind::kDirectories), ElementsAre("sub.833"));
-  EXPECT_THAT(hostfs::List("C:\\in\\*.*", hostfs::EntryKind::kAll),
+  EXPECT_THAT(sandbox_.Files().List("C:\\IN\\*.833"), ElementsAre("A.833", "b.833", "Z.833"));
+  EXPECT_THAT(sandbox_.Files().List("C:\\in\\*.*", hostfs::EntryKind::kDirectories),
+              ElementsAre("sub.833"));
+  EXPECT_THAT(sandbox_.Files().List("C:\\in\\*.*", hostfs::EntryKind::kAll),
               ElementsAre("A.833", "b.833", "c.txt", "sub.833", "Z.833"));
-  EXPECT_TRUE(hostfs::List("C:\\nowhere\\*.*").empty());
-  EXPECT_TRUE(hostfs::List("Q:\\*.*").empty());
+  EXPECT_TRUE(sandbox_.Files().List("C:\\nowhere\\*.*").empty());
+  EXPECT_TRUE(sandbox_.Files().List("Q:\\*.*").empty());
 }
 
 TEST_F(HostFsTest, WritesReplaceWholeFilesAndReportFailures) {
-  hostfs::WriteFile("C:\\out.txt", "first version, long");
-  hostfs::WriteFile("C:\\OUT.TXT", "second");
+  sandbox_.Files().WriteFile("C:\\out.txt", "first version, long");
+  sandbox_.Files().WriteFile("C:\\OUT.TXT", "second");
   EXPECT_EQ(sandbox_.Read("drive_c/out.txt"), "second");
-  hostfs::AppendFile("c:\\out.txt", "+more");
-  EXPECT_EQ(hostfs::ReadFile("C:\\Out.txt"), "second+more");
-  hostfs::WriteFileDurably("C:\\Out.txt", "durable");
+  sandbox_.Files().AppendFile("c:\\out.txt", "+more");
+  EXPECT_EQ(sandbox_.Files().ReadFile("C:\\Out.txt"), "second+more");
+  sandbox_.Files().WriteFileDurably("C:\\Out.txt", "durable");
   EXPECT_EQ(sandbox_.Read("drive_c/out.txt"), "durable");
   // No temporary file is left beside it.
-  EXPECT_THAT(hostfs::List("C:\\*.*"), ElementsAre("out.txt"));
-  EXPECT_FALSE(hostfs::ReadFile("C:\\missing.txt"));
-  for (auto write : {hostfs::WriteFile, hostfs::WriteFileDurably}) {
+  EXPECT_THAT(sandbox_.Files().List("C:\\*.*"), ElementsAre("out.txt"));
+  EXPECT_FALSE(sandbox_.Files().ReadFile("C:\\missing.txt"));
+  for (auto write : {&HostFiles::WriteFile, &HostFiles::WriteFileDurably}) {
     try {
-      write("C:\\no\\such\\folder\\x.txt", "x");
+      (sandbox_.Files().*write)("C:\\no\\such\\folder\\x.txt", "x");
       ADD_FAILURE() << "a write into a missing folder must fail";
     } catch (const ControlError& error) {
       EXPECT_EQ(error.Number(), 75);
       EXPECT_THAT(error.Description(), ::testing::HasSubstr("C:\\no\\such\\folder\\x.txt"));
     }
   }
-  EXPECT_TRUE(hostfs::RemoveFile("C:\\OUT.txt"));
-  EXPECT_FALSE(hostfs::RemoveFile("C:\\OUT.txt"));
+  EXPECT_TRUE(sandbox_.Files().RemoveFile("C:\\OUT.txt"));
+  EXPECT_FALSE(sandbox_.Files().RemoveFile("C:\\OUT.txt"));
 }
 
 // Links planted in a drive folder lead no write out of it, and the temporary file of a
@@ -153,9 +155,10 @@ TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
   fs::create_symlink(outside, sandbox_.Root() / "drive_c" / "in" / "order.txt.tarnwick-tmp");
   for (const char* path : {"C:\\out\\victim.txt", "C:\\in\\link.txt", "C:\\OUT\\new.txt"}) {
     SCOPED_TRACE(path);
-    for (auto write : {hostfs::WriteFile, hostfs::WriteFileDurably, hostfs::AppendFile}) {
+    for (auto write :
+         {&HostFiles::WriteFile, &HostFiles::WriteFileDurably, &HostFiles::AppendFile}) {
       try {
-        write(path, "written");
+        (sandbox_.Files().*write)(path, "written");
         ADD_FAILURE() << "a write out of drive C:";
       } catch (const ControlError& error) {
         EXPECT_EQ(error.Number(), 75);
@@ -163,7 +166,7 @@ TEST_F(HostFsTest, WritesStayInTheirDriveFolder) {
       }
     }
   }
-  hostfs::WriteFile("C:\\in\\order.txt", "order");
+  sandbox_.Files().WriteFile("C:\\in\\order.txt", "order");
   EXPECT_EQ(sandbox_.Read("drive_c/in/order.txt"), "order");
   EXPECT_EQ(sandbox_.Read("elsewhere/victim.txt"), "kept");
   EXPECT_FALSE(fs::exists(sandbox_.Root() / "elsewhere" / "new.txt"));
@@ -183,9 +186,9 @@ TEST_F(HostFsTest, WritesStayInTheirInstallFolder) {
   fs::create_directory_symlink(root / "inst", root / "inst-link");
   fs::create_directory_symlink(root / "drive_c" / "other", root / "drive_c" / "Tarnwick" / "logs");
   const std::string inst = (root / "inst").string();
-  hostfs::ConfineWritesTo(inst + "/");
-  hostfs::ConfineWritesTo((root / "inst-link").string());
-  hostfs::ConfineWritesTo("C:\\Tarnwick\\");
+  sandbox_.Files().ConfineWritesTo(inst + "/");
+  sandbox_.Files().ConfineWritesTo((root / "inst-link").string());
+  sandbox_.Files().ConfineWritesTo("C:\\Tarnwick\\");
   struct Case {
     std::string path;
     std::string refusal;  // "" when the write lands
@@ -203,9 +206,10 @@ TEST_F(HostFsTest, WritesStayInTheirInstallFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    for (auto write : {hostfs::WriteFile, hostfs::WriteFileDurably, hostfs::AppendFile}) {
+    for (auto write :
+         {&HostFiles::WriteFile, &HostFiles::WriteFileDurably, &HostFiles::AppendFile}) {
       try {
-        write(c.path, "w");
+        (sandbox_.Files().*write)(c.path, "w");
         EXPECT_EQ(c.refusal, "") << "the write landed";
       } catch (const ControlError& error) {
         EXPECT_EQ(error.Number(), 75);
@@ -220,6 +224,26 @@ TEST_F(HostFsTest, WritesStayInTheirInstallFolder) {
   EXPECT_EQ(sandbox_.Read("elsewhere/victim.txt"), "kept");
   EXPECT_EQ(sandbox_.Read("drive_c/other/kept.txt"), "kept");
   EXPECT_FALSE(fs::exists(root / "elsewhere" / "new.txt"));
+}
+
+// Each control's files hold the writes of its own install folder only: a second control of
+// the agent, working in another folder, is neither held to the first one's folder nor frees it.
+TEST_F(HostFsTest, WriteRootsBelongToTheFilesThatNameThem) {
+  namespace fs = std::filesystem;
+  sandbox_.Write("drive_c/B/kept.txt", "kept");
+  fs::create_directories(sandbox_.DriveC() / "A");
+  fs::create_directory_symlink(sandbox_.DriveC() / "B", sandbox_.DriveC() / "A" / "out");
+  HostFiles first = sandbox_.Files();
+  first.ConfineWritesTo("C:\\A\\");
+  HostFiles second = sandbox_.Files();
+  second.ConfineWritesTo("C:\\B\\");
+  EXPECT_THROW(first.WriteFile("C:\\A\\out\\kept.txt", "first"), ControlError);
+  EXPECT_EQ(sandbox_.Read("drive_c/B/kept.txt"), "kept");
+  // The link stays inside drive C:, and the second control's folder is not the link's.
+  second.WriteFile("C:\\A\\out\\kept.txt", "second");
+  EXPECT_EQ(sandbox_.Read("drive_c/B/kept.txt"), "second");
+  sandbox_.Files().WriteFile("C:\\A\\out\\new.txt", "free");
+  EXPECT_EQ(sandbox_.Read("drive_c/B/new.txt"), "free");
 }
 
 TEST(DriveMapTest, NoHomeMeansNoDriveC) {
@@ -237,26 +261,25 @@ TEST(DriveMapTest, NoHomeMeansNoDriveC) {
 }
 
 TEST_F(HostFsTest, TempFileNamesFollowTheWindowsForm) {
-  std::string first = hostfs::MakeTempFileName("C:\\", "UNKNOWN");
-  std::string second = hostfs::MakeTempFileName("C:");
+  std::string first = sandbox_.Files().MakeTempFileName("C:\\", "UNKNOWN");
+  std::string second = sandbox_.Files().MakeTempFileName("C:");
   EXPECT_THAT(first, ::testing::MatchesRegex("C:\\\\UNK[0-9A-F]{1,4}\\.TMP"));
   EXPECT_THAT(second, ::testing::MatchesRegex("C:\\\\UNK[0-9A-F]{1,4}\\.TMP"));
   EXPECT_NE(first, second);
-  EXPECT_TRUE(hostfs::IsFile(first));
-  EXPECT_EQ(hostfs::MakeTempFileName("C:\\missing\\"), "");
+  EXPECT_TRUE(sandbox_.Files().IsFile(first));
+  EXPECT_EQ(sandbox_.Files().MakeTempFileName("C:\\missing\\"), "");
 }
 
 TEST_F(HostFsTest, DriveInfoReportsMappedDrivesOnly) {
-  auto c = hostfs::GetDriveInfo('c');
+  auto c = sandbox_.Files().GetDriveInfo('c');
   EXPECT_TRUE(c.ready);
   EXPECT_FALSE(c.type.empty());
-  auto q = hostfs::GetDriveInfo('Q');
+  auto q = sandbox_.Files().GetDriveInfo('Q');
   EXPECT_FALSE(q.ready);
   EXPECT_EQ(q.type, "");
   DriveMap map;
   map.Map('R', "/dev/shm");
-  DriveMap::SetCurrent(map);
-  EXPECT_EQ(hostfs::GetDriveInfo('R').type, "RAM Disk");
+  EXPECT_EQ(HostFiles(map).GetDriveInfo('R').type, "RAM Disk");
 }
 
 }  // namespace

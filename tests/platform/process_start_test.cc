@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -65,7 +66,11 @@ TEST(SplitCommandLineTest, FollowsWindowsRules) {
       {R"(p a\\\"b c\\"d e" f\g)", {"p", R"(a\"b)", R"(c\d e)", R"(f\g)"}},
       {R"(p "say ""hi""" x)", {"p", R"(say "hi")", "x"}},
       {R"(C:\dir\"p" "" end\)", {R"(C:\dir\p)", "", R"(end\)"}},
-      {"  \t ", {}},
+      // Leading blanks end an empty program name; the arguments follow as ever.
+      {" \"arg\"one argtwo", {"", "argone", "argtwo"}},
+      {"\t p", {"", "p"}},
+      {"  \t ", {""}},
+      {"", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -120,7 +125,7 @@ TEST_F(ProcessStartTest, UnquotedProgramWithBlanksIsFoundAsWindowsFindsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::optional<ResolvedCommand> resolved = ResolveCommandLine(c.line);
+    std::optional<ResolvedCommand> resolved = ResolveCommandLine(sandbox_.Files(), c.line);
     if (c.program.empty()) {
       EXPECT_FALSE(resolved);
       continue;
@@ -134,7 +139,7 @@ TEST_F(ProcessStartTest, UnquotedProgramWithBlanksIsFoundAsWindowsFindsIt) {
 
 TEST_F(ProcessStartTest, NativeProgramRunsWithTheArgumentsOfItsLine) {
   const fs::path program = WriteProgram(sandbox_, "drive_c/Program Files/T/rec.sh", kRecorder);
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files(), sandbox_.Reaper()};
   ProgramRun run = starter.StartAndWait(R"(C:\Program Files\T\rec.sh C:\x\a.txt "two words")",
                                         kProgramWaitLimit, {});
   ASSERT_EQ(run.outcome, ProgramRun::Outcome::kExited) << run.error;
@@ -156,11 +161,13 @@ TEST_F(ProcessStartTest, WindowsProgramRunsThroughWineOnlyWhenWineIsSetUp) {
   const fs::path program = sandbox_.Write("drive_c/POINT/import.exe", "MZ\x90");
   const std::string line = R"(C:\POINT\import.exe C:\x\SMITH.txt /L /E)";
 
-  ProgramRun refused = PosixProgramStarter().StartAndWait(line, kProgramWaitLimit, {});
+  ProgramRun refused = PosixProgramStarter(sandbox_.Files(), sandbox_.Reaper())
+                           .StartAndWait(line, kProgramWaitLimit, {});
   EXPECT_EQ(refused.outcome, ProgramRun::Outcome::kCannotStart);
   EXPECT_THAT(refused.error, ::testing::HasSubstr("--wine-prefix"));
 
-  PosixProgramStarter starter(WineSetup{sandbox_.Root() / "prefix", wine.string()});
+  PosixProgramStarter starter(sandbox_.Files(), sandbox_.Reaper(),
+                              WineSetup{sandbox_.Root() / "prefix", wine.string()});
   ProgramRun run = starter.StartAndWait(line, kProgramWaitLimit, {});
   ASSERT_EQ(run.outcome, ProgramRun::Outcome::kExited) << run.error;
   EXPECT_THAT(Lines(wine.parent_path() / "record"),
@@ -170,7 +177,7 @@ TEST_F(ProcessStartTest, WindowsProgramRunsThroughWineOnlyWhenWineIsSetUp) {
 
 TEST_F(ProcessStartTest, FailedStartsSayWhy) {
   sandbox_.Write("drive_c/T/not_executable.sh", "#!/bin/sh\n");
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files(), sandbox_.Reaper()};
   for (const char* line : {R"(C:\T\missing.exe /x)", R"(C:\T\not_executable.sh)", ""}) {
     SCOPED_TRACE(line);
     ProgramRun run = starter.Start(line);
@@ -185,7 +192,7 @@ TEST_F(ProcessStartTest, WaitEndsAtItsBoundOrWhenCalledOff) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   WriteProgram(sandbox_, "drive_c/T/block.sh", "#!/bin/sh\nread x < \"$1\"\n");
   const std::string line = std::string(R"(C:\T\block.sh )") + fifo.string();
-  PosixProgramStarter starter;
+  PosixProgramStarter starter{sandbox_.Files(), sandbox_.Reaper()};
 
   ProgramRun timed_out = starter.StartAndWait(line, std::chrono::milliseconds(1), {});
   EXPECT_EQ(timed_out.outcome, ProgramRun::Outcome::kTimedOut);
@@ -199,6 +206,32 @@ TEST_F(ProcessStartTest, WaitEndsAtItsBoundOrWhenCalledOff) {
     kill(pid, SIGTERM);
     AwaitExit(pid);
   }
+}
+
+// One reaper waits for every program the starters give it, waited for or not, and its thread
+// ends once none runs; a child of the process it was not given is left to its own waiter.
+TEST_F(ProcessStartTest, OneReaperWaitsForItsProgramsOnlyAndStopsWhenNoneRuns) {
+  ChildReaper reaper;
+  EXPECT_FALSE(reaper.Running());
+  WriteProgram(sandbox_, "drive_c/T/exit3.sh", "#!/bin/sh\nexit 3\n");
+  const pid_t own = fork();
+  if (own == 0) _exit(7);
+  ASSERT_GT(own, 0);
+
+  PosixProgramStarter starter(sandbox_.Files(), reaper);
+  const ProgramRun started = starter.Start(R"(C:\T\exit3.sh)");
+  ASSERT_EQ(started.outcome, ProgramRun::Outcome::kStarted) << started.error;
+  const ProgramRun waited = starter.StartAndWait(R"(C:\T\exit3.sh)", kProgramWaitLimit, {});
+  ASSERT_EQ(waited.outcome, ProgramRun::Outcome::kExited) << waited.error;
+  EXPECT_EQ(waited.exit_code, 3);
+
+  reaper.WaitUntilIdle();
+  EXPECT_FALSE(reaper.Running());
+  // Both programs have been waited for: no zombie is left of either.
+  for (pid_t pid : {started.pid, waited.pid}) EXPECT_EQ(kill(pid, 0), -1) << pid;
+  int status = 0;
+  ASSERT_EQ(waitpid(own, &status, 0), own);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 }  // namespace

@@ -45,24 +45,27 @@ TEST_F(ProfileFileTest, ReadsFollowWindowsRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-    EXPECT_EQ(GetIniValue(file, c.section, c.key, "<default>"), c.expected);
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), file, c.section, c.key, "<default>"), c.expected);
   }
-  EXPECT_EQ(GetIniValue("C:\\windows\\missing.ini", "a", "b", "fallback"), "fallback");
-  EXPECT_EQ(GetIniValue("Q:\\x.ini", "a", "b", "fallback"), "fallback");
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\windows\\missing.ini", "a", "b", "fallback"),
+            "fallback");
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), "Q:\\x.ini", "a", "b", "fallback"), "fallback");
 }
 
 TEST_F(ProfileFileTest, ReadsAreCutToTheBuffer) {
   sandbox_.Write("drive_c/long.ini", "[s]\nk=" + std::string(300, 'v') + "\n");
-  EXPECT_EQ(GetIniValue("C:\\long.ini", "s", "k", ""), std::string(254, 'v'));
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\long.ini", "s", "k", ""), std::string(254, 'v'));
 }
 
 TEST_F(ProfileFileTest, BinaryFilesGiveTheDefault) {
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
   sandbox_.Write("drive_c/junk.ini", junk);
-  EXPECT_EQ(GetIniValue("C:\\junk.ini", "Directories", "Application", "none"), "none");
-  EXPECT_TRUE(SetIniValue("C:\\junk.ini", "Directories", "Application", "C:\\P"));
-  EXPECT_EQ(GetIniValue("C:\\junk.ini", "Directories", "Application", "none"), "C:\\P");
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\junk.ini", "Directories", "Application", "none"),
+            "none");
+  EXPECT_TRUE(SetIniValue(sandbox_.Files(), "C:\\junk.ini", "Directories", "Application", "C:\\P"));
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\junk.ini", "Directories", "Application", "none"),
+            "C:\\P");
 }
 
 TEST_F(ProfileFileTest, WritesKeepEveryOtherLineByteForByte) {
@@ -70,38 +73,52 @@ TEST_F(ProfileFileTest, WritesKeepEveryOtherLineByteForByte) {
   sandbox_.Write("drive_c/w.ini", original);
 
   // Replacing a value changes only that line; the key keeps the file's spelling.
-  ASSERT_TRUE(SetIniValue("C:\\w.ini", "directories", "APPLICATION", "D:\\NEW"));
+  ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\w.ini", "directories", "APPLICATION", "D:\\NEW"));
   std::string expected = original;
   expected.replace(expected.find("  Application = C:\\POINT  "), 26, "Application=D:\\NEW");
   EXPECT_EQ(sandbox_.Read("drive_c/w.ini"), expected);
 
   // A new key goes after the section's last filled line, before its blank line.
-  ASSERT_TRUE(SetIniValue("C:\\w.ini", "Directories", "NewKey", "v"));
+  ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\w.ini", "Directories", "NewKey", "v"));
   expected.insert(expected.find("lonely line without equals\r\n") + 28, "NewKey=v\r\n");
   EXPECT_EQ(sandbox_.Read("drive_c/w.ini"), expected);
 
   // A key in the unterminated last line gets its value and a line break.
-  ASSERT_TRUE(SetIniValue("C:\\w.ini", "Last", "Other", "2"));
+  ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\w.ini", "Last", "Other", "2"));
   expected += "\r\nOther=2\r\n";
   EXPECT_EQ(sandbox_.Read("drive_c/w.ini"), expected);
 
   // A new section follows the last line.
-  ASSERT_TRUE(SetIniValue("C:\\w.ini", "Fresh", "k", "v"));
+  ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\w.ini", "Fresh", "k", "v"));
   expected += "[Fresh]\r\nk=v\r\n";
   EXPECT_EQ(sandbox_.Read("drive_c/w.ini"), expected);
-  EXPECT_EQ(GetIniValue("C:\\w.ini", "fresh", "K", ""), "v");
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\w.ini", "fresh", "K", ""), "v");
+}
+
+// Whatever a file held, a value written can be read back: a lone CR (which splits no line
+// when read) never ends a line the writer adds.
+TEST_F(ProfileFileTest, WhatIsWrittenReadsBack) {
+  const std::string contents[] = {"\r",           "\r\r",           "x\r", "[D]\r", "[D]\ns=1\r",
+                                  "[D]\r\nt=2\r", "[E]\nk=v\n[D]\r"};
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(::testing::PrintToString(content));
+    sandbox_.Write("drive_c/p.ini", content);
+    ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\p.ini", "D", "s", "written"));
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\p.ini", "D", "s", "(none)"), "written");
+    EXPECT_EQ(sandbox_.Read("drive_c/p.ini").find("\r["), std::string::npos);
+  }
 }
 
 TEST_F(ProfileFileTest, WritesMakeFilesAndRefuseForgedLines) {
-  ASSERT_TRUE(SetIniValue("C:\\new.ini", "Section", "Key", "Value"));
+  ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\new.ini", "Section", "Key", "Value"));
   EXPECT_EQ(sandbox_.Read("drive_c/new.ini"), "[Section]\r\nKey=Value\r\n");
   sandbox_.Write("drive_c/unix.ini", "[a]\nx=1\n");
-  ASSERT_TRUE(SetIniValue("C:\\unix.ini", "a", "y", "2"));
+  ASSERT_TRUE(SetIniValue(sandbox_.Files(), "C:\\unix.ini", "a", "y", "2"));
   EXPECT_EQ(sandbox_.Read("drive_c/unix.ini"), "[a]\nx=1\ny=2\n");
-  EXPECT_FALSE(SetIniValue("C:\\unix.ini", "a", "y", "2\r\n[evil]\r\nz=3"));
+  EXPECT_FALSE(SetIniValue(sandbox_.Files(), "C:\\unix.ini", "a", "y", "2\r\n[evil]\r\nz=3"));
   EXPECT_EQ(sandbox_.Read("drive_c/unix.ini"), "[a]\nx=1\ny=2\n");
-  EXPECT_FALSE(SetIniValue("C:\\missing\\folder\\x.ini", "a", "b", "c"));
-  EXPECT_FALSE(SetIniValue("Q:\\x.ini", "a", "b", "c"));
+  EXPECT_FALSE(SetIniValue(sandbox_.Files(), "C:\\missing\\folder\\x.ini", "a", "b", "c"));
+  EXPECT_FALSE(SetIniValue(sandbox_.Files(), "Q:\\x.ini", "a", "b", "c"));
 }
 
 // Where Windows' profile calls behave in ways a line-by-line reading would miss. Each case
@@ -125,7 +142,8 @@ TEST_F(ProfileFileTest, WindowsBehaviourAtTheEdges) {
       {"comment is no key", "[s]\r\n;key=1\r\n", "s", ";key", nullptr, "d", "d", ""},
       {"key beside a comment", "[s]\r\n;k=1\r\n", "s", "k", "2", "d", "2",
        "[s]\r\n;k=1\r\nk=2\r\n"},
-      {"default loses trailing blanks only", "", "s", "k", nullptr, "  d e \t ", "  d e", ""},
+      {"default loses trailing spaces only", "", "s", "k", nullptr, "  d e \t ", "  d e \t", ""},
+      {"default keeps a trailing tab", "", "s", "k", nullptr, "d\t", "d\t", ""},
       {"new section follows the last line", "[a]\r\nx=1\r\n", "b", "k", "v", "", "v",
        "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
       {"new section after an unterminated line", "[a]\r\nx=1", "b", "k", "v", "", "v",
@@ -146,15 +164,15 @@ TEST_F(ProfileFileTest, WindowsBehaviourAtTheEdges) {
     std::filesystem::remove(sandbox_.DriveC() / "edge.ini");
     if (!c.before.empty()) sandbox_.Write("drive_c/edge.ini", c.before);
     if (c.set) {
-      EXPECT_TRUE(SetIniValue("C:\\edge.ini", c.section, c.key, c.set));
+      EXPECT_TRUE(SetIniValue(sandbox_.Files(), "C:\\edge.ini", c.section, c.key, c.set));
     }
-    EXPECT_EQ(GetIniValue("C:\\edge.ini", c.section, c.key, c.fallback), c.read);
+    EXPECT_EQ(GetIniValue(sandbox_.Files(), "C:\\edge.ini", c.section, c.key, c.fallback), c.read);
     if (!c.after.empty()) {
       EXPECT_EQ(sandbox_.Read("drive_c/edge.ini"), c.after);
     }
   }
-  EXPECT_FALSE(SetIniValue("C:\\edge.ini", "s", ";k", "v"));
-  EXPECT_FALSE(SetIniValue("C:\\edge.ini", "s", "[k]", "v"));
+  EXPECT_FALSE(SetIniValue(sandbox_.Files(), "C:\\edge.ini", "s", ";k", "v"));
+  EXPECT_FALSE(SetIniValue(sandbox_.Files(), "C:\\edge.ini", "s", "[k]", "v"));
 }
 
 }  // namespace

@@ -27,6 +27,21 @@ TEST(RedirectPolicyTest, PasswordsStayOnTheirServerAndHttpsNeverGoesPlain) {
       {"https://r.example/a", "http://r.example:443/a", true, false},
       {"http://r.example/a", "ftp://r.example/a", false, false},
       {"http://r.example/a", "file:///etc/passwd", false, false},
+      // A server elsewhere never sends the agent to this computer's own addresses.
+      {"https://r.example/a", "http://127.0.0.1:8470/control?URL=x&DEBUG=1", false, false},
+      {"http://r.example/a", "http://127.0.0.1:8470/control", false, false},
+      {"http://r.example/a", "http://localhost:8470/", false, false},
+      {"http://r.example/a", "http://LOCALHOST./", false, false},
+      {"http://r.example/a", "http://a.localhost/", false, false},
+      {"http://r.example/a", "http://[::1]:8470/", false, false},
+      {"http://r.example/a", "http://[::ffff:127.0.0.1]:8470/", false, false},
+      {"http://r.example/a", "http://2130706433:8470/", false, false},
+      {"http://r.example/a", "http://127.1:8470/", false, false},
+      {"http://r.example/a", "http://0x7f.1:8470/", false, false},
+      {"http://r.example/a", "http://0.0.0.0:8470/", false, false},
+      {"http://r.example/a", "http://127.0.0.1.nip.example/", false, true},
+      // A provider on this computer (the sandbox) may move its own pages.
+      {"http://127.0.0.1:9000/a", "http://127.0.0.1:9000/b", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);

@@ -25,7 +25,7 @@ class SettledFileTest : public testing::SandboxTest {
   FileState Look() { return watch_.Look("C:\\Export\\", "TELMARO.EXP", now_); }
 
   system_clock::time_point now_ = LocalTimePoint(2026, 12, 12, 9, 30, 0);
-  SettledFileWatch watch_;
+  SettledFileWatch watch_{sandbox_.Files()};
 };
 
 TEST_F(SettledFileTest, FileOfASecondAgoIsReadAtOnceWhateverTheCaseOfItsName) {

@@ -24,7 +24,7 @@ TEST_F(ShownPathTest, AWindowsPathGetsItsHostPathBesideIt) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.path);
-    EXPECT_EQ(WithHostPath(each.path), each.shown);
+    EXPECT_EQ(WithHostPath(sandbox_.Files(), each.path), each.shown);
   }
 }
 

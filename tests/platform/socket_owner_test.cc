@@ -4,9 +4,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "testing/other_user.h"
 
 namespace tarnwick {
 namespace {
@@ -69,6 +73,57 @@ TEST(LoopbackPeerOwnerTest, FindsTheOwnerOfTheConnectingSocketOnly) {
     *port = htons(static_cast<uint16_t>(ntohs(*port) ^ 0x4000));
     EXPECT_FALSE(LoopbackPeerOwner(reinterpret_cast<const sockaddr*>(&unknown), local_address));
   }
+}
+
+// The kernel is asked for the one socket by its addresses; a connection another user made
+// is reported with that user's uid.
+TEST(LoopbackPeerOwnerTest, TheKernelNamesAnotherUsersSocket) {
+  Fd server;
+  sockaddr_storage local;
+  ASSERT_TRUE(Listen(AF_INET, server, local));
+  const auto* local_address = reinterpret_cast<const sockaddr*>(&local);
+  {
+    Fd client, accepted;
+    client.fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(client.fd, local_address, sizeof(sockaddr_in)), 0);
+    sockaddr_storage peer;
+    socklen_t peer_size = sizeof peer;
+    accepted.fd = accept(server.fd, reinterpret_cast<sockaddr*>(&peer), &peer_size);
+    const SocketDiagAnswer answer =
+        SocketDiagOwner(reinterpret_cast<const sockaddr*>(&peer), local_address);
+    if (!answer.available) GTEST_SKIP() << "this kernel answers no sock_diag requests";
+    EXPECT_EQ(answer.owner, getuid());
+  }
+
+  const std::optional<uid_t> other = testing::OtherUser();
+  if (!other) GTEST_SKIP() << "needs root to connect as a second user; run as root";
+  int hold[2];
+  ASSERT_EQ(pipe(hold), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The second user's connection, held open until the parent is done.
+    close(hold[1]);
+    if (setresgid(*other, *other, *other) != 0 || setresuid(*other, *other, *other) != 0) _exit(1);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, local_address, sizeof(sockaddr_in)) != 0) _exit(2);
+    char byte;
+    while (read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(hold[0]);
+  Fd accepted;
+  sockaddr_storage peer;
+  socklen_t peer_size = sizeof peer;
+  accepted.fd = accept(server.fd, reinterpret_cast<sockaddr*>(&peer), &peer_size);
+  ASSERT_GE(accepted.fd, 0);
+  EXPECT_EQ(SocketDiagOwner(reinterpret_cast<const sockaddr*>(&peer), local_address).owner, *other);
+  EXPECT_EQ(LoopbackPeerOwner(reinterpret_cast<const sockaddr*>(&peer), local_address), *other);
+  close(hold[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -147,16 +147,20 @@ TEST_F(LoginDialogTest, WhatIsTypedIsSentUntrimmed) {
   EXPECT_FALSE(session_.LoggedIn);
 }
 
-TEST_F(LoginDialogTest, CancelForgetsTheUserAndPassword) {
-  session_.LoggedIn = true;
-  Login dialog(session_, ports_);
-  host_.ExpectModal("Login", host_.TypeAndClick({}, "CancelButton"));
-  host_.ShowModal(dialog);
-  EXPECT_FALSE(session_.LoggedIn);
-  EXPECT_EQ(session_.identity.provider_id, "DEMO");
-  EXPECT_EQ(session_.identity.user_id, "");
-  EXPECT_EQ(session_.identity.password, "");
-  EXPECT_EQ(host_.BrowserCloses(), 0);
+TEST_F(LoginDialogTest, CancelAndTheCloseBoxForgetTheUserAndPassword) {
+  for (UserEvent leave : {UserEvent::Click("CancelButton"), UserEvent::Close()}) {
+    SCOPED_TRACE(leave.control.empty() ? "close box" : "Cancel");
+    LogInAs("officer", "Pass1234");
+    session_.LoggedIn = true;
+    Login dialog(session_, ports_);
+    host_.ExpectModal("Login", [&](Form& form) { host_.Perform(form, leave); });
+    host_.ShowModal(dialog);
+    EXPECT_FALSE(session_.LoggedIn);
+    EXPECT_EQ(session_.identity.provider_id, "DEMO");
+    EXPECT_EQ(session_.identity.user_id, "");
+    EXPECT_EQ(session_.identity.password, "");
+    EXPECT_EQ(host_.BrowserCloses(), 0);
+  }
 }
 
 TEST_F(LoginDialogTest, HelpOpensTheServersHelpPage) {
@@ -185,7 +189,7 @@ TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + (c.locked ? " locked" : ""));
     TestHost host;
-    ServerPorts ports{host, clock_, store_, transport_};
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     store_.SaveSetting("LS", "default", c.locked ? "True" : "False");
     session_.SetupMode = true;
     options_shown_ = 0;
@@ -210,16 +214,35 @@ TEST_F(LoginDialogTest, SetupModeOpensOptionsOnlyForThoseWithTheRights) {
 }
 
 TEST_F(LoginDialogTest, AnUnreadableStoredSettingDoesNotStopTheLogin) {
-  // Hand-edited: not a Boolean. The setting takes its default; the next save repairs it.
-  store_.SaveSetting("PromptForProduct", "DEMO1001officer", "perhaps");
-  Login dialog(session_, ports_);
-  host_.ExpectModal("Login", Type("DEMO", "1001", "officer", "Pass1234"));
-  host_.ShowModal(dialog);
-  EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_TRUE(session_.LoggedIn);
-  EXPECT_TRUE(session_.Settings.loaded);
-  EXPECT_TRUE(session_.Settings.PromptForProduct);
-  EXPECT_FALSE(dialog.Visible());
+  // Hand-edited: not a Boolean. The setting takes its default; the next save repairs it. A
+  // setup login, whose options dialog follows and saves, says so first; an ordinary login
+  // leaves that to the start-up that follows it, which loads the settings again.
+  for (bool setup : {false, true}) {
+    SCOPED_TRACE(setup ? "setup" : "ordinary");
+    TestHost host;
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
+    store_.SaveSetting("PromptForProduct", "DEMO1001officer", "perhaps");
+    session_.SetupMode = setup;
+    session_.Settings = {};
+    options_shown_ = 0;
+    if (setup) {
+      host.ExpectMsgBox(kVbOk, "\"PromptForProduct\" could not be read",
+                        [this] { EXPECT_EQ(options_shown_, 0); });
+    }
+    Login dialog(session_, ports, hooks_);
+    host.ExpectModal("Login", host.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+    host.ShowModal(dialog);
+    EXPECT_EQ(host.MessageBoxes().size(), setup ? 1u : 0u);
+    EXPECT_TRUE(session_.LoggedIn);
+    EXPECT_TRUE(session_.Settings.loaded);
+    EXPECT_TRUE(session_.Settings.PromptForProduct);
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_EQ(options_shown_, setup ? 1 : 0);
+  }
 }
 
 }  // namespace

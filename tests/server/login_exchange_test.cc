@@ -142,7 +142,7 @@ TEST_F(LoginExchangeTest, EachAnswerSetsResultRightsCardTypesAndMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + "/" + c.password);
     TestHost host;
-    ServerPorts ports{host, clock_, store_, transport_};
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     session_.identity.subscriber_id = c.subscriber;
     LogInAs(c.user, c.password);
     session_.AcceptedCardTypes = before;
@@ -184,7 +184,7 @@ TEST_F(LoginExchangeTest, ASilentRefusalShowsNothing) {
 TEST_F(LoginExchangeTest, OnlySuccessInItsExactCaseAcceptsTheLogin) {
   testing::RecordingHttpClient client;
   ServerTransport transport(client);
-  ServerPorts ports{host_, clock_, store_, transport};
+  ServerPorts ports{host_, sandbox_.Files(), clock_, store_, transport};
   session_.identity = {"DEMO", "0", "admin", "x", "http://canned.example/"};
   for (const char* result : {"success", "SUCCESS", " Success", "Success"}) {
     SCOPED_TRACE(result);
@@ -317,7 +317,7 @@ TEST_F(LoginExchangeTest, TransportFailuresAreReportedEvenWhenSilentAndUnreadabl
     if (c.stop_server) server_.Stop();
     for (bool silent : {false, true}) {
       TestHost host;
-      ServerPorts ports{host, clock_, store_, transport};
+      ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport};
       if (!c.report.empty()) host.ExpectMsgBox(kVbOk);
       EXPECT_FALSE(ValidateLogin(session_, ports, silent));
       if (c.report.empty()) {
@@ -334,17 +334,47 @@ TEST_F(LoginExchangeTest, TransportFailuresAreReportedEvenWhenSilentAndUnreadabl
   }
 }
 
-TEST(StoredDateTest, ReadsTheGeneralFormAndCountsCalendarDays) {
+TEST(StoredDateTest, ReadsTheFormsOfAWindowsDateConversion) {
   using std::chrono::year_month_day;
   using namespace std::chrono_literals;
-  EXPECT_EQ(StoredDateDay("3/14/2026 9:30:00 AM"), year_month_day(2026y, std::chrono::March, 14d));
-  EXPECT_EQ(StoredDateDay("12/5/2026"), year_month_day(2026y, std::chrono::December, 5d));
-  EXPECT_EQ(StoredDateDay("2026-03-14 21:30"), year_month_day(2026y, std::chrono::March, 14d));
+  const struct {
+    const char* text;
+    year_month_day day;
+  } cases[] = {
+      {"3/14/2026 9:30:00 AM", {2026y, std::chrono::March, 14d}},
+      {"12/5/2026", {2026y, std::chrono::December, 5d}},
+      {"2026-03-14 21:30", {2026y, std::chrono::March, 14d}},
+      {"2026/3/14", {2026y, std::chrono::March, 14d}},
+      // Two-digit years in the window 1930 to 2029.
+      {"6/1/26", {2026y, std::chrono::June, 1d}},
+      {"6/1/29", {2029y, std::chrono::June, 1d}},
+      {"6/1/30", {1930y, std::chrono::June, 1d}},
+      {"1/1/00", {2000y, std::chrono::January, 1d}},
+      {"6-1-26", {2026y, std::chrono::June, 1d}},
+      {"6.1.2026", {2026y, std::chrono::June, 1d}},
+      // Month names, whole or in three letters, in any case.
+      {"Jun 1, 2026", {2026y, std::chrono::June, 1d}},
+      {"June 1 2026", {2026y, std::chrono::June, 1d}},
+      {"1 June 2026", {2026y, std::chrono::June, 1d}},
+      {"1-jun-26", {2026y, std::chrono::June, 1d}},
+      {"Jun. 1, 2026 3:00 PM", {2026y, std::chrono::June, 1d}},
+      {"2026 SEP 30", {2026y, std::chrono::September, 30d}},
+      // A first number that cannot be a month is the day.
+      {"13/1/2026", {2026y, std::chrono::January, 13d}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StoredDateDay(c.text), c.day);
+  }
   for (const char* bad :
-       {"", "3/14", "2/30/2026", "3/14/2026 13:00:00 PM", "3/14/2026 x", "the ides of March"}) {
+       {"", "3/14", "2/30/2026", "3/14/2026 13:00:00 PM", "3/14/2026 x", "the ides of March",
+        "Jun 1", "Jun Jul 2026", "13/13/2026", "Juni 1, 2026", "0/1/2026"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(StoredDateDay(bad), ControlError);
   }
+}
+
+TEST(StoredDateTest, CountsCalendarDays) {
   EXPECT_EQ(CalendarDaysBetween(StoredDateDay("12/31/2025"), StoredDateDay("1/1/2026")), 1);
   EXPECT_EQ(CalendarDaysBetween(StoredDateDay("3/14/2026"), StoredDateDay("3/14/2026")), 0);
   EXPECT_EQ(CalendarDaysBetween(StoredDateDay("3/15/2026"), StoredDateDay("3/14/2026")), -1);

@@ -103,9 +103,20 @@ TEST(MailboxAnswerTest, AnUnreadableAnswerGivesOnlyItsParseError) {
   EXPECT_FALSE(answer.error);
 }
 
-TEST(ReportPageTest, AddressAppendsTheIdentityToTheTrimmedLink) {
-  EXPECT_EQ(ReportPageAddress(Identity(), "  Reports/View.asp?ID=7 "),
-            "http://127.0.0.1:8480/Reports/View.asp?ID=7&PID=DEMO&SID=1001&UID=officer");
+TEST(ReportPageTest, AddressAppendsTheIdentityEncodedToTheTrimmedLink) {
+  struct Case {
+    SessionIdentity identity;
+    const char* query;
+  } cases[] = {
+      {Identity(), "&PID=DEMO&SID=1001&UID=officer"},
+      {{"A&B", "10#1", "j doe", "", "http://127.0.0.1:8480/"}, "&PID=A%26B&SID=10%231&UID=j%20doe"},
+      {{"P=1", "+", "50%", "", "http://127.0.0.1:8480/"}, "&PID=P%3D1&SID=%2B&UID=50%25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    EXPECT_EQ(ReportPageAddress(c.identity, "  Reports/View.asp?ID=7 "),
+              std::string("http://127.0.0.1:8480/Reports/View.asp?ID=7") + c.query);
+  }
   EXPECT_TRUE(IsReportLink(" x "));
   EXPECT_FALSE(IsReportLink("   "));
   EXPECT_FALSE(IsReportLink(""));

@@ -16,8 +16,12 @@ using ::testing::ElementsAre;
 
 class ProductFileTest : public testing::ServerFixture {
  protected:
-  std::string Copy() { return hostfs::ReadFile(ProductIniFile(session_)).value_or("<none>"); }
-  void WriteCopy(const std::string& text) { hostfs::WriteFile(ProductIniFile(session_), text); }
+  std::string Copy() {
+    return sandbox_.Files().ReadFile(ProductIniFile(session_)).value_or("<none>");
+  }
+  void WriteCopy(const std::string& text) {
+    sandbox_.Files().WriteFile(ProductIniFile(session_), text);
+  }
   // The server's product file as the copy holds it: the XML parser turns the line ends of
   // the answer's text into line feeds, as every XML parser must.
   std::string ServerFile() {
@@ -33,7 +37,7 @@ class ProductFileTest : public testing::ServerFixture {
 };
 
 TEST_F(ProductFileTest, TheCopyIsReplacedOnlyWhenTheServerHasANewerOne) {
-  DownloadINIProductList(session_, ports_);
+  EXPECT_EQ(DownloadINIProductList(session_, ports_), std::nullopt);
   EXPECT_EQ(Copy(), ServerFile());
 
   // Same time stamp: the server sends nothing and a local note survives.
@@ -106,7 +110,8 @@ TEST_F(ProductFileTest, TheCopyIsWindows1252Text) {
   EXPECT_EQ(Copy(),
             "[Description]\nTimeStamp=1/1/2030\n[Cr\xE9"
             "dit \x80 GUID]\nGuid=g1\n");
-  EXPECT_EQ(GetIniValue(ProductIniFile(session_), "Crédit € GUID", "Guid", ""), "g1");
+  EXPECT_EQ(GetIniValue(sandbox_.Files(), ProductIniFile(session_), "Crédit € GUID", "Guid", ""),
+            "g1");
 }
 
 TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
@@ -126,23 +131,19 @@ TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
     SCOPED_TRACE(c.message);
     WriteCopy("[Description]\r\nTimeStamp=1/1/2001\r\n");
     TestHost host;
-    ServerPorts ports{host, clock_, store_, transport_};
+    ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     server_.Faults().Clear();
     c.arrange();
-    host.ExpectMsgBox(kVbOk);
-    DownloadINIProductList(session_, ports);
-    ASSERT_EQ(host.MessageBoxes().size(), 1u);
-    EXPECT_EQ(host.MessageBoxes()[0].text, c.message);
-    EXPECT_EQ(host.MessageBoxes()[0].flags, kVbOkOnly);
+    EXPECT_EQ(DownloadINIProductList(session_, ports), c.message);
+    EXPECT_TRUE(host.MessageBoxes().empty());
     EXPECT_EQ(Copy(), "[Description]\r\nTimeStamp=1/1/2001\r\n");
   }
 }
 
 TEST_F(ProductFileTest, AnInstallFolderThatCannotBeWrittenIsReportedAtSaveINI) {
   session_.InstallDir = "C:\\Missing\\";
-  host_.ExpectMsgBox(kVbOk, "75: Error Downloading Product List in DownloadINIProductList.SaveINI");
-  DownloadINIProductList(session_, ports_);
-  EXPECT_TRUE(host_.Unused().empty());
+  EXPECT_EQ(DownloadINIProductList(session_, ports_),
+            "75: Error Downloading Product List in DownloadINIProductList.SaveINI");
 }
 
 TEST_F(ProductFileTest, ThePasswordInTheQueryArrivesAsTyped) {
@@ -171,7 +172,7 @@ TEST_F(ProductFileTest, OrdersNameTheirProductAfterTheMarker) {
     SCOPED_TRACE(c.order);
     EXPECT_EQ(ProductNameFromOrder(c.order), c.name);
     try {
-      CheckProductGuid(session_, c.order);
+      CheckProductGuid(sandbox_.Files(), session_, c.order);
       EXPECT_EQ(c.error, 0);
     } catch (const ControlError& error) {
       EXPECT_EQ(error.Number(), c.error);
@@ -180,9 +181,9 @@ TEST_F(ProductFileTest, OrdersNameTheirProductAfterTheMarker) {
   }
   // A name with no carriage return after it cannot be read.
   EXPECT_THROW(ProductNameFromOrder("REF~55~SINGLE"), ControlError);
-  EXPECT_THROW(CheckProductGuid(session_, "REF~55~SINGLE"), ControlError);
+  EXPECT_THROW(CheckProductGuid(sandbox_.Files(), session_, "REF~55~SINGLE"), ControlError);
   WriteCopy("[ GUID]\r\nGuid={0}\r\n");
-  EXPECT_NO_THROW(CheckProductGuid(session_, "REF~55~\r"));
+  EXPECT_NO_THROW(CheckProductGuid(sandbox_.Files(), session_, "REF~55~\r"));
 }
 
 // The order panel's card fields that ApplyProductOptions changes.
@@ -190,7 +191,8 @@ class ProductOptionsTest : public ProductFileTest {
  protected:
   ProductOptionsTest() { fields_.txtCCName.SetText("R. Reserved"); }
   bool Apply(const std::string& description) {
-    return ApplyProductOptions(fields_, session_, description, [this] { layouts_++; });
+    return ApplyProductOptions(sandbox_.Files(), fields_, session_, description,
+                               [this] { layouts_++; });
   }
   Control& Get(const char* name) { return *panel_.Find(name); }
 

@@ -79,7 +79,7 @@ class ServerFixture : public SandboxTest {
   EventLoop loop_{loop_clock_};
   TestHost host_;
   Session session_;
-  ServerPorts ports_{host_, clock_, store_, transport_};
+  ServerPorts ports_{host_, sandbox_.Files(), clock_, store_, transport_};
 };
 
 }  // namespace tarnwick::testing

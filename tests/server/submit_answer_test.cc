@@ -46,10 +46,28 @@ TEST(SubmitAnswerTest, VerdictOfEachAnswer) {
     SCOPED_TRACE(c.answer);
     XmlDocument answer;
     answer.LoadXml(c.answer);
-    const SubmitVerdict verdict = ReadSubmitAnswer(answer);
+    const SubmitVerdict verdict = ReadSubmitAnswer(answer, true);
     EXPECT_EQ(verdict.kind, c.kind);
     EXPECT_EQ(verdict.status_text, c.status);
     EXPECT_EQ(verdict.AnswerCame(), c.kind != kInvalidAnswer);
+  }
+}
+
+TEST(SubmitAnswerTest, ARefusalWithoutReasonNamesTheLosTheOrderCameFrom) {
+  const struct {
+    bool point_order;
+    const char* names;
+    const char* never;
+  } cases[] = {{true, "from Point", "your LOS"}, {false, "from your LOS", "Point"}};
+  XmlDocument answer;
+  answer.LoadXml(
+      "<root><interfaces><interface><status>Failure</status></interface></interfaces>"
+      "</root>");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    const std::string text = ReadSubmitAnswer(answer, c.point_order).status_text;
+    EXPECT_NE(text.find(c.names), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.never), std::string::npos) << text;
   }
 }
 

@@ -203,7 +203,8 @@ class DesktopShortcutTest : public testing::SandboxTest {
 
   DesktopShortcutResult Create(const std::string& url = kUrl,
                                const std::string& los = "Point 3.6c and above") {
-    return CreateDesktopShortcut(server_, url, "C:\\Program Files\\Tarnwick\\", los, desktop_);
+    return CreateDesktopShortcut(server_, sandbox_.Files(), url, "C:\\Program Files\\Tarnwick\\",
+                                 los, desktop_);
   }
   std::string Entry(const std::string& name) { return sandbox_.Read("desk/" + name); }
 

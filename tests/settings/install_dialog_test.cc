@@ -46,7 +46,7 @@ class InstallDialogTest : public testing::SandboxTest {
       ram_disk_ = pattern;
       map.Map('R', ram_disk_);
     }
-    DriveMap::SetCurrent(map);
+    sandbox_.Files() = HostFiles(map);
   }
   ~InstallDialogTest() override {
     std::error_code ignored;
@@ -55,7 +55,7 @@ class InstallDialogTest : public testing::SandboxTest {
 
   DriveInfoLookup Lookup() {
     return [this](char letter) {
-      hostfs::DriveInfo info = hostfs::GetDriveInfo(letter);
+      hostfs::DriveInfo info = sandbox_.Files().GetDriveInfo(letter);
       if (auto it = types_.find(letter); it != types_.end()) info.type = it->second;
       return info;
     };
@@ -63,7 +63,7 @@ class InstallDialogTest : public testing::SandboxTest {
 
   // Opens the dialog; `work` acts on it and must leave it closed.
   void Open(ModalAction work) {
-    frmInstall dialog(*host_, install_dir_, custom_install_dir_, Lookup());
+    frmInstall dialog(*host_, sandbox_.Files(), install_dir_, custom_install_dir_, Lookup());
     host_->ExpectModal("frmInstall", std::move(work));
     host_->ShowModal(dialog);
   }
@@ -171,7 +171,7 @@ TEST_F(InstallDialogTest, AcceptedDrivesGetTheirFolderAndRefusedOnesSayWhy) {
       EXPECT_THAT(host_->MessageBoxes(), IsEmpty());
       EXPECT_EQ(install_dir_, c.folder);
       EXPECT_EQ(custom_install_dir_, c.folder);
-      EXPECT_TRUE(hostfs::IsDirectory(c.folder));
+      EXPECT_TRUE(sandbox_.Files().IsDirectory(c.folder));
     }
   }
 }
@@ -209,7 +209,7 @@ TEST_F(InstallDialogTest, TheDialogOpensOnTheDriveOfTheInstallDirectory) {
 }
 
 TEST_F(InstallDialogTest, ShownAgainTheDialogStartsAfresh) {
-  frmInstall dialog(*host_, install_dir_, custom_install_dir_, Lookup());
+  frmInstall dialog(*host_, sandbox_.Files(), install_dir_, custom_install_dir_, Lookup());
   host_->ExpectModal("frmInstall", [&](Form& form) {
     host_->Perform(form, UserEvent::Click("chkUsePF"));
     host_->Perform(form, UserEvent::Click("cmdCancel"));
@@ -217,9 +217,9 @@ TEST_F(InstallDialogTest, ShownAgainTheDialogStartsAfresh) {
   host_->ShowModal(dialog);
   EXPECT_EQ(custom_install_dir_, "");
   // A drive mapped meanwhile is offered; the box is cleared again.
-  DriveMap map = *DriveMap::Current();
+  DriveMap map = sandbox_.Files().Drives();
   map.Map('G', sandbox_.DriveD());
-  DriveMap::SetCurrent(map);
+  sandbox_.Files() = HostFiles(map);
   host_->ExpectModal("frmInstall", Save('G', false));
   host_->ShowModal(dialog);
   EXPECT_EQ(custom_install_dir_, "G:\\TRNWK\\");
@@ -280,10 +280,10 @@ TEST_F(InstallDialogTest, TheOldFolderIsKeptWhenTheNewOneIsItOrLiesInIt) {
   // G: is a second letter for drive C:'s folder; H: lies inside the old install folder.
   const fs::path old_folder = sandbox_.DriveC() / "Program Files" / "Tarnwick";
   fs::create_directories(old_folder / "inner");
-  DriveMap map = *DriveMap::Current();
+  DriveMap map = sandbox_.Files().Drives();
   map.Map('G', sandbox_.DriveC());
   map.Map('H', old_folder / "inner");
-  DriveMap::SetCurrent(map);
+  sandbox_.Files() = HostFiles(map);
   // D:'s Program Files is a link to C:'s.
   fs::create_directory_symlink(sandbox_.DriveC() / "Program Files",
                                sandbox_.DriveD() / "Program Files");

@@ -221,6 +221,8 @@ TEST_F(RegFileTest, RefusesBadFilesNamingTheLineAndChangesNothing) {
       {"a NUL character", good + "\"k\"=\"a\0b\"\r\n"s, 4, "NUL"},
       {"bad hex", good + "\"k\"=hex(1):4x,00\r\n", 4, "not a byte"},
       {"hex cut short", good + "\"k\"=hex(1):41,00,\\\r\n", 4, "ends inside"},
+      {"a backslash escaping nothing", good + "\"k\"=\"C:\\temp\\new\"\r\n", 4, "escapes nothing"},
+      {"a backslash escaping nothing in a name", good + "\"a\\b\"=\"v\"\r\n", 4, "escapes nothing"},
       {"a 10 MB value", good + "\"k\"=\"" + std::string(10 << 20, 'x') + "\"\r\n", 4, "KB"},
   };
   store_.SaveSetting("S", "old", "kept");
@@ -272,7 +274,7 @@ class ExportSettingsTest : public SettingsStoreTest {
 TEST_F(ExportSettingsTest, NothingSavedYetIsSaidAndNoDialogOpens) {
   store_.SaveSetting(kLastLoginSection, "User", "jsmith");
   host_.ExpectMsgBox(kVbOk, kNoSettingsToExportText);
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
   EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbCritical);
   EXPECT_EQ(host_.MessageBoxes()[0].title, "Error Exporting");
   EXPECT_THAT(host_.FileDialogs(), IsEmpty());
@@ -286,7 +288,7 @@ TEST_F(ExportSettingsTest, NoToTheOverwriteQuestionAsksForAnotherFile) {
       .ExpectSaveFile("C:\\Tarnwick.reg")
       .ExpectMsgBox(kVbYes, "already exists")
       .ExpectMsgBox(kVbOk, "Settings saved: C:\\Tarnwick.reg");
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
 
   ASSERT_EQ(host_.FileDialogs().size(), 2u);
   for (const auto& dialog : host_.FileDialogs()) {
@@ -307,12 +309,12 @@ TEST_F(ExportSettingsTest, NoToTheOverwriteQuestionAsksForAnotherFile) {
 TEST_F(ExportSettingsTest, CancelEndsQuietlyAndAnUnwritableFolderIsSaid) {
   store_.SaveSetting("AutoPrint", "120jsmith", "True");
   host_.ExpectSaveFile("");
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
 
   host_.ExpectSaveFile("C:\\No Such Folder\\Tarnwick.reg")
       .ExpectMsgBox(kVbOk, "The settings were not exported");
-  ExportSettings(host_, store_);
+  ExportSettings(host_, sandbox_.Files(), store_);
   EXPECT_THAT(host_.MessageBoxes()[0].text, HasSubstr("C:\\No Such Folder\\Tarnwick.reg"));
   EXPECT_THAT(Titles(), ElementsAre("Error Exporting"));
 }

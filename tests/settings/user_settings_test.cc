@@ -92,6 +92,8 @@ class UserSettingsTest : public SettingsStoreTest {
     LoadUserSettings(store_, identity, settings);
     return settings;
   }
+  // Saves a copy of the settings, as a control that closes after saving does.
+  void Save(UserSettings settings) { SaveUserSettings(store_, Jsmith(), settings); }
 };
 
 TEST_F(UserSettingsTest, NoStoreLoadsBuiltInDefaultsAndCreatesNothing) {
@@ -262,7 +264,7 @@ TEST_F(UserSettingsTest, EmptyProviderBecomesZeroBeforeTheUserKeyIsMade) {
 }
 
 TEST_F(UserSettingsTest, SavedSettingsLoadBackAndLieWhereOthersReadThem) {
-  SaveUserSettings(store_, Jsmith(), Customised());
+  Save(Customised());
   EXPECT_EQ(Load(), Customised());
 
   struct Stored {
@@ -309,8 +311,85 @@ TEST_F(UserSettingsTest, SaveLeavesWhatOthersChangedSinceTheLoad) {
   EXPECT_FALSE(Load().UseNonIE);
 }
 
+// One control saves a change (Export Settings saves before it exports) and then changes it
+// back before OK: the second save writes the value back, whatever the first one wrote.
+TEST_F(UserSettingsTest, ChangeSavedAndThenChangedBackIsWrittenBack) {
+  struct Case {
+    const char* section;
+    const char* key;
+    std::function<void(UserSettings&, bool changed)> set;
+  } cases[] = {
+      {"LS", "default", [](UserSettings& s, bool changed) { s.LS = changed; }},
+      {"FCC", "default", [](UserSettings& s, bool changed) { s.FCC = changed; }},
+      {"AutoPrint", kUser, [](UserSettings& s, bool changed) { s.AutoPrint = changed; }},
+      {"MailboxTimeout", kUser,
+       [](UserSettings& s, bool changed) { s.MailboxTimeout = changed ? 90 : 45; }},
+      {"DefaultProductID", kUser,
+       [](UserSettings& s, bool changed) { s.DefaultProductID = changed ? "P7" : ""; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    UserSettings settings = Load();
+    const std::string as_loaded = store_.GetSetting(c.section, c.key, "<none>");
+    c.set(settings, true);
+    SaveUserSettings(store_, Jsmith(), settings);
+    EXPECT_NE(store_.GetSetting(c.section, c.key, "<none>"), as_loaded);
+    c.set(settings, false);
+    SaveUserSettings(store_, Jsmith(), settings);
+    UserSettings unchanged = Load();
+    c.set(unchanged, false);
+    EXPECT_EQ(Load(), unchanged);
+  }
+}
+
+// A user who logs in and leaves without touching a setting has their values saved all the
+// same: from then on a workstation default changed later no longer applies to them, and an
+// export of the store holds them.
+TEST_F(UserSettingsTest, FirstSaveWritesEverySettingTheUserHasNoValueFor) {
+  store_.SaveSetting(kUserDefaultsSection, "AutoPrint", "True");
+  UserSettings settings = Load();
+  SaveUserSettings(store_, Jsmith(), settings);
+
+  for (const char* section :
+       {"DefaultProductID", "PromptForProduct", "PromptForCreditCard", "IncludeZeroBalances",
+        "AutoviewReports", "InterfaceFile", "UseNonIE", "AutoLogin", "AutoPrint", "MailboxTimeout",
+        "UseCommonExportDir", "AlwaysUseJoint", "UseLOSMaritialStatus", "DefaultPointBRWDir",
+        "CreateShortcut", "UseAllAddAndEmp", "UseCustomDir", "AskRequestType"}) {
+    SCOPED_TRACE(section);
+    EXPECT_TRUE(store_.HasSetting(section, kUser));
+  }
+  EXPECT_EQ(store_.GetSetting("AutoPrint", kUser), "True");
+  EXPECT_FALSE(store_.HasSetting("InstallDir", kUser)) << "an empty folder is no value";
+
+  store_.SaveSetting(kUserDefaultsSection, "AutoPrint", "False");
+  store_.SaveSetting(kUserDefaultsSection, "AutoLogin", "False");
+  const UserSettings later = Load();
+  EXPECT_TRUE(later.AutoPrint);
+  EXPECT_TRUE(later.AutoLogin);
+}
+
+// A control that saved once keeps no claim on what it wrote: when another control changes a
+// value afterwards, the first one closing (saving again, unchanged) leaves it.
+TEST_F(UserSettingsTest, ControlClosingAfterItsSaveLeavesLaterChangesOfOthers) {
+  UserSettings first = Load();
+  first.UseNonIE = true;
+  SaveUserSettings(store_, Jsmith(), first);
+
+  UserSettings second = Load();
+  second.UseNonIE = false;
+  second.LS = true;
+  second.AutoPrint = true;
+  SaveUserSettings(store_, Jsmith(), second);
+
+  SaveUserSettings(store_, Jsmith(), first);
+  const UserSettings now = Load();
+  EXPECT_FALSE(now.UseNonIE);
+  EXPECT_TRUE(now.LS);
+  EXPECT_TRUE(now.AutoPrint);
+}
+
 TEST_F(UserSettingsTest, SaveWritesInItsOwnOrder) {
-  SaveUserSettings(store_, Jsmith(), Customised());  // create the schema, then watch writes
+  Save(Customised());  // create the schema, then watch writes
   SideConnection side(sandbox_.SettingsFile());
   side.Exec(
       "CREATE TABLE written (what TEXT);"
@@ -318,7 +397,7 @@ TEST_F(UserSettingsTest, SaveWritesInItsOwnOrder) {
       "INSERT INTO written VALUES (NEW.section || '/' || NEW.name); END;"
       "CREATE TRIGGER log_update AFTER UPDATE ON setting BEGIN "
       "INSERT INTO written VALUES (NEW.section || '/' || NEW.name); END;");
-  SaveUserSettings(store_, Jsmith(), Customised());
+  Save(Customised());
 
   const std::string u = kUser;
   EXPECT_THAT(
@@ -355,7 +434,7 @@ TEST_F(UserSettingsTest, SaveNeedsTheWholeIdentityAndLoadedSettings) {
 }
 
 TEST_F(UserSettingsTest, EmptyInstallDirLeavesNoValueSoTheDefaultApplies) {
-  SaveUserSettings(store_, Jsmith(), Customised());
+  Save(Customised());
   store_.SaveSetting(kUserDefaultsSection, "InstallDir", "E:\\Shared\\");
   UserSettings settings = Customised();
   settings.InstallDir = "";
@@ -366,7 +445,7 @@ TEST_F(UserSettingsTest, EmptyInstallDirLeavesNoValueSoTheDefaultApplies) {
 }
 
 TEST_F(UserSettingsTest, EmptyLosKeepsTheStoredOne) {
-  SaveUserSettings(store_, Jsmith(), Customised());
+  Save(Customised());
   UserSettings settings = Customised();
   settings.LOS = "";
   settings.LOSDescription = "";
@@ -388,7 +467,7 @@ TEST_F(UserSettingsTest, RetiredSectionsAreRemoved) {
   EXPECT_THAT(store_.ListSections(), ElementsAre("UseMaritialStatus"));
 
   store_.SaveSetting("CurrentLogin", "User", "jsmith");
-  SaveUserSettings(store_, Jsmith(), Customised());
+  Save(Customised());
   for (const std::string& section : store_.ListSections()) {
     EXPECT_NE(section, "CurrentLogin");
     EXPECT_NE(section, "UseMaritialStatus");

@@ -19,7 +19,7 @@ Sandbox::Sandbox() {
   DriveMap map;
   map.Map('C', DriveC());
   map.Map('D', DriveD());
-  DriveMap::SetCurrent(map);
+  files_ = HostFiles(map);
   setenv("TARNWICK_SETTINGS", SettingsFile().c_str(), 1);
 }
 

@@ -1,4 +1,4 @@
-// The one test fixture: a temporary folder that is removed afterwards, with the drive map
+// The one test fixture: a temporary folder that is removed afterwards, with a drive map
 // pointed into it (C: and D: are folders inside it) and the settings database inside it.
 #pragma once
 
@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/child_reaper.h"
+#include "platform/host_fs.h"
 
 namespace tarnwick::testing {
 
@@ -26,9 +29,16 @@ class Sandbox {
   // Writes a file under the sandbox root (host path relative to it), making its folders.
   std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const;
   std::string Read(const std::filesystem::path& relative) const;
+  // The files of the sandbox's drive map (C: and D:).
+  HostFiles& Files() { return files_; }
+  const HostFiles& Files() const { return files_; }
+  // The reaper of the programs tests start.
+  ChildReaper& Reaper() { return reaper_; }
 
  private:
   std::filesystem::path root_;
+  HostFiles files_;
+  ChildReaper reaper_;
 };
 
 // A base test class holding a Sandbox.

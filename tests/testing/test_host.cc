@@ -52,13 +52,13 @@ TestHost& TestHost::AlwaysModal(std::string form_name, ModalAction action) {
   return *this;
 }
 
-TestHost& TestHost::ExpectOpenFile(std::string path) {
-  open_files_.push_back(std::move(path));
+TestHost& TestHost::ExpectOpenFile(std::string path, std::function<void()> while_open) {
+  open_files_.push_back({std::move(path), std::move(while_open)});
   return *this;
 }
 
-TestHost& TestHost::ExpectSaveFile(std::string path) {
-  save_files_.push_back(std::move(path));
+TestHost& TestHost::ExpectSaveFile(std::string path, std::function<void()> while_open) {
+  save_files_.push_back({std::move(path), std::move(while_open)});
   return *this;
 }
 
@@ -151,17 +151,22 @@ MsgBoxResult TestHost::ShowMsgBox(const std::string& text, int flags, const std:
 
 std::string TestHost::NextFile(bool save, const FileDialogOptions& options) {
   ThrowIfFailed();
-  std::deque<std::string>& answers = save ? save_files_ : open_files_;
+  std::deque<FileStep>& answers = save ? save_files_ : open_files_;
   const char* kind = save ? "SaveFile" : "OpenFile";
   if (answers.empty()) {
     Fail(
         fmt::format("unexpected {} dialog \"{}\" in {}", kind, options.title, options.initial_dir));
   }
-  std::string answer = std::move(answers.front());
+  FileStep step = std::move(answers.front());
   answers.pop_front();
-  file_dialogs_.push_back({save, options, answer});
-  journal_.push_back(fmt::format("{} → {}", kind, answer));
-  return answer;
+  file_dialogs_.push_back({save, options, step.path});
+  journal_.push_back(fmt::format("{} → {}", kind, step.path));
+  if (step.while_open) {
+    std::optional<ModalScope> scope;
+    if (loop_) scope.emplace(*loop_, nullptr);
+    step.while_open();
+  }
+  return step.path;
 }
 
 std::string TestHost::OpenFileDialog(const FileDialogOptions& options) {
@@ -198,6 +203,11 @@ void TestHost::Wait(int milliseconds) {
   journal_.push_back(fmt::format("Wait {}", milliseconds));
 }
 
+void TestHost::ClosePage() {
+  closed_ = true;
+  journal_.push_back("Page closed");
+}
+
 void TestHost::Note(const std::string& line) {
   journal_.push_back("Note " + line);
 }
@@ -208,8 +218,8 @@ std::vector<std::string> TestHost::Unused() const {
     unused.push_back(fmt::format("message box containing \"{}\"", step.text_contains));
   }
   for (const ModalStep& step : modal_script_) unused.push_back("modal form " + step.form_name);
-  for (const std::string& path : open_files_) unused.push_back("open file " + path);
-  for (const std::string& path : save_files_) unused.push_back("save file " + path);
+  for (const FileStep& step : open_files_) unused.push_back("open file " + step.path);
+  for (const FileStep& step : save_files_) unused.push_back("save file " + step.path);
   return unused;
 }
 

@@ -69,9 +69,13 @@ class TestHost : public Host {
   TestHost& ExpectModal(std::string form_name, ModalAction action);
   // Every modal form of that name gets `action`.
   TestHost& AlwaysModal(std::string form_name, ModalAction action);
-  // The next open/save file dialog answers this path ("" to cancel).
-  TestHost& ExpectOpenFile(std::string path);
-  TestHost& ExpectSaveFile(std::string path);
+  // The next open/save file dialog answers this path ("" to cancel); `while_open` runs while
+  // it is up.
+  TestHost& ExpectOpenFile(std::string path, std::function<void()> while_open = {});
+  TestHost& ExpectSaveFile(std::string path, std::function<void()> while_open = {});
+  // The control's page goes: from now on Closed() is true (call it from a script step, as
+  // the page going ends the form, box or dialog up then).
+  void ClosePage();
   // Records every Caption or Text change of the control in the journal ("lblStatus:
   // Scanning…"), e.g. to follow a status line through a whole exchange.
   void Watch(Form& form, const std::string& control, int index = kNoIndex);
@@ -87,6 +91,7 @@ class TestHost : public Host {
   bool ShellOpen(const std::string& url) override;
   void Wait(int milliseconds) override;
   void Note(const std::string& line) override;
+  bool Closed() const override { return closed_; }
 
   // What happened, in order.
   const std::vector<MsgBoxCall>& MessageBoxes() const { return boxes_; }
@@ -124,6 +129,10 @@ class TestHost : public Host {
     std::string text_contains;
     std::function<void()> while_open;
   };
+  struct FileStep {
+    std::string path;
+    std::function<void()> while_open;
+  };
   struct ModalStep {
     std::string form_name;
     ModalAction action;
@@ -138,8 +147,8 @@ class TestHost : public Host {
   std::vector<BoxStep> box_rules_;
   std::deque<ModalStep> modal_script_;
   std::vector<ModalStep> modal_rules_;
-  std::deque<std::string> open_files_;
-  std::deque<std::string> save_files_;
+  std::deque<FileStep> open_files_;
+  std::deque<FileStep> save_files_;
   std::map<Form*, std::vector<std::string>> watched_;
 
   std::vector<MsgBoxCall> boxes_;
@@ -152,6 +161,7 @@ class TestHost : public Host {
   std::vector<std::string> journal_;
   std::vector<std::string> failures_;
   bool shell_open_result_ = true;
+  bool closed_ = false;
 };
 
 }  // namespace tarnwick

@@ -122,7 +122,17 @@ function openWindow(notice) {
     return;
   }
   const opened = window.open(url.href, notice.name || '_blank', notice.options || '');
-  if (!opened) showBlocked(url.href, notice.name);
+  if (!opened) {
+    showBlocked(url.href, notice.name);
+    return;
+  }
+  // The page opened (a provider's) gets no hold on this window (noopener, after the fact: the
+  // window itself is needed to tell a blocked one).
+  try {
+    opened.opener = null;
+  } catch (e) {
+    // Already another origin's: the header Cross-Origin-Opener-Policy has cut the tie.
+  }
 }
 
 // The browser blocked a window it was not asked for by a click: offer a link instead.

@@ -37,16 +37,17 @@ void PrepareDemoUser(const std::string& base_url, bool x12) {
 
 // The report road of the demo: a sample order waits for the person to send it; its report
 // comes back into Point and is printed. Returns what to tell the person.
-std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions& host) {
+std::string PrepareDemoReports(const HostFiles& files, const std::string& base_url,
+                               web::WebHostOptions& host) {
   SettingsStore store(OpenSettingsBackend(ResolveSettingsPath("")));
   const SessionIdentity identity{kProvider, kSubscriber, kUser, "", base_url};
-  const std::string borrower_file = PlaceSampleOrder(identity);
+  const std::string borrower_file = PlaceSampleOrder(files, identity);
   const std::string printing = ChooseDemoPrinter(
       store, identity, ResolveSettingsPath("").parent_path() / "printed", host.print_folder);
   return "A sample order for " + borrower_file +
          " waits on the page: choose a product and press Submit. Its report comes back into "
          "Point (" +
-         WithHostPath("C:\\POINT\\import.log") + " records the import) and is printed.\n" +
+         WithHostPath(files, "C:\\POINT\\import.log") + " records the import) and is printed.\n" +
          printing;
 }
 
@@ -54,13 +55,14 @@ std::string PrepareDemoReports(const std::string& base_url, web::WebHostOptions&
 
 int RunDemo(DemoOptions options) {
   try {
-    std::string program = LayOutPointWorkspace();
-    const std::string x12_los = LayOutX12Workspace(kDefaultInstallDir);
+    const HostFiles files(options.run.host.drives);
+    std::string program = LayOutPointWorkspace(files);
+    const std::string x12_los = LayOutX12Workspace(files, kDefaultInstallDir);
     sandbox::SandboxServer sandbox;
     sandbox.Start(options.sandbox_port);
     const std::string base_url = sandbox.BaseUrl();
     PrepareDemoUser(base_url, options.x12);
-    const std::string reports = PrepareDemoReports(base_url, options.run.host);
+    const std::string reports = PrepareDemoReports(files, base_url, options.run.host);
 
     std::string sandbox_origin = base_url.substr(0, base_url.size() - 1);
     options.run.allow_origins.push_back(sandbox_origin);
@@ -69,9 +71,12 @@ int RunDemo(DemoOptions options) {
     options.run.host.subscriber = kSubscriber;
     options.run.host.user = kUser;
     // The page's address names the agent's own, known once it listens (--port 0 too).
-    options.run.on_started = [program, x12_los, base_url, reports](const web::WebHost& agent) {
-      std::cout << "Demo workstation: Point at " << WithHostPath(program) << " and an X12 LOS at "
-                << WithHostPath(x12_los) << "; sandbox provider at " << base_url << "\n"
+    const std::string shown_program = WithHostPath(files, program);
+    const std::string shown_x12_los = WithHostPath(files, x12_los);
+    options.run.on_started = [shown_program, shown_x12_los, x12_los, base_url,
+                              reports](const web::WebHost& agent) {
+      std::cout << "Demo workstation: Point at " << shown_program << " and an X12 LOS at "
+                << shown_x12_los << "; sandbox provider at " << base_url << "\n"
                 << "X12 orders (with --x12): copy " << x12_los << "\\sample-order.txt into "
                 << x12_los << "\\scan, then open the page; the report arrives in " << x12_los
                 << "\\import\n"

@@ -23,8 +23,8 @@ constexpr size_t kFieldCount = 239;
 
 }  // namespace
 
-std::string PlaceSampleOrder(const SessionIdentity& identity) {
-  hostfs::WriteFile(kSampleBorrowerFile, "Point borrower file (demo stand-in)\r\n");
+std::string PlaceSampleOrder(const HostFiles& files, const SessionIdentity& identity) {
+  files.WriteFile(kSampleBorrowerFile, "Point borrower file (demo stand-in)\r\n");
   std::string record = kSampleBorrowerFile;
   for (size_t field = 1; field < kFieldCount; ++field) {
     record += '\t';
@@ -41,8 +41,8 @@ std::string PlaceSampleOrder(const SessionIdentity& identity) {
   // Users of the workstation share one export folder unless told otherwise.
   const std::string folder =
       PointExportFolder(kDefaultInstallDir, identity.provider_id, identity.user_id, true);
-  EnsureDirectory(folder, true);
-  hostfs::WriteFile(folder + "TELMARO.EXP", record + "\r\n");
+  EnsureDirectory(files, folder, true);
+  files.WriteFile(folder + "TELMARO.EXP", record + "\r\n");
   return kSampleBorrowerFile;
 }
 

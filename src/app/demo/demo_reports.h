@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host_fs.h"
 #include "settings/session_identity.h"
 #include "settings/settings_store.h"
 
@@ -12,7 +13,7 @@ namespace tarnwick::demo {
 
 // Writes an order as Point 4.3 and later exports it, for a borrower file it also writes,
 // into the folder where the demo user's control looks for orders. Returns the borrower file.
-std::string PlaceSampleOrder(const SessionIdentity& identity);
+std::string PlaceSampleOrder(const HostFiles& files, const SessionIdentity& identity);
 
 // Turns on auto-print for the demo user and picks where printed pages go: a `print_folder`
 // already named, else the CUPS default printer, else (CUPS has none) PDF files in

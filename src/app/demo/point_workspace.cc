@@ -29,17 +29,17 @@ constexpr const char* kImportStandIn =
 
 }  // namespace
 
-std::string LayOutPointWorkspace() {
+std::string LayOutPointWorkspace(const HostFiles& files) {
   std::string program = kProgramDir;
   for (const std::string& folder :
        {std::string("C:\\windows\\"), program + "\\", program + "\\INTRFACE\\CREDIT\\",
         program + "\\INTRFACE\\intsrvce\\", std::string(kDataDir) + "\\BORROWER\\"}) {
-    EnsureDirectory(folder, true);
+    EnsureDirectory(files, folder, true);
   }
-  hostfs::WriteFile("C:\\windows\\winpoint.ini", kWinpointIni);
-  hostfs::WriteFile(program + "\\WINPOINT.EXE", "MZ demo stand-in for Point\r\n");
-  hostfs::WriteFile(program + "\\import.exe", kImportStandIn);
-  if (auto host = hostfs::ToHost(program + "\\import.exe")) {
+  files.WriteFile("C:\\windows\\winpoint.ini", kWinpointIni);
+  files.WriteFile(program + "\\WINPOINT.EXE", "MZ demo stand-in for Point\r\n");
+  files.WriteFile(program + "\\import.exe", kImportStandIn);
+  if (auto host = files.ToHost(program + "\\import.exe")) {
     std::filesystem::permissions(*host,
                                  std::filesystem::perms::owner_exec |
                                      std::filesystem::perms::group_exec |
@@ -47,8 +47,8 @@ std::string LayOutPointWorkspace() {
                                  std::filesystem::perm_options::add);
   }
   for (const char* dir : {"\\INTRFACE\\CREDIT\\", "\\INTRFACE\\intsrvce\\"}) {
-    hostfs::WriteFile(program + dir + kDemoVendorFile, kVendorFile);
-    hostfs::WriteFile(program + dir + "kavronet.INI", kVendorSettings);
+    files.WriteFile(program + dir + kDemoVendorFile, kVendorFile);
+    files.WriteFile(program + dir + "kavronet.INI", kVendorSettings);
   }
   return program;
 }

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick::demo {
 
 // Lays the installation out on drive C: of the current drive map (Point 5.3: the interface
 // folders under the program folder). Files already there are replaced. Returns the
 // program folder, a Windows path.
-std::string LayOutPointWorkspace();
+std::string LayOutPointWorkspace(const HostFiles& files);
 
 // The vendor file the demo user chooses in the options.
 inline constexpr const char* kDemoVendorFile = "kavronet.vnd";

@@ -43,8 +43,8 @@ constexpr const char* kSampleOrder =
     "IN2~05~SMITH\r\n"
     "SE~8~0001\r\n";
 
-void MakeExecutable(const std::string& path) {
-  if (auto host = hostfs::ToHost(path)) {
+void MakeExecutable(const HostFiles& files, const std::string& path) {
+  if (auto host = files.ToHost(path)) {
     std::filesystem::permissions(*host,
                                  std::filesystem::perms::owner_exec |
                                      std::filesystem::perms::group_exec |
@@ -55,30 +55,30 @@ void MakeExecutable(const std::string& path) {
 
 }  // namespace
 
-std::string LayOutX12Workspace(const std::string& install_dir) {
+std::string LayOutX12Workspace(const HostFiles& files, const std::string& install_dir) {
   const std::string los = kLosDir;
   for (const std::string& folder : {install_dir, install_dir + kProgramsDir, los + "\\",
                                     los + "\\export\\", los + "\\import\\", los + "\\scan\\"}) {
-    EnsureDirectory(folder, true);
+    EnsureDirectory(files, folder, true);
   }
   const std::string prelink = std::string(kProgramsDir) + "prelink.sh";
   const std::string postlink = std::string(kProgramsDir) + "postlink.sh";
-  hostfs::WriteFile(install_dir + prelink, kPrelink);
-  hostfs::WriteFile(install_dir + postlink, kPostlink);
-  MakeExecutable(install_dir + prelink);
-  MakeExecutable(install_dir + postlink);
-  hostfs::WriteFile(los + "\\sample-order.txt", kSampleOrder);
+  files.WriteFile(install_dir + prelink, kPrelink);
+  files.WriteFile(install_dir + postlink, kPostlink);
+  MakeExecutable(files, install_dir + prelink);
+  MakeExecutable(files, install_dir + postlink);
+  files.WriteFile(los + "\\sample-order.txt", kSampleOrder);
 
   const std::string type = kDemoX12LosType;
   const std::string ini = LosIniPath(install_dir);
-  SetIniValue(ini, kCurrentLosSection, kLosTypeKey, type);
+  SetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, type);
   const std::string settings = LosSection(type, kSettingsSuffix);
-  SetIniValue(ini, settings, "PreLink Export Path", los + "\\export");
-  SetIniValue(ini, settings, "PostLink Import Path", los + "\\import");
-  SetIniValue(ini, settings, "Scan Path", los + "\\scan");
-  SetIniValue(ini, settings, "Scan File", "*.txt");
-  SetIniValue(ini, LosSection(type, kPrelinkSuffix), kCommandKey, prelink);
-  SetIniValue(ini, LosSection(type, kPostlinkSuffix), kCommandKey, postlink);
+  SetIniValue(files, ini, settings, "PreLink Export Path", los + "\\export");
+  SetIniValue(files, ini, settings, "PostLink Import Path", los + "\\import");
+  SetIniValue(files, ini, settings, "Scan Path", los + "\\scan");
+  SetIniValue(files, ini, settings, "Scan File", "*.txt");
+  SetIniValue(files, ini, LosSection(type, kPrelinkSuffix), kCommandKey, prelink);
+  SetIniValue(files, ini, LosSection(type, kPostlinkSuffix), kCommandKey, postlink);
   return los;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/host_fs.h"
+
 namespace tarnwick::demo {
 
 // The LOS type the demo's LOS.ini names (the sandbox catalogue's X12 demonstration LOS).
@@ -14,6 +16,6 @@ inline constexpr const char* kDemoX12LosType = "X12DEMO";
 // Lays the X12 LOS out on drive C: of the current drive map and writes LOS.ini into
 // install_dir (a Windows path ending in "\"). Files already there are replaced. Returns the
 // LOS's folder, a Windows path.
-std::string LayOutX12Workspace(const std::string& install_dir);
+std::string LayOutX12Workspace(const HostFiles& files, const std::string& install_dir);
 
 }  // namespace tarnwick::demo

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_fs.h"
 #include "platform/http_client.h"
 
 namespace tarnwick::doctor {
@@ -34,14 +35,15 @@ struct DoctorProbes {
 
 // What the agent would run with: the options of "run" after agent.conf and the command line.
 struct DoctorInputs {
-  std::string wine_prefix;   // as given; "" when the drives come from elsewhere
-  std::string setup_error;   // the workstation options could not be applied: why
-  std::string url;           // the provider's server, "" when the page names it
-  int port = 0;              // the agent's port
+  std::string wine_prefix;  // as given; "" when the drives come from elsewhere
+  std::string setup_error;  // the workstation options could not be applied: why
+  std::string url;          // the provider's server, "" when the page names it
+  int port = 0;             // the agent's port
+  HostFiles files{};        // the drive map the options name
   std::string print_folder;  // --print-to: printed pages kept as PDF files there, not CUPS
 };
 
-// Runs every check against the current drive map and settings file.
+// Runs every check against the inputs' drive map and the settings file.
 std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes);
 
 // Prints one line per finding; returns the exit status (1 when any check failed).

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,12 @@
 #include "los/point_environment.h"
 #include "platform/drive_map.h"
 #include "platform/file_primitives.h"
+#include "platform/file_trust.h"
 #include "platform/host_fs.h"
 #include "platform/settings_backend.h"
 #include "server/trusted_servers.h"
+#include "settings/install_dir.h"
+#include "settings/los_settings.h"
 #include "settings/settings_store.h"
 
 namespace tarnwick::doctor {
@@ -43,11 +47,11 @@ void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<F
     out.push_back(Fail("Drive map", inputs.setup_error));
     return;
   }
-  const auto map = DriveMap::Current();
+  const DriveMap& map = inputs.files.Drives();
   std::vector<std::string> drives;
   bool all_there = true;
-  for (char letter : map->Letters()) {
-    const fs::path folder = *map->FolderOf(letter);
+  for (char letter : map.Letters()) {
+    const fs::path folder = *map.FolderOf(letter);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
       std::optional<fs::path> fallback;
@@ -101,22 +105,26 @@ void CheckDrives(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<F
 
 // Point is there when winpoint.ini names its program folder and its credit interface folder
 // holds the templates; each missing piece is said by name.
-void CheckPoint(std::vector<Finding>& out) {
+void CheckPoint(const HostFiles& files, std::vector<Finding>& out) {
   const std::string ini = std::string(hostfs::kWindowsDirectory) + "\\winpoint.ini";
-  if (!FileExists(ini)) {
+  if (!FileExists(files, ini)) {
     out.push_back(Note("Point", fmt::format("not found ({} is missing); if Point is installed "
                                             "under Wine, name its prefix with wine-prefix = "
                                             "FOLDER in agent.conf",
                                             ini)));
     return;
   }
-  const PointEnvironment point = DiscoverPointEnvironment();
+  const PointEnvironment point = DiscoverPointEnvironment(files);
+  if (!point.Refused.empty()) {
+    out.push_back(Fail("Point", point.Refused));
+    return;
+  }
   if (point.PointInstalled) {
     out.push_back(Ok("Point", fmt::format("found; orders are read from {}", point.PointCreditDir)));
     return;
   }
-  const std::string application = GetIniValue(ini, "Directories", "Application", "");
-  if (!FileExists(application + "\\WINPOINT.EXE")) {
+  const std::string application = GetIniValue(files, ini, "Directories", "Application", "");
+  if (!FileExists(files, application + "\\WINPOINT.EXE")) {
     out.push_back(Fail("Point", fmt::format("{} names the program folder \"{}\", which holds no "
                                             "WINPOINT.EXE: repair the Point installation or its "
                                             "[Directories] Application entry",
@@ -127,6 +135,53 @@ void CheckPoint(std::vector<Finding>& out) {
                                           "empty or missing: start the agent once so it lays "
                                           "out the templates, or reinstall Point's interface",
                                           ini, point.PointCreditDir)));
+}
+
+// The install folders this workstation's settings name (the default one, and each user's
+// own), with what the agent reads and runs there: nothing of it may be another user's.
+void CheckInstallFolders(const HostFiles& files, std::vector<Finding>& out) {
+  std::vector<std::string> folders = {kDefaultInstallDir};
+  try {
+    const fs::path file = ResolveSettingsPath("");
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+      SettingsStore store(OpenSettingsBackend(file));
+      // Each user's own (keyed by user) and the workstation default's.
+      std::vector<std::string> named = {store.GetSetting("UserDefaults", "InstallDir", "")};
+      for (const SettingValue& value : store.GetAllSettings("InstallDir")) {
+        named.push_back(value.value);
+      }
+      for (const std::string& folder : named) {
+        if (folder.empty() || std::find(folders.begin(), folders.end(), folder) != folders.end()) {
+          continue;
+        }
+        folders.push_back(folder);
+      }
+    }
+  } catch (const std::exception&) {
+    // The settings check says what is wrong with the database.
+  }
+  bool refused = false;
+  for (std::string folder : folders) {
+    if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
+    if (!files.IsDirectory(folder)) continue;
+    std::vector<std::string> inside = {LosIniPath(folder)};
+    for (const std::string& name : files.List(folder + "*.*")) inside.push_back(folder + name);
+    for (const std::string& file : inside) {
+      if (auto why = OtherUserControlOf(files, file)) {
+        out.push_back(
+            Fail("Install folder", OtherUserControlMessage(file, "read or run anything of", *why)));
+        refused = true;
+        break;
+      }
+    }
+  }
+  if (!refused) {
+    std::string text;
+    for (const auto& folder : folders) text += (text.empty() ? "" : ", ") + folder;
+    out.push_back(Ok("Install folder", text + ": nobody else can change what the agent reads "
+                                              "and runs there"));
+  }
 }
 
 // The settings database opens and answers a read; a database not made yet is no fault.
@@ -269,7 +324,10 @@ void CheckPort(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Fin
 std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes) {
   std::vector<Finding> findings;
   CheckDrives(inputs, probes, findings);
-  if (inputs.setup_error.empty()) CheckPoint(findings);
+  if (inputs.setup_error.empty()) {
+    CheckPoint(inputs.files, findings);
+    CheckInstallFolders(inputs.files, findings);
+  }
   CheckSettings(findings);
   CheckProvider(inputs, probes, findings);
   CheckPrinter(inputs, probes, findings);

@@ -3,7 +3,6 @@
 
 #include <fmt/format.h>
 
-#include "control/activity_log.h"
 #include "control/mailbox_cycle.h"
 #include "control/x12_road.h"
 #include "output/cups_printer.h"
@@ -32,8 +31,9 @@ ControlInstance::~ControlInstance() {
 }
 
 void ControlInstance::Body(EventLoop& loop) {
+  Workstation& workstation = *setup_.workstation;
   WebPageHost host(
-      loop, [this](PageNotice notice) { AddNotice(std::move(notice)); },
+      loop, workstation.Files(), [this](PageNotice notice) { AddNotice(std::move(notice)); },
       [this](const std::string& line) { Note(line); });
   WebContainer container(setup_.document_url, setup_.first_window);
   // A failure of the control's own code is written to the console and the control goes
@@ -53,19 +53,18 @@ void ControlInstance::Body(EventLoop& loop) {
     HttpClientOptions http_options;
     http_options.abort = &closing_;
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
-    MainForm form(
-        ControlServices{host, container, wall_clock_, store, *http, ActivityLog::Process()});
+    MainForm form(ControlServices{host, container, wall_clock_, store, *http, workstation});
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.
-    PosixProgramStarter programs(setup_.wine);
+    PosixProgramStarter programs(form.Files(), workstation.Reaper(), setup_.wine);
     ChromiumPdfRenderer renderer(programs);
     CupsPrinter cups;
     FolderPrinter folder(setup_.print_folder);
     Printer& printer = setup_.print_folder.empty() ? static_cast<Printer&>(cups) : folder;
-    MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
+    MailboxCycle mailbox(form.ReportRoad(), ReportServices{programs, renderer, printer});
     form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
     // An X12 LOS's prelink and postlink programs and report files.
-    X12Road x12(form, programs);
-    x12.Install(mailbox);
+    X12Road x12(form.ReportRoad(), programs);
+    x12.Install(mailbox, form);
     // The Options dialog's conversion setup starts under the same Wine prefix.
     form.SetOptionsServices(OptionsServices{&programs, {}, {}});
     Loop context{loop, form, host, *this};

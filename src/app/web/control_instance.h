@@ -33,6 +33,8 @@ namespace tarnwick::web {
 
 // What makes one instance.
 struct InstanceSetup {
+  // What the controls of the agent share; never null.
+  Workstation* workstation = nullptr;
   std::string id;
   std::string token;
   // The page's query: ProviderID, SubscriberID, UserID, URL, DEBUG.

@@ -18,8 +18,7 @@ std::string WithSlash(std::string folder) {
 
 std::vector<std::string> HostDialogFileSystem::Drives() const {
   std::vector<std::string> drives;
-  for (char letter : DriveMap::Current()->Letters())
-    drives.push_back(std::string(1, letter) + ":\\");
+  for (char letter : files_.Drives().Letters()) drives.push_back(std::string(1, letter) + ":\\");
   // The system drive comes first, as the dialog starts there.
   auto c = std::find(drives.begin(), drives.end(), "C:\\");
   if (c != drives.end()) std::rotate(drives.begin(), c, c + 1);
@@ -28,22 +27,22 @@ std::vector<std::string> HostDialogFileSystem::Drives() const {
 
 std::vector<std::string> HostDialogFileSystem::Folders(const std::string& folder) const {
   std::vector<std::string> names =
-      hostfs::List(WithSlash(folder) + "*", hostfs::EntryKind::kDirectories);
+      files_.List(WithSlash(folder) + "*", hostfs::EntryKind::kDirectories);
   std::erase_if(names, [](const std::string& name) { return name == "." || name == ".."; });
   return names;
 }
 
 std::vector<std::string> HostDialogFileSystem::Files(const std::string& folder,
                                                      const std::string& pattern) const {
-  return hostfs::List(WithSlash(folder) + pattern, hostfs::EntryKind::kFiles);
+  return files_.List(WithSlash(folder) + pattern, hostfs::EntryKind::kFiles);
 }
 
 bool HostDialogFileSystem::IsFolder(const std::string& path) const {
-  return hostfs::IsDirectory(path);
+  return files_.IsDirectory(path);
 }
 
 bool HostDialogFileSystem::IsFile(const std::string& path) const {
-  return hostfs::IsFile(path);
+  return files_.IsFile(path);
 }
 
 }  // namespace tarnwick::web

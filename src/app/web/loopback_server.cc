@@ -113,7 +113,8 @@ void RaiseDescriptorLimit(rlim_t wanted) {
 
 constexpr const char* kCommonHeaders[][2] = {{"X-Content-Type-Options", "nosniff"},
                                              {"Referrer-Policy", "no-referrer"},
-                                             {"Cache-Control", "no-store"}};
+                                             {"Cache-Control", "no-store"},
+                                             {"Cross-Origin-Opener-Policy", "same-origin"}};
 
 }  // namespace
 
@@ -123,8 +124,7 @@ struct LoopbackServer::Callbacks {
     std::optional<uid_t> owner =
         LoopbackPeerOwner(peer, reinterpret_cast<const sockaddr*>(&family->address));
     if (owner && *owner == family->server->owner_) return MHD_YES;
-    family->server->Note(owner ? fmt::format("A connection of user {} was refused.", *owner)
-                               : std::string("A connection whose owner is unknown was refused."));
+    family->server->refusals_.Refused(owner);
     return MHD_NO;
   }
 
@@ -221,7 +221,11 @@ struct LoopbackServer::Callbacks {
 
 LoopbackServer::LoopbackServer(Handler handler, ServerLimits limits,
                                std::function<void(const std::string&)> note, uid_t owner)
-    : handler_(std::move(handler)), limits_(limits), note_(std::move(note)), owner_(owner) {}
+    : handler_(std::move(handler)),
+      limits_(limits),
+      note_(std::move(note)),
+      owner_(owner),
+      refusals_([this](const std::string& line) { Note(line); }) {}
 
 LoopbackServer::~LoopbackServer() {
   Stop();
@@ -448,6 +452,7 @@ void LoopbackServer::Stop() {
     family->daemon = nullptr;
     family->socket = -1;
   }
+  refusals_.Flush();
 }
 
 }  // namespace tarnwick::web

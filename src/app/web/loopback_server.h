@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/web/http_exchange.h"
+#include "app/web/refusal_log.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -89,6 +90,7 @@ class LoopbackServer {
   ServerLimits limits_;
   std::function<void(const std::string&)> note_;
   uid_t owner_;
+  RefusalLog refusals_;
   std::vector<std::unique_ptr<Family>> families_;
   std::atomic<bool> stopping_{false};
 

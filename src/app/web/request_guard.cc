@@ -88,7 +88,10 @@ std::optional<std::string> ParseAllowedOrigin(std::string_view text) {
 
 std::vector<std::string> OwnOrigins(int port, bool localhost) {
   std::vector<std::string> origins = {fmt::format("http://127.0.0.1:{}", port)};
-  if (localhost) origins.push_back(fmt::format("http://localhost:{}", port));
+  if (localhost) {
+    origins.push_back(fmt::format("http://localhost:{}", port));
+    origins.push_back(fmt::format("http://[::1]:{}", port));
+  }
   return origins;
 }
 
@@ -96,7 +99,9 @@ bool IsLocalHostHeader(std::string_view host, int port, bool localhost) {
   auto parts = SplitHostPort(Lower(host));
   if (!parts) return false;
   const auto& [name, given_port] = *parts;
-  if (name != "127.0.0.1" && !(localhost && name == "localhost")) return false;
+  if (name != "127.0.0.1" && !(localhost && (name == "localhost" || name == "[::1]"))) {
+    return false;
+  }
   return given_port.empty() || given_port == std::to_string(port);
 }
 

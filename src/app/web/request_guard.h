@@ -20,11 +20,11 @@ std::optional<std::string> ParseAllowedOrigin(std::string_view text);
 
 // The origins this server answers as: http://127.0.0.1:PORT and, when `localhost` (the
 // server has both loopback addresses, so no other process can answer for that name on
-// this port), http://localhost:PORT.
+// this port), http://localhost:PORT and http://[::1]:PORT.
 std::vector<std::string> OwnOrigins(int port, bool localhost = true);
 
 // Whether a Host header, as it arrived, names this server: 127.0.0.1 or (see OwnOrigins)
-// localhost, with this port or none.
+// localhost and [::1], with this port or none.
 bool IsLocalHostHeader(std::string_view host, int port, bool localhost = true);
 
 // Whether an API post may come with this Origin header: none (a program, not a page) or

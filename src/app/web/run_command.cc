@@ -79,8 +79,9 @@ int RunAgent(RunCommandOptions options) {
                  "https://reports.provider.example/ (or a line url = … in agent.conf); a "
                  "provider's own page passes its address itself.\n";
   }
-  static std::mutex console;
-  options.host.note = [](const std::string& line) {
+  // Outlives the host below, and with it every control that writes a line.
+  std::mutex console;
+  options.host.note = [&console](const std::string& line) {
     std::lock_guard lock(console);
     std::cerr << line << std::endl;
   };

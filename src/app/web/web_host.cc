@@ -26,16 +26,6 @@ constexpr int kStreamsPerControl = 4;
 constexpr std::chrono::seconds kKeepAlive{5};
 constexpr std::chrono::seconds kReapEvery{1};
 
-LoopClock& SteadyIdleClock() {
-  static SteadyLoopClock clock;
-  return clock;
-}
-
-const WallClock& SystemClock() {
-  static SystemWallClock clock;
-  return clock;
-}
-
 void Plain(HttpResponse& response, int status, const std::string& message) {
   response.Plain(status, message);
 }
@@ -135,12 +125,15 @@ class EventAnswer : public ResponseStream {
 
 }  // namespace
 
-WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), SteadyIdleClock()) {}
+WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), steady_clock_) {}
 
 WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
     : options_(std::move(options)),
-      instances_(SystemClock(), idle_clock, options_.instance_limit),
-      commands_(instances_, options_.extra_commands) {}
+      workstation_(options_.drives, wall_clock_),
+      instances_(wall_clock_, idle_clock, options_.instance_limit),
+      commands_(instances_, options_.extra_commands) {
+  if (!options_.log_note.empty()) workstation_.Log().SetOpeningNote(options_.log_note);
+}
 
 WebHost::~WebHost() {
   Stop();
@@ -285,6 +278,7 @@ void WebHost::ServeControlPage(const HttpRequest& request, HttpResponse& respons
   setup.note = options_.note;
   setup.wine = options_.wine;
   setup.print_folder = options_.print_folder;
+  setup.workstation = &workstation_;
   std::shared_ptr<ControlInstance> instance = instances_.Create(std::move(setup));
   if (!instance) {
     return Refusal(response, 503,

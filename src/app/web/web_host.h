@@ -32,7 +32,11 @@
 #include "app/web/command_surface.h"
 #include "app/web/http_exchange.h"
 #include "app/web/instance_registry.h"
+#include "control/workstation.h"
+#include "platform/drive_map.h"
 #include "platform/process_start.h"
+#include "platform/wall_clock.h"
+#include "ui/loop_clock.h"
 
 namespace tarnwick::web {
 
@@ -62,6 +66,10 @@ struct WebHostOptions {
   WineSetup wine;
   // Report pages are kept as PDF files in this folder instead of going to CUPS; empty: CUPS.
   std::filesystem::path print_folder;
+  // The drive map of the workstation the controls work on.
+  DriveMap drives;
+  // A line the activity log starts each of its files with; none when empty.
+  std::string log_note;
 };
 
 // The port is held by another Tarnwick agent: `address` is this agent's control page on it,
@@ -114,6 +122,10 @@ class WebHost {
   void Note(const std::string& line) const;
 
   WebHostOptions options_;
+  // The grace period's clock unless the tests give theirs.
+  SteadyLoopClock steady_clock_;
+  SystemWallClock wall_clock_;
+  Workstation workstation_;
   InstanceRegistry instances_;
   CommandSurface commands_;
   std::unique_ptr<LoopbackServer> server_;

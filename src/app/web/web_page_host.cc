@@ -16,8 +16,9 @@ bool IsWebAddress(std::string_view url) {
 
 }  // namespace
 
-WebPageHost::WebPageHost(EventLoop& loop, NoticeSink notices, NoteSink notes)
-    : loop_(loop), notices_(std::move(notices)), notes_(std::move(notes)) {}
+WebPageHost::WebPageHost(EventLoop& loop, const HostFiles& files, NoticeSink notices,
+                         NoteSink notes)
+    : loop_(loop), notices_(std::move(notices)), notes_(std::move(notes)), files_(files) {}
 
 void WebPageHost::ShowModal(Form& form) {
   loop_.RunModal(form);

@@ -43,7 +43,8 @@ class WebPageHost : public Host {
   using NoticeSink = std::function<void(PageNotice notice)>;
   using NoteSink = std::function<void(const std::string& line)>;
 
-  WebPageHost(EventLoop& loop, NoticeSink notices, NoteSink notes);
+  // The file dialogs browse `files`.
+  WebPageHost(EventLoop& loop, const HostFiles& files, NoticeSink notices, NoteSink notes);
 
   void ShowModal(Form& form) override;
   MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
@@ -55,6 +56,8 @@ class WebPageHost : public Host {
   // Web pages open in a window of the page; anything else has no desktop to open it here.
   bool ShellOpen(const std::string& url) override;
   void Wait(int milliseconds) override;
+  // The instance's loop is ending: its page has gone.
+  bool Closed() const override { return loop_.Quitting(); }
   void Note(const std::string& line) override;
 
   // The boxes up, bottom first; only the top one takes an answer.

@@ -1,0 +1,35 @@
+// The workstation: what the controls of one agent share. `run` builds one and hands it to
+// each control it makes; nothing else of the agent is shared between controls.
+#pragma once
+
+#include <utility>
+
+#include "control/activity_log.h"
+#include "platform/child_reaper.h"
+#include "platform/drive_map.h"
+#include "platform/host_fs.h"
+#include "platform/wall_clock.h"
+
+namespace tarnwick {
+
+class Workstation {
+ public:
+  Workstation(DriveMap drives, const WallClock& clock) : files_(std::move(drives)), log_(clock) {}
+  Workstation(const Workstation&) = delete;
+  Workstation& operator=(const Workstation&) = delete;
+
+  // The files of the drive map. A control works on a copy of its own, confined to its install
+  // folder too.
+  const HostFiles& Files() const { return files_; }
+  // The activity log every control of the workstation writes to.
+  ActivityLog& Log() { return log_; }
+  // The reaper of every program the controls start.
+  ChildReaper& Reaper() { return reaper_; }
+
+ private:
+  HostFiles files_;
+  ActivityLog log_;
+  ChildReaper reaper_;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,46 @@
+// Running a piece of work off the loop's thread while the loop goes on: the forms stay alive
+// (their timers, the page's events) until the work has ended, as they do in a modal wait.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "ui/event_loop.h"
+
+namespace tarnwick {
+
+// Runs `work(stop_token)` on a thread of its own while `loop` runs its tasks and timers on this
+// thread, and returns what the work returned. When the loop quits first (the control is
+// closing), the work's token is asked to stop and the work is still waited for: the caller
+// tells a cut-short wait by loop->Quitting(). Without a loop the work runs on this thread,
+// with a token nobody stops.
+template <typename Work>
+std::invoke_result_t<Work&, std::stop_token> RunOffLoop(EventLoop* loop, Work&& work) {
+  using Result = std::invoke_result_t<Work&, std::stop_token>;
+  if (loop == nullptr) return work(std::stop_token());
+  std::mutex mutex;
+  std::optional<Result> result;
+  std::jthread worker([&](std::stop_token stop) {
+    Result done = work(stop);
+    {
+      std::lock_guard lock(mutex);
+      result = std::move(done);
+    }
+    // Wakes the loop to look again; a quitting loop ends its wait by itself.
+    loop->Post([] {});
+  });
+  if (!loop->RunUntil([&] {
+        std::lock_guard lock(mutex);
+        return result.has_value();
+      })) {
+    worker.request_stop();
+  }
+  worker.join();
+  return std::move(*result);
+}
+
+}  // namespace tarnwick
