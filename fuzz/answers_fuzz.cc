@@ -8,25 +8,27 @@
 #include "server/product_file.h"
 #include "server/product_list.h"
 #include "server/submit_answer.h"
+#include "support/control_error.h"
 #include "support/xml_document.h"
 
 using namespace tarnwick;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+namespace {
+
+void ReadAnswer(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Text(data + 1, size - 1);
   const int reader = data[0] % 7;
   if (reader == 0) {
     (void)ReadMailboxAnswerBytes(bytes);
-    return 0;
+    return;
   }
   if (reader == 6) {
     (void)ReadProductOptions(bytes);
     (void)ProductNameFromOrder(bytes);
-    return 0;
+    return;
   }
   XmlDocument document;
-  if (!document.LoadXmlBytes(bytes)) return 0;
+  if (!document.LoadXmlBytes(bytes)) return;
   switch (reader) {
     case 1: {
       const CardTypeTable cards = {{"VI", "Visa"}, {"MC", "MasterCard"}};
@@ -34,18 +36,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2:
-      (void)ReadSubmitAnswer(document);
+      (void)ReadSubmitAnswer(document, true);
+      (void)ReadSubmitAnswer(document, false);
       break;
     case 3:
       (void)ReadPasswordChangeAnswer(document);
       break;
     case 4:
-      (void)ReadProductList(document, "1");
-      (void)ProductIdByDescription(document, "Single");
+      (void)ProductIdByDescription(ReadProductList(document, "1"), "Single");
       break;
     default:
       (void)ReadNewerProductFile(document);
       break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  try {
+    ReadAnswer(data, size);
+  } catch (const ControlError&) {
+    // An answer a reader refuses with the error it documents: the control reports it.
   }
   return 0;
 }

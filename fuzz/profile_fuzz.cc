@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fuzz/fuzz_input.h"
+#include "platform/host_fs.h"
 #include "platform/profile_file.h"
 
 using namespace tarnwick;
@@ -36,9 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& key = fields[1];
   const std::string& value = fields[2];
   const std::string& path = ProfilePath();
+  static const HostFiles files;  // host paths need no drive
   std::ofstream(path, std::ios::binary | std::ios::trunc) << fields[3];
-  (void)ReadProfileString(path, section, key, "default", 255);
-  const bool written = WriteProfileString(path, section, key, value);
+  (void)ReadProfileString(files, path, section, key, "default", 255);
+  const bool written = WriteProfileString(files, path, section, key, value);
   // A plain value (no blanks or quotes at its ends, which reads take off) reads back as
   // written, whatever the file held before.
   const bool plain = PlainAscii(section) && PlainAscii(key) && PlainAscii(value) &&
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      (value.empty() || (value.front() != ' ' && value.back() != ' ' &&
                                         value.front() != '"' && value.front() != '\''));
   if (written && plain) {
-    fuzz::Require(ReadProfileString(path, section, key, "(none)", 255) == value);
+    fuzz::Require(ReadProfileString(files, path, section, key, "(none)", 255) == value);
   }
   std::remove(path.c_str());
   return 0;

@@ -9,6 +9,7 @@
 #include "settings/reg_export.h"
 #include "settings/reg_import.h"
 #include "settings/settings_store.h"
+#include "support/utf16_text.h"
 
 using namespace tarnwick;
 
@@ -23,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::vector<std::string> fields = fuzz::Fields(data + 1, size - 1, 3);
+  // The program keeps its settings in UTF-8 without NULs (a registry file cannot hold one):
+  // other bytes are no setting it makes.
+  for (const std::string& field : fields) {
+    if (field.find('\0') != std::string::npos || Utf16LeToUtf8(Utf8ToUtf16Le(field)) != field) {
+      return 0;
+    }
+  }
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tarnwick-fuzz-" + std::to_string(getpid()) + ".db");
   std::filesystem::remove(file);

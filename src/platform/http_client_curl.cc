@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <string>
 
 #include "platform/http_client.h"
 #include "platform/redirect_policy.h"
@@ -75,6 +76,22 @@ struct BodySink {
 int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* abort = static_cast<const std::atomic<bool>*>(user);
   return abort != nullptr && abort->load() ? 1 : 0;
+}
+
+// The address each hop connected to: a hop a server elsewhere sent on, by a name that
+// resolves to this computer, is stopped before its request is sent.
+struct PeerGuard {
+  bool refuse_loopback = false;
+  std::string refused;  // the address a hop was stopped at
+};
+
+int CheckPeer(void* user, char* peer, char*, int, int) {
+  auto* guard = static_cast<PeerGuard*>(user);
+  if (guard->refuse_loopback && peer != nullptr && IsLoopbackHost(peer)) {
+    guard->refused = peer;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  return CURL_PREREQFUNC_OK;
 }
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -166,6 +183,10 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options_.abort));
   }
 
+  PeerGuard peer_guard;
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &CheckPeer);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &peer_guard);
+
   const bool carries_password = request.carries_password || request.method == HttpMethod::kPost;
   const auto deadline = std::chrono::steady_clock::now() + options_.total_timeout;
   std::string url = request.url;
@@ -187,7 +208,22 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
     response.body.clear();
 
     const CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK && !peer_guard.refused.empty()) {
+      throw ControlError(kErrHttpRedirect,
+                         fmt::format("a server elsewhere sent the request on to {}, an address "
+                                     "of this computer ({}), which is not followed; check the "
+                                     "server address with the provider",
+                                     HostOf(url), peer_guard.refused),
+                         source);
+    }
     if (code != CURLE_OK) Fail(curl, code, sink, url, source, detail);
+    if (hop == 0) {
+      // A server on this computer (a local test server) may send its requests on to itself.
+      char* peer = nullptr;
+      peer_guard.refuse_loopback =
+          curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &peer) != CURLE_OK || peer == nullptr ||
+          !IsLoopbackHost(peer);
+    }
 
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     char* target = nullptr;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -34,8 +38,8 @@ class LoopbackServer {
   httplib::Server* operator->() { return server_.get(); }
 
   // Binds and serves; the socket listens before this returns, so clients may connect at once.
-  void Start() {
-    port_ = server_->bind_to_any_port("127.0.0.1");
+  void Start(const std::string& address = "127.0.0.1") {
+    port_ = server_->bind_to_any_port(address);
     ASSERT_GT(port_, 0);
     thread_ = std::thread([this] {
       server_->listen_after_bind();
@@ -322,6 +326,70 @@ TEST_F(HttpClientTest, RedirectsWithAPasswordStayOnTheirServer) {
   EXPECT_EQ(
       client->Send(HttpClientRequest::Get(server_.Url("/away/GetProductListINI.asp?a=1"))).body,
       "stolen");
+}
+
+// An IPv4 address of this computer's outside its loopback; "" when it has none.
+std::string OutsideAddress() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return "";
+  std::string found;
+  for (ifaddrs* entry = list; entry != nullptr && found.empty(); entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    char text[NI_MAXHOST];
+    if (getnameinfo(entry->ifa_addr, sizeof(sockaddr_in), text, sizeof text, nullptr, 0,
+                    NI_NUMERICHOST) == 0 &&
+        !std::string(text).starts_with("127.")) {
+      found = text;
+    }
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+// This computer's name when it resolves to a loopback address (as /etc/hosts usually has
+// it); "" otherwise.
+std::string LoopbackName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &found) != 0) return "";
+  const bool loopback =
+      (ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr) >> 24) == 127;
+  freeaddrinfo(found);
+  return loopback ? name : "";
+}
+
+// A server elsewhere cannot send the agent on to this computer by a name that resolves to
+// it: the hop is stopped before its request is sent.
+TEST_F(HttpClientTest, NoRedirectByNameToThisComputer) {
+  const std::string outside = OutsideAddress();
+  const std::string name = LoopbackName();
+  if (outside.empty() || name.empty()) {
+    GTEST_SKIP() << "needs an address outside the loopback and a host name that resolves to it";
+  }
+  std::atomic<int> reached{0};
+  server_->Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://" + name + ":" + std::to_string(server_.Port()) +
+                     "/control?URL=x&DEBUG=1");
+  });
+  server_->Get("/control", [&](const httplib::Request&, httplib::Response& res) {
+    ++reached;
+    res.set_content("<made/>", "text/xml");
+  });
+  server_.Start("0.0.0.0");
+  auto client = MakeCurlHttpClient(options_);
+  // From this computer's own address the hop is followed (a local provider).
+  EXPECT_EQ(client->Send(HttpClientRequest::Get(server_.Url("/away"))).body, "<made/>");
+  ASSERT_EQ(reached, 1);
+  const ControlError error = testing::ExpectControlError(kErrHttpRedirect, [&] {
+    client->Send(HttpClientRequest::Get("http://" + outside + ":" + std::to_string(server_.Port()) +
+                                        "/away"));
+  });
+  EXPECT_NE(error.Description().find("an address of this computer"), std::string::npos)
+      << error.Description();
+  EXPECT_EQ(reached, 1);
 }
 
 TEST_F(HttpClientTest, AddressesThatLeadNowhere) {
