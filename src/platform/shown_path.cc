@@ -3,7 +3,6 @@
 
 #include <optional>
 
-
 namespace tarnwick {
 
 std::string WithHostPath(const HostFiles& files, std::string_view path) {

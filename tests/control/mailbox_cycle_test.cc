@@ -373,9 +373,13 @@ TEST_F(MailboxCycleTest, AProviderThatCannotBeReachedIsBoxedOnceThenSaidOnTheErr
               HasSubstr("The provider's server cannot be reached (connection refused by "
                         "127.0.0.1:1"));
   EXPECT_THAT(error.Caption(), HasSubstr("; the next try is at 09:30:"));
+  // The provider answers again, an order waiting for its report: the line says that instead.
   url = reachable;
+  testing::StateOf(*control_).Scan.AddPendingOrder("C:\\POINT\\ELSE.BRW");
   cycle_->CheckPointMailbox();
-  EXPECT_FALSE(error.Visible());
+  EXPECT_TRUE(error.Visible());
+  EXPECT_EQ(error.Caption(), "Waiting for the report for ELSE; checking every 5 seconds.");
+  EXPECT_EQ(error.ForeColor(), kColorBlack);
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
 }
 

@@ -28,7 +28,8 @@ TEST_F(MainFormTest, CreationFillsTheFace) {
   EXPECT_THAT(years.Items(),
               ElementsAre("2026", "2027", "2028", "2029", "2030", "2031", "2032", "2033"));
   EXPECT_EQ(years.ListIndex(), 0);
-  EXPECT_EQ(control.Get<ComboBox>("cmbCCExpiresMonth").Text(), "01 - January");
+  // The expiry starts at the clock's month: a card expiring earlier is refused anyway.
+  EXPECT_EQ(control.Get<ComboBox>("cmbCCExpiresMonth").Text(), "12 - December");
   EXPECT_EQ(control.Get<ComboBox>("cmbCCCardType").Text(), "Visa");
   EXPECT_THAT(testing::StateOf(control).session.AcceptedCardTypes,
               ElementsAre("Mastercard", "Visa", "Discover", "American Express"));

@@ -163,7 +163,7 @@ TEST_F(DeliverFixture, KeysActAtTheSelectionThePersonHad) {
 TEST_F(DeliverFixture, ThePersonsSelectionWinsOverWhatTheFocusSelected) {
   TextBox& name = form_.Get<TextBox>("txtLogin", 0);
   name.SetText("officer");
-  name.OnGotFocus([&] { name.UserSelect(0, 7); });
+  name.OnGotFocus([&] { name.UserSelect(0, static_cast<int>(name.Text().size())); });
   Send(UserEvent::Focus("txtLogin", 1));
   Send(UserEvent::KeyPress("txtLogin", 's', 0).At(7, 0));
   EXPECT_EQ(name.Text(), "officers");

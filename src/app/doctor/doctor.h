@@ -35,11 +35,11 @@ struct DoctorProbes {
 
 // What the agent would run with: the options of "run" after agent.conf and the command line.
 struct DoctorInputs {
-  std::string wine_prefix;  // as given; "" when the drives come from elsewhere
-  std::string setup_error;  // the workstation options could not be applied: why
-  std::string url;          // the provider's server, "" when the page names it
-  int port = 0;             // the agent's port
-  HostFiles files{};        // the drive map the options name
+  std::string wine_prefix;   // as given; "" when the drives come from elsewhere
+  std::string setup_error;   // the workstation options could not be applied: why
+  std::string url;           // the provider's server, "" when the page names it
+  int port = 0;              // the agent's port
+  HostFiles files{};         // the drive map the options name
   std::string print_folder;  // --print-to: printed pages kept as PDF files there, not CUPS
 };
 
