@@ -43,8 +43,7 @@ void ReadAnswer(const uint8_t* data, size_t size) {
       (void)ReadPasswordChangeAnswer(document);
       break;
     case 4:
-      (void)ReadProductList(document, "1");
-      (void)ProductIdByDescription(document, "Single");
+      (void)ProductIdByDescription(ReadProductList(document, "1"), "Single");
       break;
     default:
       (void)ReadNewerProductFile(document);

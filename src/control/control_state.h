@@ -2,12 +2,15 @@
 // writes these same values.
 #pragma once
 
-#include <pugixml.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "control/held_order.h"
+#include "control/scan_state.h"
 #include "los/point_environment.h"
 #include "platform/file_claim.h"
+#include "server/product_list.h"
 #include "server/session.h"
 #include "settings/los_state.h"
 
@@ -15,9 +18,11 @@ namespace tarnwick {
 
 // The order read from the LOS and not yet sent: what the order panel and Submit work on.
 struct OrderState {
-  // The export element of the request in the session's ExchangeDocument (for an X12 order,
-  // its exports element); empty when no order is held.
-  pugi::xml_node Export;
+  // The order's request, in a document of its own; none when no order is held.
+  std::optional<OrderRequest> Request;
+  // The product list downloaded for the order on the panel, where Submit looks up the
+  // product chosen.
+  ProductListAnswer Products;
   // The order's key until Submit adds it to PendingOrders.
   std::string OrderKey;
   // An X12 order's file, renamed so that no tick takes it up again, until the server has
@@ -40,13 +45,10 @@ struct ControlState {
   std::string PageBaseUrl;  // the hosting page's folder, ending in "/"
   std::string WindowsDir;   // no trailing "\"
   bool DebugMode = false;
-  bool ScanReady = false;
-  long TickCount = 0;
-  long MailboxPollTicks = 5;
-  bool MailboxPending = false;
+  // The scan cycle's state, its tick count, the mailbox's "more to come" and the orders
+  // posted and not yet answered; written only through its events.
+  ScanCycle Scan;
   PointEnvironment Point;
-  // Keys of orders posted and not yet answered.
-  std::vector<std::string> PendingOrders;
   OrderState Order;
   // The LOS catalogue, the current LOS's link settings and whether they loaded completely.
   LosState Los;

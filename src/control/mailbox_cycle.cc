@@ -2,14 +2,12 @@
 // error and the auto-close, with the failure report under "CheckMailox".
 #include "control/mailbox_cycle.h"
 
-#include "control/main_form.h"
 #include "control/report_spool.h"
 #include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "server/transport.h"
 #include "support/control_closing.h"
 #include "support/control_error.h"
-#include "ui/colors.h"
 #include "ui/msg_box.h"
 
 namespace tarnwick {
@@ -25,27 +23,26 @@ struct MailboxCycle::Variant {
   std::function<void(std::string& step)> after_reports;
 };
 
-MailboxCycle::MailboxCycle(MainForm& form, ReportServices services)
-    : form_(form), services_(services) {}
+MailboxCycle::MailboxCycle(ReportRoadPorts ports, ReportServices services)
+    : ports_(ports), services_(services) {}
 
 MailboxCycle::~MailboxCycle() = default;
 
 frmPrint& MailboxCycle::PrintWindow() {
   if (!print_window_) {
-    ControlServices& control = form_.Services();
-    print_window_ = std::make_unique<frmPrint>(
-        PrintPorts{control.host, form_.Transport(), services_.renderer, services_.printer,
-                   control.settings, [this](const std::string& line) { Log(line); }, form_.Loop()});
+    print_window_ = std::make_unique<frmPrint>(PrintPorts{
+        ports_.host, ports_.transport, services_.renderer, services_.printer, ports_.settings,
+        [this](const std::string& line) { Log(line); }, ports_.face.AttachedLoop()});
   }
   return *print_window_;
 }
 
 void MailboxCycle::Log(const std::string& line) {
-  form_.LogActivity(line);
+  ports_.face.Log(line);
 }
 
 void MailboxCycle::CheckMailbox() {
-  if (form_.State().session.Settings.LOS == kPoint36) {
+  if (ports_.session.Settings.LOS == kPoint36) {
     CheckPointMailbox();
   } else if (x12_steps_) {
     CheckX12Mailbox(*x12_steps_);
@@ -56,15 +53,15 @@ void MailboxCycle::CheckPointMailbox() {
   Variant point;
   point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
                          std::string& step) {
-    ControlState& state = form_.State();
-    const UserSettings& settings = state.session.Settings;
-    PointImportState import_state{state.Point.PointIs43,        state.Point.PointImportExe,
-                                  state.Los.link.ExportFolder,  settings.DefaultPointBRWDir,
-                                  state.Point.PointBorrowerDir, state.PendingOrders};
-    PointImportPorts ports{form_.Services().host,
-                           form_.Files(),
+    PointEnvironment& point_env = ports_.point;
+    const UserSettings& settings = ports_.session.Settings;
+    PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
+                                  ports_.link.ExportFolder,   settings.DefaultPointBRWDir,
+                                  point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
+    PointImportPorts ports{ports_.host,
+                           ports_.files,
                            services_.programs,
-                           [this](const std::string& text) { form_.Face().ShowStatus(text); },
+                           [this](const std::string& text) { ports_.face.ShowStatus(text); },
                            step,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
@@ -77,11 +74,10 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
   x12.x12 = true;
   x12.hand_on = [this, &steps](const MailboxImport& report, const std::function<void()>& mark_done,
                                std::string& step) {
-    ControlState& state = form_.State();
-    if (!state.PendingOrders.empty()) state.PendingOrders.erase(state.PendingOrders.begin());
+    ports_.scan.DropOldestPendingOrder();
     step = "Postlinking";
-    form_.Face().ShowStatus("Postlinking ");
-    form_.Services().host.Wait(300);
+    ports_.face.ShowStatus("Postlinking ");
+    ports_.host.Wait(300);
     steps.save_report(report, step);
     mark_done();
   };
@@ -90,17 +86,17 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
 }
 
 ReportSpool MailboxCycle::Spool() {
-  const Session& session = form_.State().session;
+  const Session& session = ports_.session;
   const SessionIdentity& identity = session.identity;
-  return ReportSpool(form_.Files(), session.InstallDir + kSpoolFolderName,
+  return ReportSpool(ports_.files, session.InstallDir + kSpoolFolderName,
                      SpoolKey(identity.provider_id, identity.subscriber_id, identity.user_id,
                               session.Settings.LOS));
 }
 
 void MailboxCycle::Check(const Variant& variant) {
-  ControlState& state = form_.State();
-  Session& session = state.session;
-  MainFace& face = form_.Face();
+  const Session& session = ports_.session;
+  ScanCycle& scan = ports_.scan;
+  ReportFace& face = ports_.face;
   std::string step;
   try {
     // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
@@ -117,7 +113,7 @@ void MailboxCycle::Check(const Variant& variant) {
       spool_failure = error;
     }
     if (!leftovers.empty()) {
-      state.ScanReady = false;
+      scan.On(ScanEvent::kLeftoversFound);
       for (SpoolEntry& entry : leftovers) {
         HandOnSpooled(
             spool, entry,
@@ -127,17 +123,14 @@ void MailboxCycle::Check(const Variant& variant) {
             });
       }
       if (variant.after_reports) variant.after_reports(step);
-      state.ScanReady = true;
+      scan.On(ScanEvent::kReportsHandedOn);
     }
     leftovers.clear();
 
     step = "DownloadMailbox";
-    const std::string request =
-        BuildMailboxXml(session.identity, MailboxLosId(variant.x12, state.Point.PointIs43));
     // The answer's bytes, as sent, are what the spool keeps and the reports are read from.
-    const std::string bytes = form_.Transport().PostXml(session.identity.url, kMailboxPath, request,
-                                                        session.ExchangeDocument);
-    const MailboxAnswer answer = ReadMailboxAnswer(session.ExchangeDocument);
+    const MailboxAnswer answer = PostMailboxRequest(
+        ports_.transport, session.identity, MailboxLosId(variant.x12, ports_.point.PointIs43));
 
     if (!answer.Valid()) {
       if (variant.x12) {
@@ -146,8 +139,8 @@ void MailboxCycle::Check(const Variant& variant) {
             std::to_string(error.line) + ":" + std::to_string(error.linepos));
       }
       face.ShowStatus(kInvalidMailboxText);
-      face.btnContinue.SetVisible(true);
-      state.ScanReady = false;
+      face.OfferContinue();
+      scan.On(ScanEvent::kMailboxInvalid);
       // An answer that is not a document holds nothing for a Point user; for an X12 LOS it
       // is read as the empty document it became.
       if (!variant.x12) {
@@ -158,26 +151,23 @@ void MailboxCycle::Check(const Variant& variant) {
 
     Log(answer.xml);
     if (answer.imports.empty()) {
-      state.MailboxPending = false;
+      scan.On(ScanEvent::kMailboxEmpty);
     } else {
       step = "DownloadComplete";
-      state.MailboxPending = true;
       face.ShowStatus(kReportFoundText);
-      state.ScanReady = false;
-      if (auto failure = HandOnReports(variant, bytes, answer, step)) spool_failure = failure;
-      state.ScanReady = true;
+      scan.On(ScanEvent::kReportsFound);
+      if (auto failure = HandOnReports(variant, answer.bytes, answer, step)) {
+        spool_failure = failure;
+      }
+      scan.On(ScanEvent::kReportsHandedOn);
     }
 
     ShowLinks(variant, answer, step);
 
     if (answer.error) {
-      face.ShowStatus(kServerErrorText);
-      face.lblStatus.SetForeColor(kColorRed);
-      face.btnContinue.SetVisible(true);
-      state.ScanReady = false;
-      state.MailboxPending = true;
-      face.lblError.SetCaption(*answer.error);
-      face.lblError.SetVisible(true);
+      face.ShowServerError(kServerErrorText, *answer.error);
+      face.OfferContinue();
+      scan.On(ScanEvent::kServerError);
     }
     AutoClose();
     if (spool_failure) {
@@ -188,10 +178,13 @@ void MailboxCycle::Check(const Variant& variant) {
     // The page went in the middle: what was not handed on stays in the spool for the next
     // control, and nobody is left to tell.
   } catch (const std::exception& error) {
-    form_.Services().host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
-                                 kVbCritical, kErrorReportTitle);
+    ports_.host.MsgBox(FormatErrorReport(AsControlError(error), step, kMailboxProcedure),
+                       kVbCritical, kErrorReportTitle);
     // Scanning waits for the person, who may mend what the error names and continue.
-    if (!state.ScanReady) face.btnContinue.SetVisible(true);
+    if (!scan.Ready()) {
+      face.OfferContinue();
+      scan.On(ScanEvent::kTickFailed);
+    }
   }
 }
 
@@ -228,9 +221,9 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
 
 void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,
                              std::string& step) {
-  const Session& session = form_.State().session;
+  const Session& session = ports_.session;
   const UserSettings& settings = session.Settings;
-  MainFace& face = form_.Face();
+  ReportFace& face = ports_.face;
   if (settings.AutoPrint) {
     step = "AutoPrintReport";
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to print");
@@ -250,17 +243,15 @@ void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer
       if (!IsReportLink(link)) continue;
       if (variant.x12) Log("Viewing " + session.identity.url + link);
       face.ShowStatus(kViewingReportText);
-      form_.Services().host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
+      ports_.host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
     }
   }
 }
 
 void MailboxCycle::AutoClose() {
-  ControlState& state = form_.State();
-  const bool waited_enough = state.TickCount >= state.session.Settings.MailboxTimeout;
-  if ((state.PendingOrders.empty() || waited_enough) && !state.MailboxPending) {
-    form_.Face().ShowStatus(kClosingText);
-    form_.CloseBrowserWindow();
+  if (ports_.scan.NothingExpected(ports_.session.Settings.MailboxTimeout)) {
+    ports_.face.ShowStatus(kClosingText);
+    ports_.face.CloseWindow();
   }
 }
 

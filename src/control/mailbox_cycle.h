@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "control/report_road.h"
 #include "control/report_spool.h"
 #include "output/pdf_renderer.h"
 #include "output/print_window.h"
@@ -19,8 +20,6 @@
 #include "support/control_error.h"
 
 namespace tarnwick {
-
-class MainForm;
 
 // Texts of the download.
 inline constexpr const char* kInvalidMailboxText = "Error: Invalid XML from Server";
@@ -48,7 +47,7 @@ struct X12MailboxSteps {
 
 class MailboxCycle {
  public:
-  MailboxCycle(MainForm& form, ReportServices services);
+  MailboxCycle(ReportRoadPorts ports, ReportServices services);
   ~MailboxCycle();
 
   // The download a scan tick asks for: the Point one when the LOS setting is "point36",
@@ -78,7 +77,7 @@ class MailboxCycle {
   void AutoClose();
   void Log(const std::string& line);
 
-  MainForm& form_;
+  ReportRoadPorts ports_;
   ReportServices services_;
   std::unique_ptr<frmPrint> print_window_;
   std::optional<X12MailboxSteps> x12_steps_;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control/startup.h"
 #include "los/point_environment.h"
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
@@ -46,7 +45,7 @@ MainForm::MainForm(ControlServices services)
       services_(services),
       files_(services.workstation.Files()),
       transport_(services.http),
-      startup_(RunStartup) {
+      startup_([](MainForm& control) { control.RunStartup(); }) {
   // A control whose page has gone sends nothing more: its loop is quitting.
   transport_.RefuseWhen([this] { return Loop() != nullptr && Loop()->Quitting(); });
   BindHandlers();
@@ -76,13 +75,11 @@ void MainForm::UserControl_Initialize() {
   state_.DebugMode = false;
   face_.lblSetup.SetMousePointer(kPointerCustom);
   face_.lblSetup.SetMouseIcon("HAND_CURSOR");
-  state_.PendingOrders.clear();
+  state_.Scan.ClearPendingOrders();
   session.SetupMode = true;
   FillExpiryLists();
   FillDefaultCardTypes();
   session.Settings.PromptForProduct = true;
-  state_.ScanReady = false;
-  state_.MailboxPollTicks = 5;
   ShowRevision();
   state_.WindowsDir = hostfs::kWindowsDirectory;
   state_.Point = DiscoverPointEnvironment(files_, state_.WindowsDir);
@@ -161,7 +158,8 @@ void MainForm::UserControl_WriteProperties(PropertyBag& bag) const {
 void MainForm::UserControl_Terminate() {
   SaveSettingsAtClose();
   GiveBackOrder();
-  state_.PendingOrders.clear();
+  state_.Scan.ClearPendingOrders();
+  state_.Scan.On(ScanEvent::kClose);
   face_.StopScanning();
   // The provider's scanner window of the original workstation does not exist here.
 }
@@ -223,6 +221,19 @@ ServerPorts MainForm::Ports() {
   return ServerPorts{services_.host, files_, services_.clock, services_.settings, transport_};
 }
 
+ReportRoadPorts MainForm::ReportRoad() {
+  return ReportRoadPorts{*this,        services_.host,     files_,
+                         transport_,   services_.settings, state_.session,
+                         state_.Point, state_.Los.link,    state_.Scan};
+}
+
+void MainForm::ShowServerError(std::string_view status, std::string_view error) {
+  face_.ShowStatus(status);
+  face_.lblStatus.SetForeColor(kColorRed);
+  face_.lblError.SetCaption(std::string(error));
+  face_.lblError.SetVisible(true);
+}
+
 long MainForm::Hwnd() const {
   return services_.container.ControlWindow();
 }
@@ -262,7 +273,7 @@ void MainForm::lblHelp_Click() {
 }
 
 void MainForm::btnContinue_Click() {
-  state_.ScanReady = true;
+  state_.Scan.On(ScanEvent::kContinue);
   face_.ResumeScanning();
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "control/activity_log.h"
 #include "control/card_entry.h"
@@ -14,6 +16,7 @@
 #include "control/main_face.h"
 #include "control/options_dialog.h"
 #include "control/property_bag.h"
+#include "control/report_road.h"
 #include "control/workstation.h"
 #include "platform/http_client.h"
 #include "platform/process_start.h"
@@ -39,7 +42,7 @@ struct ControlServices {
   Workstation& workstation;
 };
 
-class MainForm : public Form {
+class MainForm : public Form, private ReportFace {
  public:
   explicit MainForm(ControlServices services);
   ~MainForm() override;
@@ -54,6 +57,10 @@ class MainForm : public Form {
   // What runs at the end of reading the properties: the start-up sequence (RunStartup)
   // unless replaced, e.g. by tests of the property reading alone.
   void OnStartup(std::function<void(MainForm&)> startup) { startup_ = std::move(startup); }
+  // The start-up sequence (startup.cc): record the browser window, make sure the install
+  // folder exists, log in (silently, then through the login dialog), prepare the LOS side
+  // (the scan cycle scans when that succeeded), and set up the setup link.
+  void RunStartup();
 
   // Public properties: a let stores the value and tells the container.
   const std::string& ProviderID() const { return state_.session.identity.provider_id; }
@@ -125,20 +132,14 @@ class MainForm : public Form {
   // its own name back, and the order file's claim goes.
   void GiveBackOrder();
 
-  // The ports the server exchanges work through (the session is State().session).
+  // The ports the server exchanges work through.
   ServerPorts Ports();
+  // What the report road (the mailbox download, an X12 LOS's programs) reaches of the
+  // control.
+  ReportRoadPorts ReportRoad();
   // The files of the drive map as this control writes them: confined to its install folder
   // once start-up has found it.
   const HostFiles& Files() const { return files_; }
-  HostFiles& Files() { return files_; }
-
-  ControlState& State() { return state_; }
-  const ControlState& State() const { return state_; }
-  MainFace& Face() { return face_; }
-  const MainFace& Face() const { return face_; }
-  ControlServices& Services() { return services_; }
-  ServerTransport& Transport() { return transport_; }
-  XmlDocument& LosListDocument() { return los_list_document_; }
 
   // The welcome line of the status label.
   static constexpr const char* kWelcomeText =
@@ -167,6 +168,36 @@ class MainForm : public Form {
   // shown in lblError, written to the activity log and noted to the host.
   void SaveSettingsAtClose();
   void ReportUnsavedSettings(const std::string& why);
+
+  // Start-up's steps (startup.cc).
+  // Install folder check: false when the folder cannot be made and start-up must stop.
+  bool EnsureInstallDir();
+  // The folder chosen in the drive dialog, kept for the next start: without it a
+  // workstation whose default drive is missing would ask again every time.
+  void SaveInstallDirChoice();
+  // Names, once, the stored settings that could not be read and gave way to their defaults.
+  void ReportUnreadableSettings(const std::vector<std::string>& names);
+  // The last login is recorded; a store that refuses it is reported and start-up goes on.
+  void RecordLastLogin();
+  // The preparation after a login: settings reloaded, product file refreshed, Point
+  // templates written or the LOS's link settings loaded.
+  void PrepareLosAfterLogin();
+  // The setup link's state from the settings lock.
+  void SetupLinkFromLock();
+
+  // The report road's view of the face.
+  void ShowStatus(std::string_view text) override { face_.ShowStatus(text); }
+  void ShowServerError(std::string_view status, std::string_view error) override;
+  void OfferContinue() override { face_.btnContinue.SetVisible(true); }
+  void CloseWindow() override { CloseBrowserWindow(); }
+  void ShowProgramStep(std::string_view text) override {
+    face_.order.lblDescription.SetCaption(std::string(text));
+  }
+  void Log(std::string_view line) override { LogActivity(line); }
+  EventLoop* AttachedLoop() const override { return Loop(); }
+
+  // Tests reach the state and the face through this seam alone.
+  friend struct MainFormTestAccess;
 
   MainFace face_;
   ControlServices services_;

@@ -111,14 +111,14 @@ void Options::Form_Load() {
   products_loaded_ = false;
   std::optional<ControlError> failure;
   try {
-    LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
-    const XmlParseError& unread = session_.ProductDocument.ParseError();
-    if (unread.error_code != 0) {
-      failure.emplace(unread.error_code, unread.reason, kProductListXmlPath);
+    products_ = LoadProductList(Get<ComboBox>("cmbOptions"), session_, ports_);
+    if (!products_.readable) {
+      failure.emplace(products_.parse_error, products_.parse_reason, kProductListXmlPath);
     } else {
-      products_loaded_ = !ReadProductList(session_.ProductDocument, "").descriptions.empty();
+      products_loaded_ = !products_.products.empty();
     }
   } catch (const ControlError& error) {
+    products_ = {};
     failure = error;
   }
   if (failure) {
@@ -129,8 +129,8 @@ void Options::Form_Load() {
                        kVbExclamation, kErrorReportTitle);
   }
   auto& los = Get<ComboBox>("cmbLOS");
-  LoadLosList(ports_.transport, state_.PageBaseUrl, los_list_, session_.Settings.LOS, los,
-              state_.Los.catalogue, ports_.host);
+  LoadLosList(ports_.transport, context_.page_base_url, context_.los_list, session_.Settings.LOS,
+              los, context_.los.catalogue, ports_.host);
   // A long description widens the list; the download button stays beside it.
   los.SetWidth(std::min<long>(los.Width(), 5400));
 
@@ -170,11 +170,11 @@ void Options::ShowVendors() {
   auto& list = Get<ComboBox>("cmbInterface");
   list.Clear();
   vendors_ = {};
-  if (!state_.Point.PointInstalled) {
+  if (!context_.point.PointInstalled) {
     list.AddItem(kNoWinpointItem);
     list.SetListIndex(0);
   } else {
-    vendors_ = LoadVendorList(ports_.files, state_.Point.PointCreditDir,
+    vendors_ = LoadVendorList(ports_.files, context_.point.PointCreditDir,
                               session_.Settings.InterfaceFile, session_.identity.provider_id);
     for (const std::string& name : vendors_.names) list.AddItem(name);
     list.SetListIndex(vendors_.selected);
@@ -252,7 +252,7 @@ void Options::Apply() {
   // With no product list there was no choice to make: the stored default stands.
   if (products_loaded_) {
     settings.DefaultProductID =
-        ProductIdByDescription(session_.ProductDocument, Get<ComboBox>("cmbOptions").Text());
+        ProductIdByDescription(products_, Get<ComboBox>("cmbOptions").Text());
   }
   for (const CheckSetting& check : kCheckSettings) {
     settings.*check.setting = chkOptions_[static_cast<size_t>(check.index)]->Checked();
@@ -295,17 +295,17 @@ void Options::OKButton_Click() {
   const std::string folder =
       PointExportFolder(session_.InstallDir, identity.provider_id, identity.user_id,
                         session_.Settings.UseCommonExportDir);
-  state_.Los.link.ExportFolder = folder;
+  context_.los.link.ExportFolder = folder;
   if (!EnsureDirectory(ports_.files, folder, true))
     ports_.host.MsgBox("Can't Create Directory " + folder);
   if (session_.Settings.CreateShortcut && services_.create_shortcut) services_.create_shortcut();
 
   if (!Get<Frame>("frameInterface").Visible()) {
-    ReloadLosLink(ports_.host, ports_.files, session_.InstallDir, state_.Los);
+    ShowLosLoad(ports_.host, ReloadLosLink(ports_.files, session_.InstallDir, context_.los));
     Close();
-  } else if (!state_.Point.Refused.empty()) {
-    ports_.host.MsgBox(state_.Point.Refused, kVbCritical);
-  } else if (!state_.Point.PointInstalled) {
+  } else if (!context_.point.Refused.empty()) {
+    ports_.host.MsgBox(context_.point.Refused, kVbCritical);
+  } else if (!context_.point.PointInstalled) {
     ports_.host.MsgBox(
         "Unable to find the winpoint.ini file. The Tarnwick will not function correctly with "
         "Point 3.6c or higher.\r\nHit Ok to continue");
@@ -319,15 +319,15 @@ void Options::OKButton_Click() {
                                                                : kVbOkOnly;
       ports_.host.MsgBox(text, flags, title);
     };
-    if (PatchInterfaceFiles(ports_.files, state_.Point, session_.Settings.InterfaceFile,
-                            identity.url, state_.Los.link.ExportFolder, show)) {
+    if (PatchInterfaceFiles(ports_.files, context_.point, session_.Settings.InterfaceFile,
+                            identity.url, context_.los.link.ExportFolder, show)) {
       Close();
     }
   }
 }
 
 void Options::Close() {
-  state_.ScanReady = true;
+  if (context_.closed) context_.closed();
   Unload();
 }
 

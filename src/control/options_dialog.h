@@ -7,10 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "control/control_state.h"
+#include "los/point_environment.h"
 #include "los/vendor_list.h"
 #include "platform/process_start.h"
+#include "server/product_list.h"
 #include "server/session.h"
+#include "settings/los_state.h"
 #include "ui/controls.h"
 
 namespace tarnwick {
@@ -25,6 +27,20 @@ struct OptionsServices {
   std::function<void()> export_settings;
   // Makes the desktop entry; OK runs it when "Create Shortcut on Desktop" is ticked.
   std::function<void()> create_shortcut;
+};
+
+// What the dialog works on, all owned by the control that opens it: the session (identity,
+// settings, install folder), the LOS state it chooses and reloads, the Point installation
+// whose templates it patches, the hosting page's folder (where catalogue LOS packages lie),
+// the LOS list document, and what the control does once the dialog closes.
+struct OptionsContext {
+  Session& session;
+  LosState& los;
+  const PointEnvironment& point;
+  const std::string& page_base_url;
+  XmlDocument& los_list;
+  // OK or Cancel closed the dialog: the control scans again.
+  std::function<void()> closed;
 };
 
 // Which of the rights-dependent parts a user sees.
@@ -43,6 +59,10 @@ struct OptionsRightsView {
 // to supervisors.
 OptionsRightsView OptionsRightsFor(const LoginRights& rights, bool card_lock);
 
+// Shows the error that stopped a load of the LOS's link settings, if one did; returns
+// whether the settings loaded complete.
+bool ShowLosLoad(Host& host, const LosSettingsLoad& load);
+
 // The timeout text as leaving the field leaves it: the absolute value of its number, "45"
 // when that is below 1 or above 300.
 std::string NormalizedTimeoutText(std::string_view text);
@@ -56,8 +76,7 @@ inline constexpr int kOptionsCheckCount = 14;
 class Options : public Form {
  public:
   // Everything given must outlive the dialog.
-  Options(ControlState& state, const ServerPorts& ports, XmlDocument& los_list,
-          OptionsServices services);
+  Options(OptionsContext context, const ServerPorts& ports, OptionsServices services);
 
   // The handlers, named after their controls.
   void Form_Load();
@@ -106,12 +125,13 @@ class Options : public Form {
   bool PointSelected() const;
   void Close();
 
-  ControlState& state_;
+  OptionsContext context_;
   Session& session_;
   ServerPorts ports_;
-  XmlDocument& los_list_;
   OptionsServices services_;
   VendorList vendors_;
+  // The product list of this opening, where OK looks up the default product chosen.
+  ProductListAnswer products_;
   std::string setup_command_;  // the catalogue LOS's conversion setup, "" when none
   bool loaded_ = false;
   // The product list came and holds products: only then does Apply take the default product

@@ -77,13 +77,11 @@ constexpr const char* kStackedFrames[] = {"frameLOS",     "frameInterface", "Fra
 
 }  // namespace
 
-Options::Options(ControlState& state, const ServerPorts& ports, XmlDocument& los_list,
-                 OptionsServices services)
+Options::Options(OptionsContext context, const ServerPorts& ports, OptionsServices services)
     : Form("Options"),
-      state_(state),
-      session_(state.session),
+      context_(std::move(context)),
+      session_(context_.session),
       ports_(ports),
-      los_list_(los_list),
       services_(std::move(services)) {
   SetCaption("Options");
   Move(0, 0, kDialogWidth, 9000);

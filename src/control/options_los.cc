@@ -20,7 +20,7 @@ constexpr const char* kUpdateTip = "There is an update available.  Click here to
 }  // namespace
 
 const LosProfile* Options::SelectedLos() const {
-  return state_.Los.catalogue.Selected(Get<ComboBox>("cmbLOS"));
+  return context_.los.catalogue.Selected(Get<ComboBox>("cmbLOS"));
 }
 
 bool Options::PointSelected() const {
@@ -87,11 +87,16 @@ void Options::CheckInstallState(const std::string& release_date) {
   }
 }
 
+bool ShowLosLoad(Host& host, const LosSettingsLoad& load) {
+  if (load.error) host.MsgBox(*load.error, kVbCritical, kLosLoadErrorTitle);
+  return !load.incomplete;
+}
+
 void Options::btnGetLOSDownload_Click() {
   const LosProfile* los = SelectedLos();
   if (los == nullptr) return;
-  ports_.host.RaiseOpenNewWindow(state_.PageBaseUrl + los->install, "_blank", "");
-  DownloadINIProductList(session_, ports_);
+  ports_.host.RaiseOpenNewWindow(context_.page_base_url + los->install, "_blank", "");
+  if (auto failure = DownloadINIProductList(session_, ports_)) ports_.host.MsgBox(*failure);
   // Watches for the package to arrive, so the button turns to "Reinstall".
   Get<Timer>("tmrValidateLOS").SetEnabled(true);
 }
@@ -114,7 +119,7 @@ void Options::btnPrelinkSetup_Click() {
                        kVbExclamation, "Conversion Setup");
     return;
   }
-  ReloadLosLink(ports_.host, ports_.files, session_.InstallDir, state_.Los);
+  ShowLosLoad(ports_.host, ReloadLosLink(ports_.files, session_.InstallDir, context_.los));
 }
 
 }  // namespace tarnwick

@@ -144,11 +144,10 @@ void MainForm::btnSubmit_Click() {
   OrderState& order = state_.Order;
   Host& host = services_.host;
   panel.btnSubmit.SetEnabled(false);
-  if (!order.Export) return;  // no order is held
+  if (!order.Request) return;  // no order is held
   // An X12 order holds its exports element; what Submit adds goes under its export child.
-  pugi::xml_node held = order.Export;
-  pugi::xml_node export_element =
-      std::string_view(held.name()) == "exports" ? held.child("export") : held;
+  const pugi::xml_node held = order.Request->Held();
+  pugi::xml_node export_element = order.Request->ExportElement();
 
   if (order.AskJointType) {
     frmPointFile dialog;
@@ -174,7 +173,7 @@ void MainForm::btnSubmit_Click() {
   host.Wait(300);
 
   if (panel.cmbProducts.Visible()) {
-    SetProductId(export_element, ProductIdOf(session.ProductDocument, panel.cmbProducts.Text()));
+    SetProductId(export_element, ProductIdOf(order.Products, panel.cmbProducts.Text()));
   }
 
   if (panel.frmCC.Visible()) {
@@ -211,17 +210,14 @@ void MainForm::btnSubmit_Click() {
   if (session.Settings.LOS == kPoint36 && !order.OrderKey.empty()) {
     key = std::move(order.OrderKey);
     order.OrderKey.clear();
-    state_.PendingOrders.push_back(key);
+    state_.Scan.AddPendingOrder(key);
   }
   try {
     SubmitRequest();
   } catch (const std::exception& error) {
     // Nothing was answered: the order goes back on screen, unsent, for another Submit.
     if (!key.empty()) {
-      auto pending = std::find(state_.PendingOrders.rbegin(), state_.PendingOrders.rend(), key);
-      if (pending != state_.PendingOrders.rend()) {
-        state_.PendingOrders.erase(std::next(pending).base());
-      }
+      state_.Scan.DropPendingOrder(key);
       order.OrderKey = key;
     }
     for (auto& [part, visible] : shown) part->SetVisible(visible);
@@ -234,7 +230,7 @@ void MainForm::btnSubmit_Click() {
 
 void MainForm::lblSetup_Click() {
   Session& session = state_.session;
-  state_.ScanReady = false;
+  state_.Scan.On(ScanEvent::kSetupOpened);
   session.SetupMode = true;
   HideOrderPanel();
   GiveBackOrder();
@@ -261,7 +257,10 @@ void MainForm::ShowOptions() {
       }
     };
   }
-  Options dialog(state_, Ports(), los_list_document_, std::move(services));
+  Options dialog(
+      OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
+                     los_list_document_, [this] { state_.Scan.On(ScanEvent::kSetupClosed); }},
+      Ports(), std::move(services));
   services_.host.ShowModal(dialog);
 }
 

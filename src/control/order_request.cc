@@ -15,15 +15,6 @@ std::string SetRequestType(pugi::xml_node order, std::string_view choice) {
   return text;
 }
 
-std::string ProductIdOf(const XmlDocument& products, std::string_view description) {
-  for (const pugi::xml_node product : products.SelectNodes("root/products/product")) {
-    if (GetNodeText(product, "description", "") == description) {
-      return GetNodeText(product, "productid", "");
-    }
-  }
-  return "";
-}
-
 void SetProductId(pugi::xml_node order, std::string_view product_id) {
   SetNodeText(order, "productid", product_id);
 }

@@ -18,11 +18,6 @@ inline constexpr std::string_view kSeparateReport = "Separate";
 // ("J" or "S"); returns the letter ("" for an empty choice, which writes nothing).
 std::string SetRequestType(pugi::xml_node order, std::string_view choice);
 
-// The productid of the product whose description is exactly description in the product
-// list document (root/products/product), "" when none has it. Descriptions are compared as
-// text, so quotes in them need no care.
-std::string ProductIdOf(const XmlDocument& products, std::string_view description);
-
 // Sets productid on the export element; an empty id writes nothing.
 void SetProductId(pugi::xml_node order, std::string_view product_id);
 

@@ -20,7 +20,7 @@ void MainForm::LoadPointExport() {
   OrderPanel& panel = face_.order;
   const bool point_is_43 = state_.Point.PointIs43;
   const std::string file_path = state_.Los.link.ExportFolder + std::string(kPointExportFileName);
-  order.Export = {};
+  order.Request.reset();
   order.OrderKey.clear();
 
   face_.ShowStatus("Opening Export File");
@@ -38,15 +38,18 @@ void MainForm::LoadPointExport() {
     // The file stays; the person can export again and continue.
     face_.ShowStatus(problem->message);
     face_.btnContinue.SetVisible(true);
+    state_.Scan.On(ScanEvent::kOrderUnreadable);
     LayoutOrderPanel();
     return;
   }
   const PointOrder& point_order = std::get<PointOrder>(read);
-  order.Export = BuildPointRequest(session.ExchangeDocument, session.identity, point_is_43,
-                                   settings, point_order.record);
+  order.Request.emplace([&](XmlDocument& request) {
+    return BuildPointRequest(request, session.identity, point_is_43, settings, point_order.record);
+  });
 
   face_.ShowStatus("Downloading Product List");
-  bool products = LoadProductList(panel.cmbProducts, session, Ports());
+  order.Products = LoadProductList(panel.cmbProducts, session, Ports());
+  const bool products = order.Products.default_index.has_value();
   panel.btnSubmit.SetEnabled(true);
 
   PointOrderPlan plan =
@@ -55,13 +58,13 @@ void MainForm::LoadPointExport() {
 
   if (plan.automatic) {
     panel.chkUseCreditCard.SetVisible(false);
-    SetProductId(order.Export, settings.DefaultProductID);
-    state_.PendingOrders.push_back(point_order.key);
+    SetProductId(order.Request->Held(), settings.DefaultProductID);
+    state_.Scan.AddPendingOrder(point_order.key);
     try {
       SubmitRequest();
     } catch (...) {
       // Not answered, so not pending: the export file stays for another try.
-      state_.PendingOrders.pop_back();
+      state_.Scan.DropPendingOrder(point_order.key);
       throw;
     }
     LayoutOrderPanel();

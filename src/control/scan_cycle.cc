@@ -58,10 +58,10 @@ void MainForm::PointTick() {
   Session& session = state_.session;
   std::string step;
   try {
-    if (!state_.ScanReady || !session.LoggedIn) return;
-    ++state_.TickCount;
+    if (!state_.Scan.Ready() || !session.LoggedIn) return;
+    const long ticks = state_.Scan.CountTick();
     step = "Scanning";
-    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
+    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(ticks), '.'));
 
     const std::string& folder = state_.Los.link.ExportFolder;
     FileState export_file = export_watch_.Look(folder, kPointExportFileName, services_.clock.Now());
@@ -69,15 +69,13 @@ void MainForm::PointTick() {
         ClaimOrderFile(export_watch_, folder, std::string(kPointExportFileName))) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
-      state_.ScanReady = false;
-      state_.TickCount = 0;
+      state_.Scan.On(ScanEvent::kOrderFound);
       PrepareOrderPanel(false);
       step = "LoadExportFile";
       LoadPointExport();
     }
 
-    if (state_.ScanReady &&
-        (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {
+    if (state_.Scan.MailboxDue()) {
       step = "CheckMailbox";
       CheckMailbox();
     }
@@ -85,8 +83,9 @@ void MainForm::PointTick() {
     ReportError(error, step, "ScanTimer");
     // A tick that failed after taking up an order, with no order panel to finish it, offers
     // to scan again (the export file is still there).
-    if (!state_.ScanReady && !face_.order.btnSubmit.Visible()) {
+    if (!state_.Scan.Ready() && !face_.order.btnSubmit.Visible()) {
       face_.btnContinue.SetVisible(true);
+      state_.Scan.On(ScanEvent::kTickFailed);
     }
   }
 }
@@ -95,15 +94,15 @@ void MainForm::X12Tick() {
   Session& session = state_.session;
   std::string step;
   try {
-    if (!state_.ScanReady || !session.LoggedIn || !state_.Los.LosReady) return;
-    ++state_.TickCount;
+    if (!state_.Scan.Ready() || !session.LoggedIn || !state_.Los.LosReady) return;
+    state_.Scan.CountTick();
     step = "Scanning";
     if (prelink_) {
       prelink_(*this);
       // The page stays live while the program runs: the person may have left scanning.
-      if (!state_.ScanReady || !session.LoggedIn) return;
+      if (!state_.Scan.Ready() || !session.LoggedIn) return;
     }
-    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.TickCount), '.'));
+    face_.ShowStatus(kScanningText + std::string(static_cast<size_t>(state_.Scan.Ticks()), '.'));
 
     std::string folder = state_.Los.link.ExportFolder;
     if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
@@ -114,14 +113,12 @@ void MainForm::X12Tick() {
         ClaimOrderFile(x12_watch_, folder, orders.front())) {
       step = kFoundText;
       face_.ShowStatus(kFoundText);
-      state_.ScanReady = false;
-      state_.TickCount = 0;
+      state_.Scan.On(ScanEvent::kOrderFound);
       PrepareOrderPanel(true);
       step = "LoadExportFile";
       LoadX12Order(folder + orders.front());
     }
-    if (state_.ScanReady &&
-        (state_.TickCount % state_.MailboxPollTicks == 0 || state_.MailboxPending)) {
+    if (state_.Scan.MailboxDue()) {
       step = "CheckMailbox";
       CheckMailbox();
     }
@@ -129,7 +126,7 @@ void MainForm::X12Tick() {
     ReportError(error, step, "ScanTimer");
     // An X12 failure stops scanning until the person continues.
     face_.btnContinue.SetVisible(true);
-    state_.ScanReady = false;
+    state_.Scan.On(ScanEvent::kTickFailed);
   }
 }
 

@@ -1,6 +1,6 @@
-// The start-up sequence of the control.
-#include "control/startup.h"
-
+// The start-up sequence that ends reading the control's properties: record the browser
+// window, make sure the install folder exists, log in (silently, then through the login
+// dialog), prepare the LOS side, and set up the setup link.
 #include "control/main_form.h"
 #include "los/prepare_los.h"
 #include "platform/file_primitives.h"
@@ -16,41 +16,34 @@
 
 namespace tarnwick {
 
-namespace {
-
-// The folder chosen in the drive dialog, kept for the next start: without it a workstation
-// whose default drive is missing would ask again every time.
-void SaveInstallDirChoice(MainForm& control) {
-  const Session& session = control.State().session;
+void MainForm::SaveInstallDirChoice() {
+  const Session& session = state_.session;
   const std::string key = UserKey(session.identity);
   try {
-    control.Services().settings.SaveSetting("UseCustomDir", key, BooleanText(true));
-    control.Services().settings.SaveSetting("InstallDir", key, session.Settings.InstallDir);
+    services_.settings.SaveSetting("UseCustomDir", key, BooleanText(true));
+    services_.settings.SaveSetting("InstallDir", key, session.Settings.InstallDir);
   } catch (const ControlError& error) {
-    control.Services().host.MsgBox(FormatErrorReport(error, "InstallDir", "SaveInstallDir"),
-                                   kVbCritical, kErrorReportTitle);
+    services_.host.MsgBox(FormatErrorReport(error, "InstallDir", "SaveInstallDir"), kVbCritical,
+                          kErrorReportTitle);
   }
 }
 
-// Names, once, the stored settings that could not be read and gave way to their defaults.
-void ReportUnreadableSettings(MainForm& control, const std::vector<std::string>& names) {
+void MainForm::ReportUnreadableSettings(const std::vector<std::string>& names) {
   if (names.empty()) return;
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "\"" : ", \"") + name + "\"";
   const std::string text = "The stored value of " + list +
                            " could not be read; the default is used and will be saved. "
                            "Check the setting in Setup.";
-  control.LogActivity(text);
-  control.Services().host.Note(text);
-  control.Face().ShowError(text);
+  LogActivity(text);
+  services_.host.Note(text);
+  face_.ShowError(text);
 }
 
-// Install folder check: false when the folder cannot be made and start-up must stop.
-bool EnsureInstallDir(MainForm& control) {
-  Session& session = control.State().session;
-  MainFace& face = control.Face();
-  Host& host = control.Services().host;
-  const HostFiles& files = control.Files();
+bool MainForm::EnsureInstallDir() {
+  Session& session = state_.session;
+  Host& host = services_.host;
+  const HostFiles& files = files_;
   if (files.IsDirectory(session.InstallDir)) return true;
   if (!files.IsDirectory(session.InstallDir.substr(0, 3))) {
     // The folder's drive is not there: the person picks a drive until a folder is stored
@@ -58,104 +51,100 @@ bool EnsureInstallDir(MainForm& control) {
     frmInstall dialog(host, files, session.InstallDir, session.Settings.InstallDir);
     do {
       host.ShowModal(dialog);
-      if (control.Loop() != nullptr && control.Loop()->Quitting()) return false;
+      if (Loop() != nullptr && Loop()->Quitting()) return false;
     } while (session.Settings.InstallDir.empty() || !files.IsDirectory(session.InstallDir));
     session.Settings.UseCustomDir = true;
-    SaveInstallDirChoice(control);
+    SaveInstallDirChoice();
     return true;
   }
   if (EnsureDirectory(files, session.InstallDir, true)) return true;
   std::string text = "Can't create directory '" + session.InstallDir + "'";
-  face.lblSetup.SetVisible(false);
-  face.ShowError(text);
+  face_.lblSetup.SetVisible(false);
+  face_.ShowError(text);
   host.MsgBox(text, kVbCritical, "Error!");
-  face.StopScanning();
+  face_.StopScanning();
   return false;
 }
 
-// The last login is recorded; a store that refuses it is reported and start-up goes on.
-void RecordLastLogin(MainForm& control) {
+void MainForm::RecordLastLogin() {
   try {
-    SaveLastLogin(control.Services().settings, control.State().session.identity);
+    SaveLastLogin(services_.settings, state_.session.identity);
   } catch (const ControlError& error) {
-    control.Services().host.MsgBox(FormatErrorReport(error, "Login", "SaveLastLogin"), kVbCritical,
-                                   kErrorReportTitle);
+    services_.host.MsgBox(FormatErrorReport(error, "Login", "SaveLastLogin"), kVbCritical,
+                          kErrorReportTitle);
   }
 }
 
-}  // namespace
-
-void PrepareLosAfterLogin(MainForm& control) {
-  ControlState& state = control.State();
-  Session& session = state.session;
-  Host& host = control.Services().host;
+void MainForm::PrepareLosAfterLogin() {
+  Session& session = state_.session;
+  Host& host = services_.host;
   PrepareLosContext context{session.InstallDir, session.identity.provider_id,
-                            session.identity.user_id, state.Point};
+                            session.identity.user_id, state_.Point};
   PrepareLosHooks hooks;
   hooks.reload_user_settings = [&] {
     ReportUnreadableSettings(
-        control, LoadUserSettings(control.Services().settings, session.identity, session.Settings));
+        LoadUserSettings(services_.settings, session.identity, session.Settings));
     return LosUserSettings{session.Settings.LOS, session.Settings.InterfaceFile,
                            session.Settings.UseCommonExportDir, session.identity.provider_id};
   };
-  hooks.refresh_product_file = [&] { DownloadINIProductList(session, control.Ports()); };
-  hooks.load_los_settings = [&] {
-    return LoadLosSettings(host, control.Files(), session.InstallDir, state.Los.link);
+  hooks.refresh_product_file = [&] {
+    if (auto failure = DownloadINIProductList(session, Ports())) host.MsgBox(*failure);
   };
-  hooks.disable_scan_timer = [&] { control.Face().StopScanning(); };
-  hooks.close_browser_window = [&] { control.CloseBrowserWindow(); };
+  hooks.load_los_settings = [&] {
+    return !ShowLosLoad(host, LoadLosSettings(files_, session.InstallDir, state_.Los.link));
+  };
+  hooks.disable_scan_timer = [&] { face_.StopScanning(); };
+  hooks.close_browser_window = [&] { CloseBrowserWindow(); };
   hooks.show_message = [&](const std::string& text, const std::string& title, LosMessageIcon icon) {
     int flags = icon == LosMessageIcon::kCritical      ? kVbCritical
                 : icon == LosMessageIcon::kExclamation ? kVbExclamation
                                                        : kVbOkOnly;
     host.MsgBox(text, flags, title);
   };
-  PrepareLosResult result = PrepareLos(control.Files(), context, hooks);
-  if (result.LosReady) state.Los.LosReady = *result.LosReady;
-  if (!result.ExportFolder.empty()) state.Los.link.ExportFolder = result.ExportFolder;
-  state.ScanReady = result.ScanReady;
+  PrepareLosResult result = PrepareLos(files_, context, hooks);
+  if (result.LosReady) state_.Los.LosReady = *result.LosReady;
+  if (!result.ExportFolder.empty()) state_.Los.link.ExportFolder = result.ExportFolder;
+  state_.Scan.On(result.ScanReady ? ScanEvent::kLosReady : ScanEvent::kLosNotReady);
 }
 
-void SetupLinkFromLock(MainForm& control) {
-  Label& setup = control.Face().lblSetup;
-  bool locked = control.State().session.Settings.LS;
+void MainForm::SetupLinkFromLock() {
+  Label& setup = face_.lblSetup;
+  bool locked = state_.session.Settings.LS;
   setup.SetEnabled(!locked);
   setup.SetToolTipText(locked ? "You don't have rights to access setup"
                               : "Click here for setup options");
 }
 
-void RunStartup(MainForm& control) {
-  ControlState& state = control.State();
-  Session& session = state.session;
-  control.SetBrowserHwnd();
-  if (!EnsureInstallDir(control)) return;
+void MainForm::RunStartup() {
+  Session& session = state_.session;
+  SetBrowserHwnd();
+  if (!EnsureInstallDir()) return;
   // What the control writes in its install folder stays there, whatever links it holds.
-  control.Files().ConfineWritesTo(session.InstallDir);
+  files_.ConfineWritesTo(session.InstallDir);
 
   // A server this workstation does not trust gets no login it did not see typed: the
   // login dialog shows at once.
-  const bool trusted = IsTrustedServer(control.Services().settings, session.identity.url);
-  if (trusted && ValidateLogin(session, control.Ports(), false)) {
-    RecordLastLogin(control);
+  const bool trusted = IsTrustedServer(services_.settings, session.identity.url);
+  if (trusted && ValidateLogin(session, Ports(), false)) {
+    RecordLastLogin();
     session.LoggedIn = true;
-    PrepareLosAfterLogin(control);
+    PrepareLosAfterLogin();
   } else {
-    state.ScanReady = false;
+    state_.Scan.On(ScanEvent::kLoginShown);
     session.LoggedIn = false;
-    Login dialog(session, control.Ports(),
-                 LoginDialogHooks{[&control] { control.ShowOptions(); },
-                                  [&control] { control.CloseBrowserWindow(); }});
-    control.Services().host.ShowModal(dialog);
+    Login dialog(session, Ports(),
+                 LoginDialogHooks{[this] { ShowOptions(); }, [this] { CloseBrowserWindow(); }});
+    services_.host.ShowModal(dialog);
     // A login typed into the dialog has made its server trusted; a cancelled one has not.
-    if (IsTrustedServer(control.Services().settings, session.identity.url) &&
-        ValidateLogin(session, control.Ports(), true)) {
-      PrepareLosAfterLogin(control);
-      RecordLastLogin(control);
+    if (IsTrustedServer(services_.settings, session.identity.url) &&
+        ValidateLogin(session, Ports(), true)) {
+      PrepareLosAfterLogin();
+      RecordLastLogin();
     } else {
-      control.CloseBrowserWindow();
+      CloseBrowserWindow();
     }
   }
-  SetupLinkFromLock(control);
+  SetupLinkFromLock();
 }
 
 }  // namespace tarnwick

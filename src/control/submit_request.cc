@@ -14,21 +14,29 @@ namespace tarnwick {
 void MainForm::SubmitRequest() {
   Session& session = state_.session;
   OrderPanel& panel = face_.order;
-  const std::string request = session.ExchangeDocument.Xml();
+  if (!state_.Order.Request) return;  // no order is held
+  const std::string request = state_.Order.Request->Xml();
   LogActivity(request);
-  // The transport raises before the document is touched: a failure leaves the request.
-  transport_.PostXml(session.identity.url, kSubmitPath, request, session.ExchangeDocument);
-  state_.Order.Export = {};
+  state_.Scan.On(ScanEvent::kOrderSending);
+  // A transport failure raises here and leaves the request held for another try.
+  std::optional<SubmitAnswer> sent;
+  try {
+    sent = PostOrder(transport_, session.identity.url, request, session.Settings.LOS == kPoint36);
+  } catch (...) {
+    state_.Scan.On(ScanEvent::kOrderNotSent);
+    throw;
+  }
+  const SubmitAnswer& answer = *sent;
+  state_.Order.Request.reset();
   panel.chkUseCreditCard.SetVisible(false);
 
-  SubmitVerdict verdict =
-      ReadSubmitAnswer(session.ExchangeDocument, session.Settings.LOS == kPoint36);
+  const SubmitVerdict& verdict = answer.verdict;
   // From here the server's answer decides what became of the order: a log line that cannot
   // be written is told as such once the answer has been acted on.
   std::optional<ControlError> log_failure;
   if (verdict.kind != SubmitVerdictKind::kInvalidAnswer) {
     try {
-      LogActivity(session.ExchangeDocument.Xml());
+      LogActivity(answer.xml);
     } catch (const std::exception& error) {
       log_failure = AsControlError(error);
     }
@@ -36,8 +44,9 @@ void MainForm::SubmitRequest() {
   if (verdict.kind == SubmitVerdictKind::kAccepted) {
     face_.ShowStatus(verdict.status_text);
     services_.host.Wait(300);
-    state_.ScanReady = true;
+    state_.Scan.On(ScanEvent::kOrderAccepted);
   } else {
+    state_.Scan.On(ScanEvent::kOrderRefused);
     face_.lblStatus.SetForeColor(kColorRed);
     face_.lblStatus.SetFontSize(10);
     face_.ShowStatus(verdict.status_text);

@@ -41,16 +41,16 @@ ControlError WithKeptFile(const std::exception& error, const std::string& kept) 
 
 void MainForm::GiveBackOrder() {
   OrderState& order = state_.Order;
-  if (order.Export && !order.KeptFile.empty()) {
+  if (order.Request && !order.KeptFile.empty()) {
     // Not sent, so not pending; its file is an order again for the next tick.
-    std::erase(state_.PendingOrders, order.OrderFile);
+    state_.Scan.DropPendingOrder(order.OrderFile);
     if (!files_.RenameFileNoReplace(order.KeptFile, order.OrderFile)) {
       face_.ShowError("The order was not sent; its file is kept as " + order.KeptFile +
                       " (rename it to end in .833 to send it again)");
     }
     order.KeptFile.clear();
   }
-  order.Export = {};
+  order.Request.reset();
   order.Claim.Release();
 }
 
@@ -59,7 +59,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   const UserSettings& settings = session.Settings;
   OrderState& order = state_.Order;
   OrderPanel& panel = face_.order;
-  order.Export = {};
+  order.Request.reset();
   order.OrderKey.clear();
   order.KeptFile.clear();
   order.OrderFile = file_path;
@@ -81,6 +81,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
     // The file stays; the LOS can export again and the person continue.
     face_.ShowStatus("Error opening " + file_path + " file (0 bytes)");
     face_.btnContinue.SetVisible(true);
+    state_.Scan.On(ScanEvent::kOrderUnreadable);
     return;
   }
   // Renamed before anything is sent, so that the order survives whatever comes next and no
@@ -104,8 +105,10 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   } catch (const std::exception& error) {
     throw WithKeptFile(error, kept);
   }
-  order.Export = BuildX12Request(session.ExchangeDocument, session.identity, settings, text);
-  state_.PendingOrders.push_back(file_path);
+  order.Request.emplace([&](XmlDocument& request) {
+    return BuildX12Request(request, session.identity, settings, text);
+  });
+  state_.Scan.AddPendingOrder(file_path);
 
   panel.btnSubmit.SetEnabled(true);
   order.CardRequired = ApplyProductOptions(
@@ -133,8 +136,8 @@ void MainForm::LoadX12Order(const std::string& file_path) {
       SubmitRequest();
     } catch (const std::exception& error) {
       // Not answered, so not pending.
-      state_.PendingOrders.pop_back();
-      order.Export = {};
+      state_.Scan.DropPendingOrder(file_path);
+      order.Request.reset();
       order.KeptFile.clear();
       throw WithKeptFile(error, kept);
     }

@@ -11,53 +11,58 @@
 
 namespace tarnwick {
 
-X12Road::X12Road(MainForm& form, ProgramStarter& programs, std::chrono::milliseconds limit)
-    : form_(form), programs_(programs), limit_(limit) {}
+X12Road::X12Road(ReportRoadPorts ports, ProgramStarter& programs, std::chrono::milliseconds limit)
+    : ports_(ports), programs_(programs), limit_(limit) {}
 
-void X12Road::Install(MailboxCycle& mailbox) {
-  form_.OnPrelink([this](MainForm&) { RunPrelink(); });
+void X12Road::Install(MailboxCycle& mailbox, MainForm& control) {
+  control.OnPrelink([this](MainForm&) { RunPrelink(); });
   mailbox.SetX12Steps(X12MailboxSteps{
       [this](const MailboxImport& report, std::string& step) { SaveX12Report(report, step); },
       [this](std::string&) { RunPostlink(); }});
 }
 
 ProgramRun X12Road::StartAndWait(const std::string& command_line) {
-  return RunOffLoop(form_.Loop(), [&](std::stop_token stop) {
+  return RunOffLoop(ports_.face.AttachedLoop(), [&](std::stop_token stop) {
     return programs_.StartAndWait(command_line, limit_, stop);
   });
 }
 
 namespace {
 
-LinkProgramPorts PortsOf(MainForm& form, std::chrono::milliseconds limit,
+LinkProgramPorts PortsOf(const ReportRoadPorts& ports, std::chrono::milliseconds limit,
                          const std::function<ProgramRun(const std::string&)>& wait) {
   return LinkProgramPorts{
-      form.Services().host, form.Files(), wait,
-      [&form](const std::string& text) { form.Face().order.lblDescription.SetCaption(text); },
-      limit};
+      ports.files, wait,
+      [face = &ports.face](const std::string& text) { face->ShowProgramStep(text); }, limit};
+}
+
+// A program that could not start or did not end is named to the person; scanning goes on.
+void ShowFailure(Host& host, const LinkProgramRun& run) {
+  if (run.failure) host.MsgBox(*run.failure, kVbCritical, kLinkErrorTitle);
 }
 
 }  // namespace
 
 void X12Road::RunPrelink() {
-  const ControlState& state = form_.State();
   LinkProgramPorts ports =
-      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); });
+      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); });
   ports.running = [this](int pid) { return programs_.Running(pid); };
-  tarnwick::RunPrelink(ports, state.Los.link, state.session.InstallDir, prelink_left_running_);
+  ShowFailure(ports_.host, tarnwick::RunPrelink(ports, ports_.link, ports_.session.InstallDir,
+                                                prelink_left_running_));
 }
 
 void X12Road::RunPostlink() {
-  const ControlState& state = form_.State();
-  tarnwick::RunPostlink(
-      PortsOf(form_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-      state.Los.link, state.session.InstallDir);
+  ShowFailure(
+      ports_.host,
+      tarnwick::RunPostlink(
+          PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+          ports_.link, ports_.session.InstallDir));
 }
 
 void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
   tarnwick::SaveX12Report(
-      form_.Files(), report, form_.State().Los.link.ImportFolder,
-      [this](const std::string& line) { form_.LogActivity(line); }, step);
+      ports_.files, report, ports_.link.ImportFolder,
+      [this](const std::string& line) { ports_.face.Log(line); }, step);
 }
 
 }  // namespace tarnwick

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "control/report_road.h"
 #include "los/link_programs.h"
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
@@ -18,11 +19,11 @@ class MailboxCycle;
 class X12Road {
  public:
   // `limit` bounds each wait for a prelink or postlink program.
-  X12Road(MainForm& form, ProgramStarter& programs,
+  X12Road(ReportRoadPorts ports, ProgramStarter& programs,
           std::chrono::milliseconds limit = kProgramWaitLimit);
 
-  // Gives the form its prelink step and the mailbox download its X12 steps.
-  void Install(MailboxCycle& mailbox);
+  // Gives the control its prelink step and the mailbox download its X12 steps.
+  void Install(MailboxCycle& mailbox, MainForm& control);
 
   void RunPrelink();
   void RunPostlink();
@@ -35,7 +36,7 @@ class X12Road {
   // calls the wait off.
   ProgramRun StartAndWait(const std::string& command_line);
 
-  MainForm& form_;
+  ReportRoadPorts ports_;
   ProgramStarter& programs_;
   std::chrono::milliseconds limit_;
   // A prelink program that outlived its wait: no other one starts until it has ended.

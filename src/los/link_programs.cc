@@ -4,8 +4,6 @@
 #include <fmt/format.h>
 
 #include "platform/host_fs.h"
-#include "ui/host.h"
-#include "ui/msg_box.h"
 
 namespace tarnwick {
 
@@ -14,35 +12,33 @@ namespace {
 // Windows' "File not found", the error a program that cannot be started gives.
 constexpr long kErrFileNotFound = 53;
 
-// Runs one program and tells the person when it could not start or did not end. `kind` is
-// "Prelink" or "Postlink".
-ProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
-                          const std::string& command, std::string_view install_dir) {
+// Runs one program; says why when it could not start or did not end. `kind` is "Prelink" or
+// "Postlink".
+LinkProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view kind,
+                              const std::string& command, std::string_view install_dir,
+                              ProgramRun& run) {
   const std::string command_line = std::string(install_dir) + command;
-  const ProgramRun run = ports.start_and_wait(command_line);
+  run = ports.start_and_wait(command_line);
   switch (run.outcome) {
     case ProgramRun::Outcome::kCannotStart:
-      ports.host.MsgBox(fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
-                                    kErrFileNotFound, run.error),
-                        kVbCritical, kLinkErrorTitle);
-      break;
+      return {false, fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
+                                 kErrFileNotFound, run.error)};
     case ProgramRun::Outcome::kTimedOut: {
       const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(ports.limit).count();
       const std::string bound = minutes >= 1
                                     ? fmt::format("{} minutes", minutes)
                                     : fmt::format("{} seconds", ports.limit.count() / 1000.0);
-      ports.host.MsgBox(
-          fmt::format("The {} program '{}' has not ended after {}. Tarnwick goes on without "
-                      "waiting for it; check that the program is not waiting for an answer, "
-                      "end it if it hangs, and see the LOS's own settings for it.",
-                      kind, command_line, bound),
-          kVbCritical, kLinkErrorTitle);
-      break;
+      return {false,
+              fmt::format("The {} program '{}' has not ended after {}. Tarnwick goes on without "
+                          "waiting for it; check that the program is not waiting for an answer, "
+                          "end it if it hangs, and see the LOS's own settings for it.",
+                          kind, command_line, bound)};
     }
+    case ProgramRun::Outcome::kExited:
+      return {true, std::nullopt};
     default:
-      break;
+      return {};
   }
-  return run;
 }
 
 }  // namespace
@@ -56,26 +52,27 @@ std::string PrelinkTrigger(const LosLinkSettings& link) {
   return link.ScanPath + "\\" + file;
 }
 
-bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                std::string_view install_dir, PrelinkLeftRunning& left_running) {
-  if (link.PrelinkCommand.empty()) return false;
+LinkProgramRun RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                          std::string_view install_dir, PrelinkLeftRunning& left_running) {
+  if (link.PrelinkCommand.empty()) return {};
   if (left_running.pid != 0) {
-    if (ports.running && ports.running(left_running.pid)) return false;
+    if (ports.running && ports.running(left_running.pid)) return {};
     left_running.pid = 0;
   }
-  if (ports.files.List(PrelinkTrigger(link)).empty()) return false;
+  if (ports.files.List(PrelinkTrigger(link)).empty()) return {};
   ports.describe(kRunningPrelinkText);
-  const ProgramRun run = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir);
+  ProgramRun run;
+  LinkProgramRun result = RunLinkProgram(ports, "Prelink", link.PrelinkCommand, install_dir, run);
   if (run.outcome == ProgramRun::Outcome::kTimedOut) left_running.pid = run.pid;
   if (run.Started()) ports.describe("");
-  return run.outcome == ProgramRun::Outcome::kExited;
+  return result;
 }
 
-bool RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                 std::string_view install_dir) {
-  if (link.PostlinkCommand.empty()) return false;
-  return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir).outcome ==
-         ProgramRun::Outcome::kExited;
+LinkProgramRun RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                           std::string_view install_dir) {
+  if (link.PostlinkCommand.empty()) return {};
+  ProgramRun run;
+  return RunLinkProgram(ports, "Postlink", link.PostlinkCommand, install_dir, run);
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,14 +14,11 @@
 
 namespace tarnwick {
 
-class Host;
-
 // The title of the box that tells a program could not be started or did not end.
 inline constexpr const char* kLinkErrorTitle = "An Error Has Occurred";
 inline constexpr const char* kRunningPrelinkText = "Running Prelink...";
 
 struct LinkProgramPorts {
-  Host& host;
   const HostFiles& files;
   // Starts a command line and waits until it ends, the bound passes or the control closes.
   std::function<ProgramRun(const std::string& command_line)> start_and_wait;
@@ -42,16 +40,25 @@ struct PrelinkLeftRunning {
   int pid = 0;
 };
 
+// What a run of a link program came to.
+struct LinkProgramRun {
+  // The program ran to its end.
+  bool ran = false;
+  // A program that could not start, or did not end within the bound, named for the
+  // person: the control shows it in a critical box titled kLinkErrorTitle. Nothing else
+  // stops.
+  std::optional<std::string> failure;
+};
+
 // When a file matches the trigger, a prelink program is configured and none is left running
 // from an earlier time-out: shows "Running Prelink...", runs install_dir & PrelinkCommand and
-// waits for it, then clears the text. A program that cannot start (the text stays), or does
-// not end within the bound (it is left running, and told once), is named in a message box;
-// nothing else stops. Returns whether the program ran to its end.
-bool RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                std::string_view install_dir, PrelinkLeftRunning& left_running);
+// waits for it, then clears the text (a program that cannot start leaves it). One that does
+// not end within the bound is left running and told once.
+LinkProgramRun RunPrelink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                          std::string_view install_dir, PrelinkLeftRunning& left_running);
 
 // Runs install_dir & PostlinkCommand when one is configured and waits for it, as above.
-bool RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
-                 std::string_view install_dir);
+LinkProgramRun RunPostlink(const LinkProgramPorts& ports, const LosLinkSettings& link,
+                           std::string_view install_dir);
 
 }  // namespace tarnwick

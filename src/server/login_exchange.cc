@@ -111,6 +111,13 @@ LoginAnswer ReadLoginAnswer(const XmlDocument& answer, const CardTypeTable& card
   return read;
 }
 
+LoginAnswer PostLogin(ServerTransport& transport, const SessionIdentity& identity,
+                      const CardTypeTable& card_types) {
+  XmlDocument answer;
+  transport.PostXml(identity.url, kLoginPath, BuildLoginXml(identity, ""), answer);
+  return ReadLoginAnswer(answer, card_types, identity.subscriber_id);
+}
+
 void ShowChangePassword(Session& session, const ServerPorts& ports) {
   frmChangePassword dialog(session.identity, ports.host, ports.transport);
   ports.host.ShowModal(dialog);
@@ -121,11 +128,9 @@ bool ValidateLogin(Session& session, const ServerPorts& ports, bool silent) {
   std::string step;
   try {
     step = "Send XML";
-    ports.transport.PostXml(session.identity.url, kLoginPath, BuildLoginXml(session.identity, ""),
-                            session.ExchangeDocument);
+    const LoginAnswer answer =
+        PostLogin(ports.transport, session.identity, session.CardTypesByCode);
     step = "ParseResponse";
-    const LoginAnswer answer = ReadLoginAnswer(session.ExchangeDocument, session.CardTypesByCode,
-                                               session.identity.subscriber_id);
     switch (answer.verdict) {
       case LoginVerdict::kUnreadable:
         return false;

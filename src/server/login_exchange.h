@@ -67,11 +67,15 @@ struct LoginAnswer {
 LoginAnswer ReadLoginAnswer(const XmlDocument& answer, const CardTypeTable& card_types,
                             std::string_view subscriber_id);
 
-// One login exchange with session.identity, its answer kept in session.ExchangeDocument;
-// true when the server accepted it. `silent` suppresses the refusal messages and the expiry
-// prompt, never the error report. Resets and then sets session.Rights, replaces
-// AcceptedCardTypes when the answer lists card types, and may show frmChangePassword
-// (expired or expiring password).
+// Sends the identity document (without a LOS id) and reads the server's answer against the
+// card types the control knows. A transport failure raises ControlError.
+LoginAnswer PostLogin(ServerTransport& transport, const SessionIdentity& identity,
+                      const CardTypeTable& card_types);
+
+// One login exchange with session.identity; true when the server accepted it. `silent` suppresses
+// the refusal messages and the expiry prompt, never the error report. Resets and then sets
+// session.Rights, replaces AcceptedCardTypes when the answer lists card types, and may show
+// frmChangePassword (expired or expiring password).
 bool ValidateLogin(Session& session, const ServerPorts& ports, bool silent);
 
 // Shows frmChangePassword for the session's identity, modally.

@@ -58,6 +58,16 @@ MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes) {
   return ReadMailboxAnswer(document);
 }
 
+MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
+                                 std::string_view los_id) {
+  XmlDocument answer;
+  std::string bytes =
+      transport.PostXml(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id), answer);
+  MailboxAnswer read = ReadMailboxAnswer(answer);
+  read.bytes = std::move(bytes);
+  return read;
+}
+
 std::string ReportPageAddress(const SessionIdentity& identity, std::string_view link) {
   // The link brings its own query; the identity joins it encoded, as every query does.
   return identity.url + std::string(TrimBlanks(link)) + "&" +

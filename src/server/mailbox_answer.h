@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/transport.h"
 #include "settings/session_identity.h"
 #include "support/xml_document.h"
 
@@ -32,6 +33,7 @@ struct MailboxAnswer {
   std::vector<std::string> links;      // report page addresses as sent (not trimmed)
   std::optional<std::string> error;    // the server's error text, when it sent one
   std::string xml;                     // the answer as text, for the activity log
+  std::string bytes;                   // the answer as the server sent it (for the spool)
   bool Valid() const { return parse_error.error_code == 0; }
 };
 
@@ -47,6 +49,11 @@ std::string BuildMailboxXml(const SessionIdentity& identity, std::string_view lo
 MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer);
 // The same from the answer's bytes (a spooled answer read back).
 MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes);
+
+// Asks the identity's server for its finished reports and reads the answer. A transport
+// failure raises ControlError.
+MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
+                                 std::string_view los_id);
 
 // The address of a report page: URL & trimmed link & "&PID=" & provider & "&SID=" &
 // subscriber & "&UID=" & user, each identifier percent-encoded. The link carries its own

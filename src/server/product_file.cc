@@ -39,7 +39,8 @@ std::optional<std::string> ReadNewerProductFile(const XmlDocument& answer) {
   return text;
 }
 
-void DownloadINIProductList(Session& session, const ServerPorts& ports) {
+std::optional<std::string> DownloadINIProductList(const Session& session,
+                                                  const ServerPorts& ports) {
   const SessionIdentity& identity = session.identity;
   const std::string file = ProductIniFile(session);
   std::string step;
@@ -47,7 +48,7 @@ void DownloadINIProductList(Session& session, const ServerPorts& ports) {
     step = "GetINI";
     const std::string stamp = GetIniValue(ports.files, file, "Description", "TimeStamp", "");
     step = "InitSOAP";
-    XmlDocument& answer = session.ProductDocument;
+    XmlDocument answer;
     ports.transport.Get(identity.url, kProductListIniPath,
                         {{"ProviderID", identity.provider_id},
                          {"SubscriberID", identity.subscriber_id},
@@ -66,9 +67,10 @@ void DownloadINIProductList(Session& session, const ServerPorts& ports) {
       ports.files.WriteFile(file, Utf8ToWindows1252(*newer));
     }
   } catch (const ControlError& error) {
-    ports.host.MsgBox(fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",
-                                  error.Number(), step));
+    return fmt::format("{}: Error Downloading Product List in DownloadINIProductList.{}",
+                       error.Number(), step);
   }
+  return std::nullopt;
 }
 
 std::string ProductNameFromOrder(std::string_view order_text) {

@@ -24,8 +24,10 @@ std::string ProductIniFile(const Session& session);
 
 // Asks the server for a product file newer than the copy's "Description"/"TimeStamp" and
 // replaces the copy, whole and at once, when the answer's text starts with "[Description]"
-// (any letter case). Failures are reported in a message box; the copy then stays as it was.
-void DownloadINIProductList(Session& session, const ServerPorts& ports);
+// (any letter case). A failure leaves the copy as it was and gives its report,
+// "<number>: Error Downloading Product List in DownloadINIProductList.<step>", for the
+// control to show; none when the copy is up to date.
+std::optional<std::string> DownloadINIProductList(const Session& session, const ServerPorts& ports);
 
 // The product file a readable answer carries: the text of its "availableproducts" element
 // when that starts with "[Description]" (any letter case), none when the server has nothing

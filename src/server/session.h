@@ -1,7 +1,8 @@
 // The session with the provider's server: who is logged in, with which rights, password,
-// card types and install folder, and the answer documents the exchanges keep. The control
-// owns one for its life and hands it to every exchange, which reads and changes it in place;
-// ServerPorts are the services those exchanges work through.
+// card types and install folder. The control owns one for its life and hands it to the
+// exchanges; each exchange returns what the server answered as a value of its own, so no
+// answer outlives the exchange in a shared document. ServerPorts are the services those
+// exchanges work through.
 #pragma once
 
 #include <string>
@@ -15,7 +16,6 @@
 #include "settings/session_identity.h"
 #include "settings/settings_store.h"
 #include "settings/user_settings.h"
-#include "support/xml_document.h"
 #include "ui/host.h"
 
 namespace tarnwick {
@@ -45,10 +45,6 @@ struct Session {
   CardTypeTable CardTypesByCode;
   // The card types the user may choose, by display name; the login answer replaces them.
   std::vector<std::string> AcceptedCardTypes;
-  // The answers of the login, order and mailbox exchanges.
-  XmlDocument ExchangeDocument;
-  // The last product list or product file answer; an order reads product identifiers here.
-  XmlDocument ProductDocument;
 };
 
 // Where the exchanges reach the person, the calendar, the settings and the server.

@@ -1,10 +1,11 @@
-// The order submission's answer ("interface/PostLOSRequest.asp"): the server's verdict on one
-// order and what the control shows for it.
+// The order submission ("interface/PostLOSRequest.asp"): the post of one order, the server's
+// verdict on it and what the control shows for it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "server/transport.h"
 #include "support/xml_document.h"
 
 namespace tarnwick {
@@ -42,5 +43,18 @@ struct SubmitVerdict {
 // Reads the answer as loaded into a document (its parse error tells an answer that is not
 // XML); `point_order` says whether the order came from Point or from another LOS.
 SubmitVerdict ReadSubmitAnswer(const XmlDocument& answer, bool point_order);
+
+// The answer to one posted order.
+struct SubmitAnswer {
+  SubmitVerdict verdict;
+  // The answer as text, for the activity log; "" when it was not XML.
+  std::string xml;
+};
+
+// Posts an order's request to the server at base_url and reads the answer (`point_order`:
+// whether the order came from Point or from another LOS). A transport failure raises
+// ControlError: the order was not answered.
+SubmitAnswer PostOrder(ServerTransport& transport, std::string_view base_url,
+                       std::string_view request, bool point_order);
 
 }  // namespace tarnwick

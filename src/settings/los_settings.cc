@@ -8,7 +8,6 @@
 #include "platform/http_client_encoding.h"
 #include "settings/session_identity.h"
 #include "support/control_error.h"
-#include "ui/host.h"
 
 namespace tarnwick {
 
@@ -16,7 +15,6 @@ namespace {
 
 // The project name, the source of the errors this load raises itself.
 constexpr const char* kErrorSource = "Tarnwick";
-constexpr const char* kLoadErrorTitle = "An error has occurred";
 
 }  // namespace
 
@@ -28,19 +26,19 @@ std::string LosSection(std::string_view los_type, std::string_view suffix) {
   return std::string(los_type) + std::string(suffix);
 }
 
-bool LoadLosSettings(Host& host, const HostFiles& files, std::string_view install_dir,
-                     LosLinkSettings& settings) {
+LosSettingsLoad LoadLosSettings(const HostFiles& files, std::string_view install_dir,
+                                LosLinkSettings& settings) {
   settings.ExportFolder.clear();
   settings.ImportFolder.clear();
   settings.PostlinkCommand.clear();
   settings.PrelinkCommand.clear();
   const std::string ini = LosIniPath(install_dir);
   try {
-    if (!FileExists(files, ini)) return false;
+    if (!FileExists(files, ini)) return {};
     // The file names the programs the agent starts and the folders orders go to.
     RequireOwnFile(files, ini, "read the LOS settings from");
     const std::string type = GetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, "");
-    if (type.empty()) return false;
+    if (type.empty()) return {};
     auto read = [&](const char* suffix, const char* key) {
       return GetIniValue(files, ini, LosSection(type, suffix), key, "");
     };
@@ -64,18 +62,16 @@ bool LoadLosSettings(Host& host, const HostFiles& files, std::string_view instal
     settings.PostlinkCommand = read(kPostlinkSuffix, kCommandKey);
     if (!settings.PostlinkCommand.empty() &&
         !FileExists(files, install + settings.PostlinkCommand)) {
-      return true;
+      return {true, std::nullopt};
     }
     settings.SetupCommand = read(kSetupSuffix, kCommandKey);
     settings.PrelinkCommand = read(kPrelinkSuffix, kCommandKey);
     // Without its converter the LOS cannot hand over orders.
-    if (!FileExists(files, install + settings.PrelinkCommand)) return true;
-    return false;
+    if (!FileExists(files, install + settings.PrelinkCommand)) return {true, std::nullopt};
+    return {};
   } catch (const ControlError& error) {
-    host.MsgBox(fmt::format("Error {}: {} in {}", error.Number(), error.Description(),
-                            error.Source().empty() ? kErrorSource : error.Source()),
-                kVbCritical, kLoadErrorTitle);
-    return true;
+    return {true, fmt::format("Error {}: {} in {}", error.Number(), error.Description(),
+                              error.Source().empty() ? kErrorSource : error.Source())};
   }
 }
 

@@ -2,12 +2,12 @@
 // records in LOS.ini in the install directory, and the values this program records there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
 
-class Host;
 class HostFiles;
 struct SessionIdentity;
 
@@ -28,6 +28,8 @@ inline constexpr const char* kPageUrlKey = "URL";
 
 // The error of a scan folder that is not there.
 inline constexpr long kErrScanPathInvalid = -1024;
+// The title of the critical message box that shows a load's error.
+inline constexpr const char* kLosLoadErrorTitle = "An error has occurred";
 
 // The current LOS's folders (ending in "\") and programs (relative to the install
 // directory); "" when absent. ExportFolder is also the Point export folder.
@@ -48,15 +50,23 @@ std::string LosIniPath(std::string_view install_dir);
 // "ABC" + " Settings".
 std::string LosSection(std::string_view los_type, std::string_view suffix);
 
+// What a load of the link settings came to.
+struct LosSettingsLoad {
+  // A configured postlink program or the prelink program is missing, or an error stopped
+  // the load; callers set LosReady to the negation.
+  bool incomplete = false;
+  // The error that stopped the load, "Error N: <description> in <source>" (such as a missing
+  // scan folder, error -1024), for the control to show in a critical message box titled
+  // kLosLoadErrorTitle.
+  std::optional<std::string> error;
+};
+
 // Reloads the settings of the LOS named by "Current LOS"/"LOSFILETYPE": makes the export
-// and import folders, checks the scan folder and the postlink and prelink programs. Returns
-// true when the settings are incomplete (a configured postlink program or the prelink
-// program missing, or an error); callers set LosReady to the negation. No LOS.ini, or no
-// LOS type in it, loads nothing and counts as complete. A load that stops early keeps what
-// it had read. An error (such as a missing scan folder, error -1024) is reported in a
-// critical message box.
-bool LoadLosSettings(Host& host, const HostFiles& files, std::string_view install_dir,
-                     LosLinkSettings& settings);
+// and import folders, checks the scan folder and the postlink and prelink programs. No
+// LOS.ini, or no LOS type in it, loads nothing and counts as complete. A load that stops
+// early keeps what it had read.
+LosSettingsLoad LoadLosSettings(const HostFiles& files, std::string_view install_dir,
+                                LosLinkSettings& settings);
 
 // Records the LOS type the user chose ("Current LOS"/"LOSFILETYPE") when it differs from
 // the one there. False when LOS.ini cannot be written.

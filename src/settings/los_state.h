@@ -16,11 +16,12 @@ struct LosState {
   bool LosReady = false;
 };
 
-// LoadLosSettings into state.link, LosReady its negation; returns LosReady.
-inline bool ReloadLosLink(Host& host, const HostFiles& files, std::string_view install_dir,
-                          LosState& state) {
-  state.LosReady = !LoadLosSettings(host, files, install_dir, state.link);
-  return state.LosReady;
+// LoadLosSettings into state.link, LosReady its negation; returns what the load came to.
+inline LosSettingsLoad ReloadLosLink(const HostFiles& files, std::string_view install_dir,
+                                     LosState& state) {
+  LosSettingsLoad load = LoadLosSettings(files, install_dir, state.link);
+  state.LosReady = !load.incomplete;
+  return load;
 }
 
 }  // namespace tarnwick

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <memory>
 
-#include "control/startup.h"
 #include "server/change_password_dialog.h"
+#include "testing/main_form_access.h"
 #include "ui/controls.h"
 
 namespace tarnwick::web {
@@ -42,14 +42,15 @@ CommandReply RunTestMsgBox(const CommandCall& call) {
   std::string text = Text(call.request, "text", "Shall the test go on?");
   PostOrGone(*call.instance, [text](ControlInstance::Loop& at) {
     MsgBoxResult answer = at.host.MsgBox(text, kVbYesNo | kVbQuestion, "Tarnwick test");
-    at.form.Face().lblStatus.SetCaption(fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
+    testing::FaceOf(at.form).lblStatus.SetCaption(
+        fmt::format("Answer: {}", MsgBoxButtonCaption(answer)));
   });
   return Ok();
 }
 
 CommandReply RunTestOrderPanel(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
-    OrderPanel& panel = at.form.Face().order;
+    OrderPanel& panel = testing::FaceOf(at.form).order;
     // The product first: choosing it sets the card panel by the product's options.
     ComboBox& products = panel.cmbProducts;
     products.Clear();
@@ -74,7 +75,7 @@ CommandReply RunTestOpenFile(const CommandCall& call) {
     options.initial_dir = "C:\\POINT\\BORROWER";
     options.flags = kOfnFileMustExist | kOfnHideReadOnly;
     std::string path = at.host.OpenFileDialog(options);
-    at.form.Face().lblStatus.SetCaption(
+    testing::FaceOf(at.form).lblStatus.SetCaption(
         fmt::format("File: {}", path.empty() ? "(cancelled)" : path));
   });
   return Ok();
@@ -85,9 +86,9 @@ CommandReply RunTestPassword(const CommandCall& call) {
   PostOrGone(*call.instance, [expected](ControlInstance::Loop& at) {
     TestPasswordForm dialog;
     at.host.ShowModal(dialog);
-    at.form.Face().lblStatus.SetCaption(dialog.Password() == expected
-                                            ? "Password typed: as expected"
-                                            : "Password typed: something else");
+    testing::FaceOf(at.form).lblStatus.SetCaption(dialog.Password() == expected
+                                                      ? "Password typed: as expected"
+                                                      : "Password typed: something else");
   });
   return Ok();
 }
@@ -96,9 +97,9 @@ CommandReply RunTestChangePassword(const CommandCall& call) {
   PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
     SessionIdentity identity{at.form.ProviderID(), at.form.SubscriberID(), at.form.UserID(), "",
                              at.form.URL()};
-    frmChangePassword dialog(identity, at.host, at.form.Transport());
+    frmChangePassword dialog(identity, at.host, testing::TransportOf(at.form));
     at.host.ShowModal(dialog);
-    at.form.Face().lblStatus.SetCaption("Change Password closed");
+    testing::FaceOf(at.form).lblStatus.SetCaption("Change Password closed");
   });
   return Ok();
 }
@@ -114,8 +115,9 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
 CommandReply RunTestPageBase(const CommandCall& call) {
   auto base = std::make_shared<std::promise<std::string>>();
   std::future<std::string> answered = base->get_future();
-  PostOrGone(*call.instance,
-             [base](ControlInstance::Loop& at) { base->set_value(at.form.State().PageBaseUrl); });
+  PostOrGone(*call.instance, [base](ControlInstance::Loop& at) {
+    base->set_value(testing::StateOf(at.form).PageBaseUrl);
+  });
   if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     throw CommandError(504, "the control did not answer");
   }
@@ -123,7 +125,7 @@ CommandReply RunTestPageBase(const CommandCall& call) {
 }
 
 CommandReply RunTestStartup(const CommandCall& call) {
-  PostOrGone(*call.instance, [](ControlInstance::Loop& at) { RunStartup(at.form); });
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) { at.form.RunStartup(); });
   return Ok();
 }
 
@@ -131,9 +133,9 @@ CommandReply RunTestStartup(const CommandCall& call) {
 CommandReply RunTestX12Los(const CommandCall& call) {
   std::string los = Text(call.request, "los", "x12demo");
   PostOrGone(*call.instance, [los](ControlInstance::Loop& at) {
-    ControlState& state = at.form.State();
+    ControlState& state = testing::StateOf(at.form);
     state.session.Settings.LOS = los;
-    ReloadLosLink(at.host, at.form.Files(), state.session.InstallDir, state.Los);
+    ShowLosLoad(at.host, ReloadLosLink(at.form.Files(), state.session.InstallDir, state.Los));
   });
   return Ok();
 }

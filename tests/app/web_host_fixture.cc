@@ -5,6 +5,7 @@
 #include "platform/settings_backend.h"
 #include "settings/settings_store.h"
 #include "settings/user_settings.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -17,8 +18,8 @@ web::WebHostOptions Options(const Sandbox& sandbox) {
   options.settings_file = sandbox.Root() / "settings.db";
   options.drives = sandbox.Files().Drives();
   options.startup = [](MainForm& form) {
-    Session& session = form.State().session;
-    LoadUserSettings(form.Services().settings, session.identity, session.Settings);
+    Session& session = testing::StateOf(form).session;
+    LoadUserSettings(testing::ServicesOf(form).settings, session.identity, session.Settings);
     session.Settings.AutoPrint = true;
   };
   return options;

@@ -8,6 +8,7 @@
 #include "app/web_host_fixture.h"
 #include "platform/http_client_encoding.h"
 #include "support/ascii_text.h"
+#include "testing/main_form_access.h"
 #include "testing/raw_connection.h"
 
 namespace tarnwick::testing {
@@ -154,7 +155,7 @@ TEST_F(WebHostTest, PostsFromOtherPagesAreRefused) {
   ASSERT_TRUE(WaitFor(page, [seq](const web::PublishedState& state) {
     return state.applied == static_cast<uint64_t>(seq);
   }));
-  EXPECT_TRUE(OnLoop<bool>(page, [](auto& at) { return at.form.State().DebugMode; }));
+  EXPECT_TRUE(OnLoop<bool>(page, [](auto& at) { return testing::StateOf(at.form).DebugMode; }));
 }
 
 TEST_F(WebHostTest, CallsWithoutTheControlsTokenAreRefused) {
@@ -204,8 +205,9 @@ TEST_F(WebHostTest, OnlyAllowedOriginsEmbedTheControl) {
                            {"Sec-Fetch-Site", "same-site"},
                            {"Referer", std::string(kProviderOrigin) +
                                            "/Tarnwick/Tarnwick.ASP?P=DEMO&S=1001&U=officer"}});
-  EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
-            std::string(kProviderOrigin) + "/tarnwick/");
+  EXPECT_EQ(
+      OnLoop<std::string>(page, [](auto& at) { return testing::StateOf(at.form).PageBaseUrl; }),
+      std::string(kProviderOrigin) + "/tarnwick/");
   httplib::Result again = Get(std::string("/control?") + kIdentityQuery);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->get_header_value("Content-Security-Policy")
@@ -244,8 +246,9 @@ TEST_F(WebHostTest, PageBaseUrlFromPageUrlElseRefererElseTheServersFolder) {
         {{"Sec-Fetch-Dest", "iframe"}, {"Sec-Fetch-Site", "same-site"}, {"Referer", c.referer}},
         query);
     if (!page.control) continue;
-    EXPECT_EQ(OnLoop<std::string>(page, [](auto& at) { return at.form.State().PageBaseUrl; }),
-              c.base);
+    EXPECT_EQ(
+        OnLoop<std::string>(page, [](auto& at) { return testing::StateOf(at.form).PageBaseUrl; }),
+        c.base);
     host_.Instances().Close(page.instance);
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/settings_backend.h"
 #include "server/trusted_servers.h"
 #include "settings/settings_store.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(WebHostTest, AMessageBoxAnsweredThroughTheCommandEndpointReachesTheContro
   ASSERT_TRUE(WaitFor(page, [](const web::PublishedState& state) {
     return state.boxes.empty() && Text(state, "lblStatus") == "Answer: No";
   }));
-  EXPECT_FALSE(OnLoop<bool>(page, [](auto& at) { return at.form.State().DebugMode; }));
+  EXPECT_FALSE(OnLoop<bool>(page, [](auto& at) { return testing::StateOf(at.form).DebugMode; }));
 }
 
 TEST_F(WebHostTest, AControlTornDownUnderAMessageBoxClosesItAsEscapeWould) {

@@ -13,6 +13,7 @@
 #include "los/recording_program_starter.h"
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick {
 namespace {
@@ -92,13 +93,14 @@ class MailboxCycleTest : public testing::SandboxTest {
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
-    cycle_ = std::make_unique<MailboxCycle>(form, ReportServices{programs_, renderer_, printer_});
-    ControlState& state = form.State();
+    cycle_ = std::make_unique<MailboxCycle>(form.ReportRoad(),
+                                            ReportServices{programs_, renderer_, printer_});
+    ControlState& state = testing::StateOf(form);
     state.session.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
     state.session.LoggedIn = true;
     state.session.Settings.LOS = "point36";
     state.session.Settings.MailboxTimeout = 45;
-    state.ScanReady = true;
+    state.Scan.SetForTest(ScanState::kScanning, 0, false);
     state.Point.PointInstalled = true;
     state.Point.PointIs43 = true;
     state.Point.PointImportExe = kImportExe;
@@ -257,15 +259,14 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
       data.mailbox = queued;
       data.mailbox_switches = c.switches;
     });
-    ControlState& state = control_->State();
-    state.PendingOrders = c.pending;
-    state.ScanReady = true;
-    state.MailboxPending = false;
-    state.TickCount = c.ticks;
+    ControlState& state = testing::StateOf(*control_);
+    state.Scan.ClearPendingOrders();
+    for (const std::string& key : c.pending) state.Scan.AddPendingOrder(key);
+    state.Scan.SetForTest(ScanState::kScanning, c.ticks, false);
     state.session.Settings.AutoPrint = c.auto_print;
     state.session.Settings.AutoviewReports = c.auto_view;
-    control_->Face().ShowStatus("Before");
-    control_->Face().ResumeScanning();
+    testing::FaceOf(*control_).ShowStatus("Before");
+    testing::FaceOf(*control_).ResumeScanning();
     const size_t starts = programs_.Starts().size();
     const size_t jobs = printer_.Jobs().size();
     const size_t windows = host_.OpenedWindows().size();
@@ -273,11 +274,11 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
 
     cycle_->CheckPointMailbox();
 
-    EXPECT_EQ(control_->Face().lblStatus.Caption(), c.status);
+    EXPECT_EQ(testing::FaceOf(*control_).lblStatus.Caption(), c.status);
     EXPECT_EQ(host_.BrowserCloses() - closes, c.closes ? 1 : 0);
-    EXPECT_EQ(state.MailboxPending, c.mailbox_pending);
-    EXPECT_EQ(state.ScanReady, c.scan_ready);
-    EXPECT_EQ(control_->Face().btnContinue.Visible(), !c.scan_ready);
+    EXPECT_EQ(state.Scan.MailboxPending(), c.mailbox_pending);
+    EXPECT_EQ(state.Scan.Ready(), c.scan_ready);
+    EXPECT_EQ(testing::FaceOf(*control_).btnContinue.Visible(), !c.scan_ready);
     EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
     const bool imported = !c.switches.invalid_document;
     std::vector<std::string> calls;
@@ -298,9 +299,9 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
     for (size_t i = windows; i < host_.OpenedWindows().size(); ++i) {
       EXPECT_THAT(host_.OpenedWindows()[i].path, HasSubstr("&PID=DEMO&SID=1001&UID=officer"));
     }
-    EXPECT_EQ(control_->Face().lblError.Visible(), !c.error.empty());
+    EXPECT_EQ(testing::FaceOf(*control_).lblError.Visible(), !c.error.empty());
     if (!c.error.empty()) {
-      EXPECT_EQ(control_->Face().lblError.Caption(), c.error);
+      EXPECT_EQ(testing::FaceOf(*control_).lblError.Caption(), c.error);
     }
   }
   EXPECT_THAT(ReportSpool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\").Entries(),
@@ -310,7 +311,7 @@ TEST_F(MailboxCycleTest, AnswersReachTheFaceThePointAndThePrinter) {
 TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
   control_->OnMailboxCheck([this](MainForm&) { cycle_->CheckMailbox(); });
-  control_->State().TickCount = 3;
+  testing::StateOf(*control_).Scan.SetForTest(ScanState::kScanning, 3, false);
   control_->ScanTimer_Timer();
   EXPECT_THAT(programs_.Starts(), IsEmpty());
   control_->ScanTimer_Timer();
@@ -318,7 +319,7 @@ TEST_F(MailboxCycleTest, TheFifthScanTickDownloadsTheMailboxIntoPoint) {
 }
 
 TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
-  control_->State().session.identity.url = "http://127.0.0.1:1/";
+  testing::StateOf(*control_).session.identity.url = "http://127.0.0.1:1/";
   host_.ExpectMsgBox(kVbOk, "connection refused");
   cycle_->CheckPointMailbox();
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
@@ -328,7 +329,7 @@ TEST_F(MailboxCycleTest, AFailureIsReportedUnderTheStepAndCheckMailox) {
 
 TEST_F(MailboxCycleTest, ASpoolThatCannotBeKeptStillLetsTheReportsThroughAndSaysSo) {
   server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
-  control_->State().session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:
+  testing::StateOf(*control_).session.InstallDir = "Q:\\Tarnwick\\";  // no drive Q:
   host_.ExpectMsgBox(kVbOk, "Q:\\Tarnwick\\spool\\");
   cycle_->CheckPointMailbox();
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
@@ -347,7 +348,7 @@ TEST_F(MailboxCycleTest, ASpooledAnswerLeftByACrashIsFinishedOnceBeforeTheNextDo
       http_
           ->Send(HttpClientRequest::Post(
               server_.BaseUrl() + kMailboxPath,
-              BuildMailboxXml(control_->State().session.identity, "point43")))
+              BuildMailboxXml(testing::StateOf(*control_).session.identity, "point43")))
           .body;
   ReportSpool spool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36"));
   {
@@ -387,16 +388,16 @@ TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownload
     SCOPED_TRACE(download);
     if (download == 2) {
       // The next control's life: the count is on disk.
-      cycle_ =
-          std::make_unique<MailboxCycle>(*control_, ReportServices{programs_, renderer_, printer_});
+      cycle_ = std::make_unique<MailboxCycle>(control_->ReportRoad(),
+                                              ReportServices{programs_, renderer_, printer_});
       server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("BROWN")}; });
     }
     host_.ExpectMsgBox(kVbOk, "too few");
-    control_->Face().ResumeScanning();
-    control_->State().ScanReady = true;
+    testing::FaceOf(*control_).ResumeScanning();
+    testing::StateOf(*control_).Scan.On(ScanEvent::kContinue);
     cycle_->CheckPointMailbox();
-    EXPECT_TRUE(control_->Face().btnContinue.Visible());
-    EXPECT_FALSE(control_->State().ScanReady);
+    EXPECT_TRUE(testing::FaceOf(*control_).btnContinue.Visible());
+    EXPECT_FALSE(testing::StateOf(*control_).Scan.Ready());
     const std::string& text = host_.MessageBoxes().back().text;
     EXPECT_EQ(text.find(failed) != std::string::npos, download == 3);
     EXPECT_EQ(text.find((sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed").string()) !=
@@ -404,7 +405,7 @@ TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownload
               download == 3);
   }
   EXPECT_THAT(programs_.Starts(), IsEmpty());
-  control_->State().ScanReady = true;
+  testing::StateOf(*control_).Scan.On(ScanEvent::kContinue);
   cycle_->CheckPointMailbox();
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("BROWN")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(

@@ -8,6 +8,7 @@
 #include "platform/host_fs.h"
 #include "settings/settings_fixture.h"
 #include "settings/stored_password.h"
+#include "testing/main_form_access.h"
 #include "ui/user_event.h"
 
 namespace tarnwick {
@@ -29,19 +30,19 @@ TEST_F(MainFormTest, CreationFillsTheFace) {
   EXPECT_EQ(years.ListIndex(), 0);
   EXPECT_EQ(control.Get<ComboBox>("cmbCCExpiresMonth").Text(), "01 - January");
   EXPECT_EQ(control.Get<ComboBox>("cmbCCCardType").Text(), "Visa");
-  EXPECT_THAT(control.State().session.AcceptedCardTypes,
+  EXPECT_THAT(testing::StateOf(control).session.AcceptedCardTypes,
               ElementsAre("Mastercard", "Visa", "Discover", "American Express"));
   EXPECT_EQ(control.Get<Label>("lblSetup").MouseIcon(), "HAND_CURSOR");
   EXPECT_TRUE(control.Get<Timer>("ScanTimer").Enabled());
   EXPECT_EQ(control.Get<Timer>("ScanTimer").Interval(), 1000);
-  EXPECT_FALSE(control.State().Point.PointInstalled);
+  EXPECT_FALSE(testing::StateOf(control).Point.PointInstalled);
 }
 
 // The page's protocol and the face's own texts name these controls; the typed face must be
 // those very controls.
 TEST_F(MainFormTest, TheTypedFaceIsTheNamedControls) {
   MainForm& control = MakeControl();
-  const MainFace& face = control.Face();
+  const MainFace& face = testing::FaceOf(control);
   const OrderPanel& order = face.order;
   const struct {
     const char* name;
@@ -80,7 +81,7 @@ TEST_F(MainFormTest, TheTypedFaceIsTheNamedControls) {
 
 TEST_F(MainFormTest, TheFaceVerbs) {
   MainForm& control = MakeControl();
-  MainFace& face = control.Face();
+  MainFace& face = testing::FaceOf(control);
   face.ShowStatus("Scanning...");
   EXPECT_EQ(face.lblStatus.Caption(), "Scanning...");
   face.ShowError("The export folder is missing.");
@@ -99,7 +100,7 @@ TEST_F(MainFormTest, TheFaceVerbs) {
   EXPECT_FALSE(face.lblError.Visible());
   EXPECT_EQ(face.lblStatus.FontSize(), 14);
   EXPECT_EQ(face.lblStatus.ForeColor(), kColorBlack);
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
 }
 
 TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
@@ -201,8 +202,8 @@ TEST_F(MainFormTest, PropertiesFromThePageAndTheLastLogin) {
     EXPECT_EQ(control.ProviderID(), c.provider);
     EXPECT_EQ(control.SubscriberID(), c.subscriber);
     EXPECT_EQ(control.UserID(), c.user);
-    EXPECT_EQ(control.State().session.identity.password, c.password);
-    EXPECT_EQ(control.State().session.SetupMode, c.setup_mode);
+    EXPECT_EQ(testing::StateOf(control).session.identity.password, c.password);
+    EXPECT_EQ(testing::StateOf(control).session.SetupMode, c.setup_mode);
   }
 }
 
@@ -230,7 +231,7 @@ TEST_F(MainFormTest, PageBaseUrlIsTheLowerCasedPageFolderElseTheServersFolder) {
     PropertyBag bag;
     bag.Write("URL", c.url);
     control.UserControl_ReadProperties(bag);
-    EXPECT_EQ(control.State().PageBaseUrl, c.base);
+    EXPECT_EQ(testing::StateOf(control).PageBaseUrl, c.base);
   }
 }
 
@@ -242,14 +243,14 @@ TEST_F(MainFormTest, CustomInstallFolderFromUserOrWorkstation) {
   page.Write("UserID", "bob");
   MainForm& control = MakeControl();
   control.UserControl_ReadProperties(page);
-  EXPECT_EQ(control.State().session.InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(testing::StateOf(control).session.InstallDir, "D:\\TRNWK\\");
 
   // A user who chose a custom folder without naming one stays on the default folder.
   Store().SaveSetting("InstallDir", "30bob", "  ");
   MainForm& again = MakeControl();
   again.UserControl_ReadProperties(page);
-  EXPECT_EQ(again.State().session.InstallDir, kDefaultInstallDir);
-  EXPECT_FALSE(again.State().session.Settings.UseCustomDir);
+  EXPECT_EQ(testing::StateOf(again).session.InstallDir, kDefaultInstallDir);
+  EXPECT_FALSE(testing::StateOf(again).session.Settings.UseCustomDir);
 }
 
 TEST_F(MainFormTest, DebugModeFromAnyTextAndTheRevisionLabel) {
@@ -259,17 +260,17 @@ TEST_F(MainFormTest, DebugModeFromAnyTextAndTheRevisionLabel) {
     page.Write("DEBUG", text);
     MainForm& control = MakeControl();
     control.UserControl_ReadProperties(page);
-    EXPECT_TRUE(control.State().DebugMode);
+    EXPECT_TRUE(testing::StateOf(control).DebugMode);
     EXPECT_EQ(control.Get<Label>("lblRevision").ForeColor(), kColorRed);
     EXPECT_THAT(control.Get<Label>("lblRevision").Caption(), ::testing::EndsWith(" (Debug Mode)"));
   }
   MainForm& control = MakeControl();
   control.UserControl_ReadProperties(PropertyBag());
-  EXPECT_FALSE(control.State().DebugMode);
+  EXPECT_FALSE(testing::StateOf(control).DebugMode);
   host_.Perform(control, UserEvent::DblClick("lblRevision"));
-  EXPECT_TRUE(control.State().DebugMode);
+  EXPECT_TRUE(testing::StateOf(control).DebugMode);
   host_.Perform(control, UserEvent::DblClick("lblRevision"));
-  EXPECT_FALSE(control.State().DebugMode);
+  EXPECT_FALSE(testing::StateOf(control).DebugMode);
   EXPECT_EQ(control.Get<Label>("lblRevision").ForeColor(), kColorGrayText);
 }
 
@@ -316,15 +317,16 @@ TEST_F(MainFormTest, TeardownSavesOnlyLoadedSettingsAndStopsScanning) {
   page.Write("SubscriberID", "4");
   page.Write("UserID", "bob");
   control.UserControl_ReadProperties(page);
-  ASSERT_TRUE(control.Face().ScanTimer.Enabled());
+  ASSERT_TRUE(testing::FaceOf(control).ScanTimer.Enabled());
   control.UserControl_Terminate();
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "True");
-  EXPECT_FALSE(control.Face().ScanTimer.Enabled());
+  EXPECT_FALSE(testing::FaceOf(control).ScanTimer.Enabled());
 
   MainForm& loaded = MakeControl();
   loaded.UserControl_ReadProperties(page);
-  LoadUserSettings(Store(), loaded.State().session.identity, loaded.State().session.Settings);
-  loaded.State().session.Settings.AutoPrint = false;
+  LoadUserSettings(Store(), testing::StateOf(loaded).session.identity,
+                   testing::StateOf(loaded).session.Settings);
+  testing::StateOf(loaded).session.Settings.AutoPrint = false;
   loaded.UserControl_Terminate();
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "False");
 }
@@ -342,18 +344,19 @@ TEST_F(MainFormTest, TeardownThatCannotSaveSaysSo) {
   page.Write("UserID", "bob");
   page.Write("DEBUG", "True");
   control.UserControl_ReadProperties(page);
-  LoadUserSettings(Store(), control.State().session.identity, control.State().session.Settings);
-  control.State().session.Settings.AutoPrint = false;
+  LoadUserSettings(Store(), testing::StateOf(control).session.identity,
+                   testing::StateOf(control).session.Settings);
+  testing::StateOf(control).session.Settings.AutoPrint = false;
 
   SideConnection other(sandbox_.Root() / "settings.db");
   other.Exec("BEGIN EXCLUSIVE");
   control.UserControl_Terminate();
   other.Exec("ROLLBACK");
 
-  const std::string shown = control.Face().lblError.Caption();
+  const std::string shown = testing::FaceOf(control).lblError.Caption();
   EXPECT_THAT(shown, ::testing::HasSubstr("The settings could not be saved"));
   EXPECT_THAT(shown, ::testing::HasSubstr("locked"));
-  const std::string log = workstation_.Log().Path(control.State().session.InstallDir);
+  const std::string log = workstation_.Log().Path(testing::StateOf(control).session.InstallDir);
   ASSERT_NE(log, "");
   EXPECT_THAT(sandbox_.Files().ReadFile(log).value_or(""), ::testing::HasSubstr(shown));
   EXPECT_EQ(Store().GetSetting("AutoPrint", "34bob"), "True");

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "control/control_state.h"
 #include "los/point_environment.h"
 #include "los/point_fixture.h"
 #include "los/recording_program_starter.h"
@@ -35,7 +37,9 @@ class OptionsTest : public testing::ServerFixture {
   // The dialog, opened (loaded and shown) as the setup login opens it.
   Options& Open(OptionsServices services = {}) {
     if (services.programs == nullptr) services.programs = &programs_;
-    dialog_.emplace(state_, ports_, los_list_, std::move(services));
+    dialog_.emplace(OptionsContext{state_.session, state_.Los, state_.Point, state_.PageBaseUrl,
+                                   los_list_, [this] { scanning_again_ = true; }},
+                    ports_, std::move(services));
     dialog_->Show();
     return *dialog_;
   }
@@ -76,6 +80,8 @@ class OptionsTest : public testing::ServerFixture {
   testing::PointInstallation point_{sandbox_};
   ControlState state_;
   XmlDocument los_list_;
+  // The dialog has closed and the control would scan again.
+  bool scanning_again_ = false;
   testing::RecordingProgramStarter programs_;
   std::optional<Options> dialog_;
 };
@@ -203,16 +209,16 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   change_everything(cancelled);
   Click("CancelButton");
   EXPECT_FALSE(cancelled.Visible());
-  EXPECT_TRUE(state_.ScanReady);
+  EXPECT_TRUE(scanning_again_);
   EXPECT_EQ(Stored(), before);
   EXPECT_EQ(Settings(), before);
 
-  state_.ScanReady = false;
+  scanning_again_ = false;
   Options& confirmed = Open();
   change_everything(confirmed);
   Click("OKButton");
   EXPECT_FALSE(confirmed.Visible());
-  EXPECT_TRUE(state_.ScanReady);
+  EXPECT_TRUE(scanning_again_);
   UserSettings expected = before;
   expected.IncludeZeroBalances = !before.IncludeZeroBalances;
   expected.PromptForProduct = !before.PromptForProduct;
@@ -259,7 +265,7 @@ TEST_F(OptionsTest, OkRefusesAPointWorkstationWithoutPointOrVendor) {
   host_.ExpectMsgBox(kVbOk, "Unable to find the winpoint.ini file.");
   Click("OKButton");
   EXPECT_TRUE(dialog.Visible());
-  EXPECT_FALSE(state_.ScanReady);
+  EXPECT_FALSE(scanning_again_);
 
   // Point without any vendor chosen.
   state_.Point = DiscoverPointEnvironment(sandbox_.Files());
@@ -344,12 +350,23 @@ TEST_F(OptionsTest, DownloadWatchesForThePackageAndSetupStartsIt) {
   EXPECT_FALSE(timer.Enabled());
 }
 
+TEST_F(OptionsTest, TheDefaultProductChosenSurvivesAProductFileRefresh) {
+  // The LOS package's download also refreshes the product file: its answer must not take
+  // the place of the product list the choice is looked up in.
+  Open();
+  host_.Perform(*dialog_, UserEvent::Select("cmbOptions", 1));
+  SelectLos("x12demo");
+  Click("btnGetLOSDownload");
+  Click("OKButton");
+  EXPECT_EQ(Stored().DefaultProductID, "102");
+}
+
 TEST_F(OptionsTest, OkWithACatalogueLosRecordsItAndLoadsItsSettings) {
   Options& dialog = Open();
   SelectLos("harborlos");
   Click("OKButton");
   EXPECT_FALSE(dialog.Visible());
-  EXPECT_TRUE(state_.ScanReady);
+  EXPECT_TRUE(scanning_again_);
   EXPECT_EQ(Stored().LOS, "harborlos");
   EXPECT_EQ(Stored().LOSDescription, "Harbor Lending Desk (X12)");
   // No LOS.ini yet: nothing to load, and nothing missing.
@@ -360,6 +377,20 @@ TEST_F(OptionsTest, OkWithACatalogueLosRecordsItAndLoadsItsSettings) {
   EXPECT_EQ(dialog_->Get<ComboBox>("cmbLOS").Text(), "Harbor Lending Desk (X12)");
   EXPECT_FALSE(Shown("frameInterface"));
   EXPECT_TRUE(Shown("FrameLOSSetup"));
+}
+
+TEST_F(OptionsTest, ALosWhoseScanFolderIsMissingIsReportedOnOk) {
+  InstallLosPackage("3/14/2024");
+  std::filesystem::remove_all(sandbox_.DriveC() / "X12" / "SCAN");
+  Open();
+  SelectLos("x12demo");
+  host_.ExpectMsgBox(kVbOk, "Error -1024: Scan/Prelink Import directory does not exist");
+  Click("OKButton");
+  EXPECT_TRUE(host_.Unused().empty());
+  ASSERT_FALSE(host_.MessageBoxes().empty());
+  EXPECT_EQ(host_.MessageBoxes().back().title, "An error has occurred");
+  EXPECT_EQ(host_.MessageBoxes().back().flags, kVbCritical);
+  EXPECT_FALSE(state_.Los.LosReady);
 }
 
 TEST_F(OptionsTest, InstallToSpecificDrive) {
@@ -403,7 +434,7 @@ TEST_F(OptionsTest, CancelAndTheCloseBoxPutBackTheInstallFolderTheDriveChoiceCha
   std::filesystem::create_directories(sandbox_.DriveD());
   for (UserEvent leave : {UserEvent::Click("CancelButton"), UserEvent::Close()}) {
     SCOPED_TRACE(leave.control.empty() ? "close box" : "Cancel");
-    state_.ScanReady = false;
+    scanning_again_ = false;
     Options& dialog = Open();
     Click("cmdAdvanced");
     host_.ExpectModal("frmInstall", [&](Form& install) {
@@ -419,7 +450,7 @@ TEST_F(OptionsTest, CancelAndTheCloseBoxPutBackTheInstallFolderTheDriveChoiceCha
     ASSERT_EQ(state_.session.InstallDir, "D:\\TRNWK\\");
     host_.Perform(dialog, leave);
     EXPECT_FALSE(dialog.Visible());
-    EXPECT_TRUE(state_.ScanReady);
+    EXPECT_TRUE(scanning_again_);
     EXPECT_EQ(state_.session.InstallDir, kDefaultInstallDir);
     EXPECT_EQ(Settings().InstallDir, "");
   }

@@ -5,6 +5,7 @@
 
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick::testing {
 
@@ -34,13 +35,14 @@ MainForm& OrderRoadTest::LoggedIn() {
   page.Write("UserID", "officer");
   page.Write("URL", server_.BaseUrl());
   control.UserControl_ReadProperties(page);
-  EXPECT_TRUE(control.State().ScanReady);
-  EXPECT_EQ(control.State().session.Settings.LOS, "point36");
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).session.Settings.LOS, "point36");
   return control;
 }
 
 void OrderRoadTest::DropExport(const std::string& record) {
-  auto host = sandbox_.Files().ToHost(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
+  auto host =
+      sandbox_.Files().ToHost(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
   ASSERT_TRUE(host);
   sandbox_.Files().WriteFile(host->string(), record + "\r\n");
   std::filesystem::last_write_time(
@@ -48,7 +50,7 @@ void OrderRoadTest::DropExport(const std::string& record) {
 }
 
 bool OrderRoadTest::ExportThere() const {
-  return sandbox_.Files().IsFile(control_->State().Los.link.ExportFolder + "TELMARO.EXP");
+  return sandbox_.Files().IsFile(testing::StateOf(*control_).Los.link.ExportFolder + "TELMARO.EXP");
 }
 
 std::vector<sandbox::SandboxOrder> OrderRoadTest::Orders() {

@@ -7,6 +7,7 @@
 
 #include "app/sandbox/sandbox_server.h"
 #include "control/control_fixture.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick::testing {
 
@@ -27,9 +28,9 @@ class OrderRoadTest : public ControlTest {
   // One tick of the scan timer.
   void Tick() { control_->ScanTimer_Timer(); }
   std::vector<sandbox::SandboxOrder> Orders();
-  UserSettings& Settings() { return control_->State().session.Settings; }
-  OrderPanel& Panel() { return control_->Face().order; }
-  std::string Status() { return control_->Face().lblStatus.Caption(); }
+  UserSettings& Settings() { return testing::StateOf(*control_).session.Settings; }
+  OrderPanel& Panel() { return testing::FaceOf(*control_).order; }
+  std::string Status() { return testing::FaceOf(*control_).lblStatus.Caption(); }
   // The person acts on the control's face.
   void Perform(const UserEvent& event) { host_.Perform(*control_, event); }
   void Type(const std::string& control, const std::string& keys);

@@ -13,6 +13,7 @@
 #include "platform/host_fs.h"
 #include "platform/settings_backend.h"
 #include "server/submit_answer.h"
+#include "testing/main_form_access.h"
 #include "ui/user_event.h"
 
 namespace tarnwick {
@@ -67,9 +68,9 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
     if (c.automatic) ++sent;
     ASSERT_EQ(Orders().size(), sent);
     EXPECT_EQ(ExportThere(), !c.automatic);
-    EXPECT_EQ(control.State().ScanReady, c.automatic);
+    EXPECT_EQ(testing::StateOf(control).Scan.Ready(), c.automatic);
     EXPECT_EQ(Panel().btnSubmit.Visible(), !c.automatic);
-    EXPECT_EQ(control.State().PendingOrders.size(), sent);
+    EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), sent);
     if (c.automatic) {
       EXPECT_EQ(Status(), kSubmitAcceptedText);
       EXPECT_EQ(Orders().back().product_id, "101");
@@ -78,8 +79,8 @@ TEST_F(OrderRoad, AutomaticOrManualByTheUsersOptions) {
       EXPECT_EQ(Panel().lblDescription.Caption(), "File: John Smith 1001");
       // Leave the order: the file goes, scanning resumes.
       control.HideOrderPanel();
-      std::filesystem::remove(
-          *sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP"));
+      std::filesystem::remove(*sandbox_.Files().ToHost(
+          testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP"));
       control.btnContinue_Click();
     }
   }
@@ -101,8 +102,8 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
   DropExport(PointRecord("Smith"));
   for (int i = 0; i < 4; ++i) Tick();  // the first finds the order, the others do nothing
   EXPECT_EQ(mailbox_checks_, 1);
-  EXPECT_FALSE(control.State().ScanReady);
-  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.Ticks(), 0);
   EXPECT_EQ(Status(), "Please Select a Product:");
 
   // Scanning stopped: ticks change nothing.
@@ -122,11 +123,11 @@ TEST_F(OrderRoad, ScanCountersAndMailboxPolls) {
 
 TEST_F(OrderRoad, NothingHappensBeforeLogin) {
   MainForm& control = MakeControl(false);
-  control.State().session.Settings.LOS = "point36";
-  std::string before = control.Face().lblStatus.Caption();
+  testing::StateOf(control).session.Settings.LOS = "point36";
+  std::string before = testing::FaceOf(control).lblStatus.Caption();
   control.ScanTimer_Timer();
-  EXPECT_EQ(control.Face().lblStatus.Caption(), before);
-  EXPECT_EQ(control.State().TickCount, 0);
+  EXPECT_EQ(testing::FaceOf(control).lblStatus.Caption(), before);
+  EXPECT_EQ(testing::StateOf(control).Scan.Ticks(), 0);
 }
 
 TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
@@ -152,7 +153,7 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   }
   ASSERT_GE(rescore, 0);
   Perform(UserEvent::Select("cmbProducts", rescore));
-  EXPECT_TRUE(control.State().Order.CardRequired);
+  EXPECT_TRUE(testing::StateOf(control).Order.CardRequired);
   EXPECT_FALSE(Panel().chkUseCreditCard.Visible());
   EXPECT_TRUE(Panel().frmCC.Visible());
 
@@ -229,8 +230,8 @@ TEST_F(OrderRoad, CardTypedIntoThePanelIsGroupedCheckedAndSentScrambled) {
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_FALSE(Panel().frmCC.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_TRUE(control.State().ScanReady);
-  EXPECT_EQ(control.State().PendingOrders,
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders(),
             std::vector<std::string>{"C:\\POINT\\BORROWER\\SMITH.BRW"});
   // Before the card check, before sending and after the verdict.
   EXPECT_EQ(host_.Waits(), std::vector<int>(std::size(wrong_entries) + 2, 300));
@@ -245,7 +246,7 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   ASSERT_TRUE(Panel().btnSubmit.Visible());
   host_.ExpectModal("frmPointFile", [&](Form& dialog) {
     EXPECT_EQ(dialog.Caption(), "Applicant Last Names are Different");
-    EXPECT_FALSE(control.Face().ScanTimer.Enabled());
+    EXPECT_FALSE(testing::FaceOf(control).ScanTimer.Enabled());
     host_.Perform(dialog, UserEvent::Select("cmbReportType", 1));
     host_.Perform(dialog, UserEvent::Click("chkAlwaysUse"));
     host_.Perform(dialog, UserEvent::Click("cmdReportTypeOK"));
@@ -256,7 +257,7 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   EXPECT_THAT(Orders()[0].body, HasSubstr("<forcerequesttype>S</forcerequesttype>"));
   EXPECT_FALSE(Settings().AskRequestType);
   EXPECT_FALSE(Settings().AlwaysUseJoint);
-  EXPECT_TRUE(control.Face().ScanTimer.Enabled());
+  EXPECT_TRUE(testing::FaceOf(control).ScanTimer.Enabled());
 }
 
 TEST_F(OrderRoad, VerdictsOfTheServer) {
@@ -265,19 +266,19 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
 
   // Refused, with the server's reason: the file goes, the order stays pending.
   Settings().DefaultProductID = "101";
-  std::string& password = control.State().session.identity.password;
+  std::string& password = testing::StateOf(control).session.identity.password;
   password = "wrong";
   DropExport(PointRecord("Smith"));
   Tick();
   password = "Pass1234";
   EXPECT_EQ(Status(), "Error: Invalid user name or password.");
-  EXPECT_EQ(control.Face().lblStatus.ForeColor(), kColorRed);
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_EQ(testing::FaceOf(control).lblStatus.ForeColor(), kColorRed);
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_FALSE(ExportThere());
-  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   Perform(UserEvent::Click("btnContinue"));
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
 
   // An answer that is not XML: the file stays for the next try.
   server_.Faults().Set(sandbox::SandboxFault::kHtmlPage, kSubmitPath);
@@ -285,7 +286,7 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   Tick();
   EXPECT_EQ(Status(), kSubmitInvalidText);
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
 
   // Next time it goes through (the garbled answer's order had reached the server too).
   server_.Faults().Clear();
@@ -309,8 +310,8 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "An Error has occurred");
   EXPECT_TRUE(ExportThere());
-  EXPECT_TRUE(control.State().PendingOrders.empty());
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::StateOf(control).Scan.PendingOrders().empty());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   server_.Faults().Clear();
 
   // Sent by Submit: the order stays on screen and Submit works again.
@@ -319,7 +320,7 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   Tick();
   ASSERT_TRUE(Panel().btnSubmit.Visible());
   const size_t reached = Orders().size();
-  SessionIdentity& identity = control.State().session.identity;
+  SessionIdentity& identity = testing::StateOf(control).session.identity;
   const std::string url = identity.url;
   identity.url = "http://127.0.0.1:1/";  // nobody listens there
   host_.ExpectMsgBox(kVbOk, "in SubmitRequest.btnSubmit_Click:");
@@ -327,27 +328,28 @@ TEST_F(OrderRoad, TransportFailureKeepsTheOrder) {
   EXPECT_TRUE(Panel().btnSubmit.Visible());
   EXPECT_TRUE(Panel().btnSubmit.Enabled());
   EXPECT_TRUE(Panel().cmbProducts.Visible());
-  EXPECT_TRUE(control.State().PendingOrders.empty());
+  EXPECT_TRUE(testing::StateOf(control).Scan.PendingOrders().empty());
   EXPECT_TRUE(ExportThere());
 
   identity.url = url;
   Perform(UserEvent::Click("btnSubmit"));
   EXPECT_EQ(Status(), kSubmitAcceptedText);
   EXPECT_EQ(Orders().size(), reached + 1);
-  EXPECT_EQ(control.State().PendingOrders.size(), 1u);
+  EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
   EXPECT_FALSE(ExportThere());
   EXPECT_TRUE(host_.Unused().empty());
 }
 
 TEST_F(OrderRoad, EmptyExportFileIsReportedAndScanningCanGoOn) {
   MainForm& control = LoggedIn();
-  auto host = sandbox_.Files().ToHost(control.State().Los.link.ExportFolder + "TELMARO.EXP");
+  auto host =
+      sandbox_.Files().ToHost(testing::StateOf(control).Los.link.ExportFolder + "TELMARO.EXP");
   sandbox_.Files().WriteFile(host->string(), "");
   std::filesystem::last_write_time(
       *host, std::chrono::file_clock::from_sys(wall_clock_.Now() - std::chrono::seconds(2)));
   Tick();
   EXPECT_THAT(Status(), HasSubstr("TELMARO.EXP file (0 bytes)"));
-  EXPECT_TRUE(control.Face().btnContinue.Visible());
+  EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_TRUE(ExportThere());
   EXPECT_TRUE(Orders().empty());
 }
@@ -370,11 +372,38 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_FALSE(Panel().btnSubmit.Visible());
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
   EXPECT_EQ(host_.BrowserCloses(), 0);
   // The order's file is still there: the next tick takes it up again.
   Tick();
   EXPECT_TRUE(Panel().btnSubmit.Visible());
+}
+
+TEST_F(OrderRoad, AnOrderTakenUpAgainAfterASetupLoginGoesOutWhole) {
+  // The setup login and the Options dialog exchange with the server while the order's
+  // request is held: none of their answers may take the request's place.
+  LoggedIn();
+  Settings().PromptForProduct = true;
+  DropExport(PointRecord("Smith"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+  host_.ExpectModal("Options", [this](Form& options) {
+    host_.Perform(options, UserEvent::Click("CancelButton"));
+  });
+  Perform(UserEvent::Click("lblSetup"));
+  Tick();
+  ASSERT_TRUE(Panel().btnSubmit.Visible());
+  Perform(UserEvent::Select("cmbProducts", 1));
+  Perform(UserEvent::Click("btnSubmit"));
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_EQ(Orders()[0].order_key, "C:\\POINT\\BORROWER\\SMITH.BRW");
+  EXPECT_EQ(Orders()[0].product_id, "102");
+  EXPECT_EQ(Status(), kSubmitAcceptedText);
 }
 
 TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
@@ -382,7 +411,7 @@ TEST_F(OrderRoad, SetupLinkLoginCancelledClosesTheWindow) {
   host_.ExpectModal(
       "Login", [this](Form& dialog) { host_.Perform(dialog, UserEvent::Click("CancelButton")); });
   Perform(UserEvent::Click("lblSetup"));
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   EXPECT_GE(host_.BrowserCloses(), 1);
 }
 
@@ -390,13 +419,13 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
   auto* http = new AfterSubmit;
   http_.reset(http);
   MainForm& control = LoggedIn();
-  control.State().DebugMode = true;
+  testing::StateOf(control).DebugMode = true;
   Settings().DefaultProductID = "101";
   std::filesystem::path log_file;
   // The log file is made a folder once the order is answered, so its next line fails.
   http->then = [&] {
-    log_file =
-        *sandbox_.Files().ToHost(workstation_.Log().Path(control.State().session.InstallDir));
+    log_file = *sandbox_.Files().ToHost(
+        workstation_.Log().Path(testing::StateOf(control).session.InstallDir));
     std::filesystem::remove(log_file);
     std::filesystem::create_directory(log_file);
   };
@@ -404,7 +433,7 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
     SCOPED_TRACE(automatic ? "sent by the tick" : "sent by Submit");
     Settings().PromptForProduct = !automatic;
     const size_t before = Orders().size();
-    control.State().PendingOrders.clear();
+    testing::StateOf(control).Scan.ClearPendingOrders();
     DropExport(PointRecord("Smith"));
     host_.ExpectMsgBox(kVbOk, "could not be written to the activity log");
     Tick();
@@ -413,8 +442,8 @@ TEST_F(OrderRoad, AnOrderTheServerTookIsSentEvenWhenItsAnswerCannotBeLogged) {
     EXPECT_EQ(Orders().size(), before + 1);
     EXPECT_EQ(Status(), kSubmitAcceptedText);
     EXPECT_FALSE(ExportThere());
-    EXPECT_EQ(control.State().PendingOrders.size(), 1u);
-    EXPECT_TRUE(control.State().ScanReady);
+    EXPECT_EQ(testing::StateOf(control).Scan.PendingOrders().size(), 1u);
+    EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
     EXPECT_FALSE(Panel().btnSubmit.Visible());
     std::filesystem::remove(log_file);
   }
@@ -450,7 +479,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
     settings.DefaultProductID = "101";
   };
   automatic(Settings());
-  const std::string export_file = first.State().Los.link.ExportFolder + "TELMARO.EXP";
+  const std::string export_file = testing::StateOf(first).Los.link.ExportFolder + "TELMARO.EXP";
   std::atomic<bool> point_done = false;
   std::atomic<bool> second_ready = false;
   std::atomic<bool> failed = false;  // a page failed: everyone stops
@@ -475,7 +504,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
       page.Write("UserID", "officer");
       page.Write("URL", server_.BaseUrl());
       second.UserControl_ReadProperties(page);
-      automatic(second.State().session.Settings);
+      automatic(testing::StateOf(second).session.Settings);
       second_ready = true;
       while (!point_done && !failed) second.ScanTimer_Timer();
       if (!host.Failures().empty()) second_failure = host.Failures().front();

@@ -8,6 +8,7 @@
 
 #include "control/order_request.h"
 #include "los/point_export.h"
+#include "server/product_list.h"
 #include "support/xml_helpers.h"
 
 namespace tarnwick {
@@ -60,11 +61,12 @@ TEST(PointRequestTest, DocumentsMatchTheProvidersLayout) {
        {"Joint", "Pre-Qualification Report", true},
        "point43_ask.xml"},
   };
-  XmlDocument products;
-  ASSERT_TRUE(products.LoadXml(
+  XmlDocument product_list;
+  ASSERT_TRUE(product_list.LoadXml(
       "<root><products><product><productid>103</productid><description>Rapid Rescore</description>"
       "</product><product><productid>104</productid><description>Pre-Qualification Report"
       "</description></product></products></root>"));
+  const ProductListAnswer products = ReadProductList(product_list, "");
   const SessionIdentity identity{"DEMO", "1001", "officer", "P&ss<1234", "http://127.0.0.1/"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -113,10 +115,11 @@ TEST(PointRequestTest, SubmitChecksTheCardFields) {
 }
 
 TEST(PointRequestTest, ProductsAndCardsOfX12Orders) {
-  XmlDocument products;
-  ASSERT_TRUE(products.LoadXml(
+  XmlDocument product_list;
+  ASSERT_TRUE(product_list.LoadXml(
       "<root><products><product><productid>7</productid><description>O'Brien's 'Best'"
       "</description></product></products></root>"));
+  const ProductListAnswer products = ReadProductList(product_list, "");
   EXPECT_EQ(ProductIdOf(products, "O'Brien's 'Best'"), "7");
   EXPECT_EQ(ProductIdOf(products, "O'Brien"), "");
 

@@ -4,6 +4,7 @@
 #include "control/order_road_fixture.h"
 #include "server/login_dialog.h"
 #include "settings/setting_text.h"
+#include "testing/main_form_access.h"
 
 namespace tarnwick {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(SetupLink, OptionsOpenForThoseWithTheRightToThem) {
     const int closes = host_.BrowserCloses();
     Perform(UserEvent::Click("lblSetup"));
     EXPECT_TRUE(host_.Unused().empty());
-    EXPECT_EQ(control.State().ScanReady, c.opens);
+    EXPECT_EQ(testing::StateOf(control).Scan.Ready(), c.opens);
     EXPECT_EQ(host_.BrowserCloses() > closes, !c.opens);
     control_.reset();
   }

@@ -1,6 +1,5 @@
 // The start-up sequence against the sandbox provider: silent login, the login dialog, the
 // install folder, the setup link.
-#include "control/startup.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "platform/host_fs.h"
 #include "server/trusted_servers.h"
 #include "settings/stored_password.h"
+#include "testing/main_form_access.h"
 #include "ui/user_event.h"
 
 namespace tarnwick {
@@ -61,14 +61,14 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_TRUE(control.State().session.LoggedIn);
-  EXPECT_TRUE(control.State().ScanReady);
+  EXPECT_TRUE(testing::StateOf(control).session.LoggedIn);
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
   EXPECT_TRUE(host_.ModalForms().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
   EXPECT_EQ(Store().GetSetting("LastLogin", "User"), "officer");
   EXPECT_EQ(Store().GetSetting("LastLogin", "Provider"), "DEMO");
   // The Point import templates wait in the export folder.
-  const std::string& export_folder = control.State().Los.link.ExportFolder;
+  const std::string& export_folder = testing::StateOf(control).Los.link.ExportFolder;
   EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRO.IMP")) << export_folder;
   EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRONEW.IMP"));
   auto& setup = control.Get<Label>("lblSetup");
@@ -80,25 +80,25 @@ TEST_F(StartupTest, StoredPasswordLogsInWithoutTheDialog) {
 // one the options dialog builds too, not "...Tarnwick\\jdoe\\".
 TEST_F(StartupTest, AnEmptyProviderGetsTheExportFolderOfProviderZero) {
   MainForm& control = MakeControl();
-  Session& session = control.State().session;
+  Session& session = testing::StateOf(control).session;
   session.identity = {"", "1001", "officer", "Pass1234", server_.BaseUrl()};
   session.LoggedIn = true;
   Store().SaveSetting("UseCommonExportDir", "01001officer", "False");
   host_.AlwaysAnswer("Error Downloading Product List", kVbOk);  // no such provider there
-  PrepareLosAfterLogin(control);
+  testing::PrepareLosAfterLogin(control);
   EXPECT_EQ(session.identity.provider_id, "0");
-  EXPECT_EQ(control.State().Los.link.ExportFolder, session.InstallDir + "0\\officer\\");
+  EXPECT_EQ(testing::StateOf(control).Los.link.ExportFolder, session.InstallDir + "0\\officer\\");
 }
 
 TEST_F(StartupTest, PointWorkstationGetsItsTemplates) {
   testing::PointInstallation point(sandbox_, {.version = "5.3"});
   Store().SaveSetting("InterfaceFile", "DEMO1001officer", "kavronet.vnd");
   MainForm& control = MakeControl(true);
-  ASSERT_TRUE(control.State().Point.PointInstalled);
+  ASSERT_TRUE(testing::StateOf(control).Point.PointInstalled);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  ASSERT_TRUE(control.State().ScanReady);
-  const std::string& export_folder = control.State().Los.link.ExportFolder;
+  ASSERT_TRUE(testing::StateOf(control).Scan.Ready());
+  const std::string& export_folder = testing::StateOf(control).Los.link.ExportFolder;
   EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRO.IMP"));
   EXPECT_TRUE(sandbox_.Files().IsFile(export_folder + "KAVRONEW.IMP"));
   // The export template is written under the vendor's name where Point looks for it.
@@ -113,8 +113,8 @@ TEST_F(StartupTest, RefusedLoginShowsTheMessageThenTheDialogWhoseCancelClosesThe
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("suspended", "Pass1234"));
 
-  EXPECT_FALSE(control.State().session.LoggedIn);
-  EXPECT_FALSE(control.State().ScanReady);
+  EXPECT_FALSE(testing::StateOf(control).session.LoggedIn);
+  EXPECT_FALSE(testing::StateOf(control).Scan.Ready());
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
   EXPECT_GE(host_.BrowserCloses(), 1);
   EXPECT_TRUE(host_.Unused().empty());
@@ -136,9 +136,9 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
   EXPECT_TRUE(host_.Unused().empty());
-  EXPECT_EQ(control.State().session.InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(testing::StateOf(control).session.InstallDir, "D:\\TRNWK\\");
   EXPECT_TRUE(std::filesystem::is_directory(sandbox_.DriveD() / "TRNWK"));
-  EXPECT_TRUE(control.State().session.LoggedIn);
+  EXPECT_TRUE(testing::StateOf(control).session.LoggedIn);
   auto& setup = control.Get<Label>("lblSetup");
   EXPECT_FALSE(setup.Enabled());
   EXPECT_EQ(setup.ToolTipText(), "You don't have rights to access setup");
@@ -148,7 +148,7 @@ TEST_F(StartupTest, MissingInstallDriveBringsTheDriveDialog) {
   EXPECT_EQ(Store().GetSetting("InstallDir", "DEMO1001officer"), "D:\\TRNWK\\");
   MainForm& next = MakeControl();
   next.UserControl_ReadProperties(Page("officer", "Pass1234"));
-  EXPECT_EQ(next.State().session.InstallDir, "D:\\TRNWK\\");
+  EXPECT_EQ(testing::StateOf(next).session.InstallDir, "D:\\TRNWK\\");
 }
 
 TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
@@ -163,7 +163,7 @@ TEST_F(StartupTest, AServerNotTrustedGetsNoLoginBeforeTheDialog) {
 
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_FALSE(control.State().session.LoggedIn);
+  EXPECT_FALSE(testing::StateOf(control).session.LoggedIn);
   EXPECT_TRUE(sent_->urls.empty()) << "nor after it was cancelled: " << sent_->urls.front();
   EXPECT_GE(host_.BrowserCloses(), 1);
 }
@@ -174,10 +174,10 @@ TEST_F(StartupTest, AnUnreadableStoredSettingGivesWayToItsDefaultOnceAndIsRepair
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_TRUE(control.State().ScanReady) << "scanning starts";
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready()) << "scanning starts";
   EXPECT_TRUE(host_.MessageBoxes().empty());
-  EXPECT_FALSE(control.State().session.Settings.AutoPrint);
-  EXPECT_EQ(control.State().session.Settings.MailboxTimeout, 45);
+  EXPECT_FALSE(testing::StateOf(control).session.Settings.AutoPrint);
+  EXPECT_EQ(testing::StateOf(control).session.Settings.MailboxTimeout, 45);
   auto& error = control.Get<Label>("lblError");
   EXPECT_TRUE(error.Visible());
   EXPECT_THAT(error.Caption(), HasSubstr("\"AutoPrint\", \"MailboxTimeout\""));
@@ -194,7 +194,7 @@ TEST_F(StartupTest, InstallFolderThatCannotBeMadeStopsStartUp) {
   MainForm& control = MakeControl(true);
   control.UserControl_ReadProperties(Page("officer", "Pass1234"));
 
-  EXPECT_FALSE(control.State().session.LoggedIn);
+  EXPECT_FALSE(testing::StateOf(control).session.LoggedIn);
   EXPECT_EQ(host_.MessageBoxes().at(0).title, "Error!");
   auto& error = control.Get<Label>("lblError");
   EXPECT_TRUE(error.Visible());

@@ -19,6 +19,7 @@
 #include "los/recording_program_starter.h"
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
+#include "testing/main_form_access.h"
 #include "ui/user_event.h"
 
 namespace tarnwick {
@@ -73,17 +74,18 @@ class X12RoadTest : public testing::SandboxTest {
     control_->OnStartup({});
     control_->UserControl_Initialize();
     MainForm& form = *control_;
-    mailbox_ = std::make_unique<MailboxCycle>(form, ReportServices{unused_, renderer_, printer_});
-    road_ = std::make_unique<X12Road>(form, programs_);
-    road_->Install(*mailbox_);
+    mailbox_ = std::make_unique<MailboxCycle>(form.ReportRoad(),
+                                              ReportServices{unused_, renderer_, printer_});
+    road_ = std::make_unique<X12Road>(form.ReportRoad(), programs_);
+    road_->Install(*mailbox_, form);
     form.OnMailboxCheck([this](MainForm&) { mailbox_->CheckMailbox(); });
-    ControlState& state = form.State();
+    ControlState& state = testing::StateOf(form);
     state.session.identity = {"DEMO", "1001", "officer", "Pass1234", server_.BaseUrl()};
     state.session.LoggedIn = true;
     state.session.Settings.LOS = "x12demo";
     state.session.Settings.PromptForCreditCard = false;
     state.session.Settings.AskRequestType = true;
-    state.ScanReady = true;
+    state.Scan.SetForTest(ScanState::kScanning, 0, false);
     state.Los.LosReady = true;
     state.Los.link = {.ExportFolder = "C:\\X12\\export",
                       .ImportFolder = "C:\\X12\\import",
@@ -121,8 +123,8 @@ class X12RoadTest : public testing::SandboxTest {
   std::vector<sandbox::SandboxOrder> Orders() {
     return server_.State().Read([](const sandbox::SandboxData& data) { return data.orders; });
   }
-  ControlState& State() { return control_->State(); }
-  MainFace& Face() { return control_->Face(); }
+  ControlState& State() { return testing::StateOf(*control_); }
+  MainFace& Face() { return testing::FaceOf(*control_); }
 
   ManualWallClock wall_clock_{LocalTimePoint(2026, 12, 12, 9, 30, 0)};
   TestHost host_;
@@ -163,7 +165,7 @@ TEST_F(X12RoadTest, OrderGoesOutAndItsReportComesBack) {
   EXPECT_EQ(Orders()[0].data, sent);
   EXPECT_THAT(Files("export"), IsEmpty());
   EXPECT_EQ(Face().order.lblDescription.Caption(), "File: JOHN SMITH 123456789");
-  EXPECT_TRUE(State().ScanReady);
+  EXPECT_TRUE(State().Scan.Ready());
 
   // The tick that sent the order may have asked the mailbox already.
   if (Files("import").empty()) mailbox_->CheckMailbox();
@@ -172,7 +174,7 @@ TEST_F(X12RoadTest, OrderGoesOutAndItsReportComesBack) {
   EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.864"), HasSubstr("JOHN SMITH\n"));
   EXPECT_THAT(sandbox_.Read("drive_c/X12/import/0.200"), HasSubstr("SE~7~0001\r\n"));
   EXPECT_THAT(Runs(), ElementsAre("prelink.sh", "postlink.sh done"));
-  EXPECT_THAT(State().PendingOrders, IsEmpty());
+  EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
   EXPECT_TRUE(host_.MessageBoxes().empty());
 }
 
@@ -194,8 +196,8 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : Files("export"))
       fs::remove(sandbox_.DriveC() / "X12/export" / name);
-    State().ScanReady = true;
-    State().PendingOrders.clear();
+    State().Scan.On(ScanEvent::kContinue);
+    State().Scan.ClearPendingOrders();
     Face().lblError.SetVisible(false);
     const std::string url = server_.BaseUrl();
     if (c.server_down) State().session.identity.url = "http://127.0.0.1:1/";
@@ -205,11 +207,11 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
     control_->ScanTimer_Timer();
     EXPECT_THAT(Files("export"), ElementsAre("A.833.failed"));
     EXPECT_EQ(sandbox_.Read("drive_c/X12/export/A.833.failed"), c.order);
-    EXPECT_FALSE(State().ScanReady);
+    EXPECT_FALSE(State().Scan.Ready());
     EXPECT_TRUE(Face().btnContinue.Visible());
     if (reported) {
       EXPECT_THAT(host_.MessageBoxes().back().text, HasSubstr(c.told));
-      EXPECT_THAT(State().PendingOrders, IsEmpty());
+      EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
     } else {
       EXPECT_TRUE(Face().lblError.Visible());
       EXPECT_THAT(Face().lblError.Caption(), HasSubstr("kept as C:\\X12\\export\\A.833.failed"));
@@ -219,11 +221,23 @@ TEST_F(X12RoadTest, AnOrderNotTakenIsKeptAside) {
   EXPECT_TRUE(Orders().empty());
 
   // A second order of the same name is kept beside the first, not over it.
-  State().ScanReady = true;
+  State().Scan.On(ScanEvent::kContinue);
   host_.ExpectMsgBox(kVbOk, "kept as C:\\X12\\export\\A.833.1.failed");
   Drop("export/A.833", Order("NOSUCH"));
   control_->ScanTimer_Timer();
   EXPECT_THAT(Files("export"), ElementsAre("A.833.1.failed", "A.833.failed"));
+}
+
+TEST_F(X12RoadTest, APrelinkProgramThatCannotStartIsNamedAndScanningGoesOn) {
+  State().Los.link.PrelinkCommand = "LOS\\missing.exe";
+  Drop("scan/SMITH.txt", Order("SINGLE"));
+  host_.ExpectMsgBox(kVbOk, "Error Starting Prelink: Path='LOS\\missing.exe'");
+  control_->ScanTimer_Timer();
+  EXPECT_TRUE(host_.Unused().empty());
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host_.MessageBoxes()[0].title, "An Error Has Occurred");
+  EXPECT_EQ(host_.MessageBoxes()[0].flags, kVbCritical);
+  EXPECT_TRUE(State().Scan.Ready());
 }
 
 // An order file larger than any order, or a link that leads out of the drive, is neither read
@@ -244,7 +258,7 @@ TEST_F(X12RoadTest, AnOversizedOrLinkedOrderIsNotRead) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : Files("export"))
       fs::remove(sandbox_.DriveC() / "X12/export" / name);
-    State().ScanReady = true;
+    State().Scan.On(ScanEvent::kContinue);
     if (c.link) {
       fs::create_symlink(outside, order);
     } else {
@@ -275,7 +289,7 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   EXPECT_TRUE(Face().btnContinue.Visible());
   fs::remove(sandbox_.DriveC() / "X12/export/EMPTY.833");
 
-  State().ScanReady = true;
+  State().Scan.On(ScanEvent::kContinue);
   State().session.Settings.PromptForCreditCard = true;
   Drop("export/B.833", Order("SINGLE"));
   control_->ScanTimer_Timer();
@@ -285,7 +299,7 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   EXPECT_TRUE(Orders().empty());
   // Set aside while it waits, so no later tick takes it up twice.
   EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
-  EXPECT_THAT(State().PendingOrders, ElementsAre("C:\\X12\\export\\B.833"));
+  EXPECT_THAT(State().Scan.PendingOrders(), ElementsAre("C:\\X12\\export\\B.833"));
 }
 
 TEST_F(X12RoadTest, AnOrderLeftUnsentGetsItsNameBack) {
@@ -302,16 +316,16 @@ TEST_F(X12RoadTest, AnOrderLeftUnsentGetsItsNameBack) {
   State().session.Settings.PromptForCreditCard = true;
   for (const auto& [what, leave] : leavings) {
     SCOPED_TRACE(what);
-    State().ScanReady = true;
+    State().Scan.SetForTest(ScanState::kScanning, 0, false);
     Drop("export/B.833", Order("SINGLE"));
     control_->ScanTimer_Timer();
     ASSERT_THAT(Files("export"), ElementsAre("B.833.failed"));
     leave();
     EXPECT_THAT(Files("export"), ElementsAre("B.833"));
-    EXPECT_THAT(State().PendingOrders, IsEmpty());
+    EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
     // An order again for the next tick.
     State().session.LoggedIn = true;
-    State().ScanReady = true;
+    State().Scan.SetForTest(ScanState::kScanning, 0, false);
     control_->ScanTimer_Timer();
     EXPECT_TRUE(Face().order.btnSubmit.Visible());
     EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));

@@ -42,7 +42,7 @@ class LinkProgramsTest : public testing::SandboxTest {
   }
 
   LinkProgramPorts Ports() {
-    return LinkProgramPorts{host_, sandbox_.Files(),
+    return LinkProgramPorts{sandbox_.Files(),
                             [this](const std::string& line) {
                               return starter_.StartAndWait(line, kProgramWaitLimit, {});
                             },
@@ -55,7 +55,6 @@ class LinkProgramsTest : public testing::SandboxTest {
     return lines;
   }
 
-  TestHost host_;
   PosixProgramStarter starter_{sandbox_.Files(), sandbox_.Reaper()};
   LosLinkSettings link_;
   std::vector<std::string> described_;
@@ -63,19 +62,19 @@ class LinkProgramsTest : public testing::SandboxTest {
 };
 
 TEST_F(LinkProgramsTest, PrelinkRunsWhenItsTriggerFileIsThere) {
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_).ran);
   EXPECT_THAT(Record(), ElementsAre());
   EXPECT_THAT(described_, ElementsAre());
 
   sandbox_.Write("drive_c/scan/ORDER.TXT", "x");
-  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir, left_).ran);
   EXPECT_THAT(Record(), ElementsAre("started", "pre", "one"));
   EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
 
   // No program configured: nothing starts and the description stays.
   fs::remove(sandbox_.DriveC() / "Program Files/Tarnwick/link/record");
   link_.PrelinkCommand.clear();
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_).ran);
   EXPECT_THAT(Record(), ElementsAre());
   EXPECT_EQ(described_.size(), 2u);
 }
@@ -83,10 +82,10 @@ TEST_F(LinkProgramsTest, PrelinkRunsWhenItsTriggerFileIsThere) {
 TEST_F(LinkProgramsTest, WithoutAScanFileAnyFileInTheScanFolderTriggers) {
   link_.ScanFile.clear();
   fs::create_directories(sandbox_.DriveC() / "scan" / "sub");  // a folder is no order file
-  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_FALSE(RunPrelink(Ports(), link_, kInstallDir, left_).ran);
   EXPECT_THAT(Record(), ElementsAre());
   sandbox_.Write("drive_c/scan/ORDER.DAT", "x");
-  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir, left_));
+  EXPECT_TRUE(RunPrelink(Ports(), link_, kInstallDir, left_).ran);
   EXPECT_THAT(Record(), ElementsAre("started", "pre", "one"));
 }
 
@@ -96,9 +95,7 @@ TEST_F(LinkProgramsTest, APrelinkLeftRunningIsTheOnlyOneAndItsTimeOutIsToldOnce)
   sandbox_.Write("drive_c/scan/ORDER.TXT", "x");
   int starts = 0;
   bool running = true;
-  TestHost host;
-  LinkProgramPorts ports{host,
-                         sandbox_.Files(),
+  LinkProgramPorts ports{sandbox_.Files(),
                          [&](const std::string&) {
                            ++starts;
                            ProgramRun run;
@@ -107,28 +104,32 @@ TEST_F(LinkProgramsTest, APrelinkLeftRunningIsTheOnlyOneAndItsTimeOutIsToldOnce)
                            return run;
                          },
                          [this](const std::string& text) { described_.push_back(text); },
-                         kProgramWaitLimit,
-                         [&](int pid) { return pid == 4242 && running; }};
-  host.ExpectMsgBox(kVbOk, "has not ended after 10 minutes");
-  EXPECT_FALSE(RunPrelink(ports, link_, kInstallDir, left_));
+                         kProgramWaitLimit, [&](int pid) { return pid == 4242 && running; }};
+  const LinkProgramRun first = RunPrelink(ports, link_, kInstallDir, left_);
+  EXPECT_FALSE(first.ran);
+  EXPECT_THAT(first.failure.value_or(""), ::testing::HasSubstr("has not ended after 10 minutes"));
   EXPECT_THAT(described_, ElementsAre("Running Prelink...", ""));
-  for (int tick = 0; tick < 3; ++tick) EXPECT_FALSE(RunPrelink(ports, link_, kInstallDir, left_));
+  for (int tick = 0; tick < 3; ++tick) {
+    const LinkProgramRun later = RunPrelink(ports, link_, kInstallDir, left_);
+    EXPECT_FALSE(later.ran);
+    EXPECT_EQ(later.failure, std::nullopt);
+  }
   EXPECT_EQ(starts, 1);
-  EXPECT_EQ(host.MessageBoxes().size(), 1u);
 
   // Once it has ended, the file still there starts the next one.
   running = false;
-  host.ExpectMsgBox(kVbOk, "has not ended");
-  RunPrelink(ports, link_, kInstallDir, left_);
+  EXPECT_THAT(RunPrelink(ports, link_, kInstallDir, left_).failure.value_or(""),
+              ::testing::HasSubstr("has not ended"));
   EXPECT_EQ(starts, 2);
 }
 
 TEST_F(LinkProgramsTest, PostlinkRunsOnceConfigured) {
-  EXPECT_TRUE(RunPostlink(Ports(), link_, kInstallDir));
+  const LinkProgramRun run = RunPostlink(Ports(), link_, kInstallDir);
+  EXPECT_TRUE(run.ran);
+  EXPECT_EQ(run.failure, std::nullopt);
   EXPECT_THAT(Record(), ElementsAre("started", "post"));
   link_.PostlinkCommand.clear();
-  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir));
-  EXPECT_TRUE(host_.MessageBoxes().empty());
+  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir).ran);
 }
 
 TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
@@ -145,9 +146,7 @@ TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
-    TestHost host;
-    if (*c.told) host.ExpectMsgBox(kVbOk, c.told);
-    LinkProgramPorts ports{host, sandbox_.Files(),
+    LinkProgramPorts ports{sandbox_.Files(),
                            [&](const std::string&) {
                              ProgramRun run;
                              run.outcome = c.outcome;
@@ -155,20 +154,22 @@ TEST_F(LinkProgramsTest, FailuresAreToldAndNothingElseStops) {
                              return run;
                            },
                            [](const std::string&) {}};
-    EXPECT_FALSE(RunPostlink(ports, link_, kInstallDir));
+    const LinkProgramRun run = RunPostlink(ports, link_, kInstallDir);
+    EXPECT_FALSE(run.ran);
     if (*c.told) {
-      ASSERT_EQ(host.MessageBoxes().size(), 1u);
-      EXPECT_EQ(host.MessageBoxes()[0].title, "An Error Has Occurred");
+      EXPECT_THAT(run.failure.value_or(""), ::testing::HasSubstr(c.told));
     } else {
-      EXPECT_TRUE(host.MessageBoxes().empty());
+      EXPECT_EQ(run.failure, std::nullopt);
     }
   }
 }
 
 TEST_F(LinkProgramsTest, MissingProgramIsNamedByItsPath) {
   link_.PostlinkCommand = "link\\missing.exe";
-  host_.ExpectMsgBox(kVbOk, "Error Starting Postlink: Path='link\\missing.exe'");
-  EXPECT_FALSE(RunPostlink(Ports(), link_, kInstallDir));
+  const LinkProgramRun run = RunPostlink(Ports(), link_, kInstallDir);
+  EXPECT_FALSE(run.ran);
+  EXPECT_THAT(run.failure.value_or(""),
+              ::testing::HasSubstr("Error Starting Postlink: Path='link\\missing.exe'"));
 }
 
 }  // namespace

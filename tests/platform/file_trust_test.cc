@@ -19,7 +19,6 @@
 #include "settings/los_state.h"
 #include "testing/other_user.h"
 #include "testing/sandbox.h"
-#include "testing/test_host.h"
 
 namespace tarnwick {
 namespace {
@@ -127,14 +126,12 @@ TEST_F(FileTrustTest, NothingOfAnotherUsersFolderRunsOrIsRead) {
   ASSERT_EQ(testing::RunAsOtherUser("printf \"[Current LOS]\\r\\nLOS=ABC\\r\\n\" > " +
                                     (foreign / "LOS.ini").string()),
             0);
-  TestHost host;
-  host.ExpectMsgBox(kVbOk, "does not read the LOS settings from");
   LosLinkSettings link;
-  EXPECT_TRUE(LoadLosSettings(host, sandbox_.Files(), foreign.string() + "/", link));
-  ASSERT_EQ(host.MessageBoxes().size(), 1u);
-  EXPECT_THAT(host.MessageBoxes()[0].text,
+  const LosSettingsLoad load = LoadLosSettings(sandbox_.Files(), foreign.string() + "/", link);
+  EXPECT_TRUE(load.incomplete);
+  EXPECT_THAT(load.error.value_or(""),
               HasSubstr("does not read the LOS settings from " + foreign.string() + "/LOS.ini"));
-  EXPECT_THAT(host.MessageBoxes()[0].text, HasSubstr("owner tarnwick-other"));
+  EXPECT_THAT(load.error.value_or(""), HasSubstr("owner tarnwick-other"));
 }
 
 // winpoint.ini and Point's templates in a folder another user may write are left alone, with

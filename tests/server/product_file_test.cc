@@ -37,7 +37,7 @@ class ProductFileTest : public testing::ServerFixture {
 };
 
 TEST_F(ProductFileTest, TheCopyIsReplacedOnlyWhenTheServerHasANewerOne) {
-  DownloadINIProductList(session_, ports_);
+  EXPECT_EQ(DownloadINIProductList(session_, ports_), std::nullopt);
   EXPECT_EQ(Copy(), ServerFile());
 
   // Same time stamp: the server sends nothing and a local note survives.
@@ -134,20 +134,16 @@ TEST_F(ProductFileTest, FailuresAreReportedByStepAndLeaveTheCopy) {
     ServerPorts ports{host, sandbox_.Files(), clock_, store_, transport_};
     server_.Faults().Clear();
     c.arrange();
-    host.ExpectMsgBox(kVbOk);
-    DownloadINIProductList(session_, ports);
-    ASSERT_EQ(host.MessageBoxes().size(), 1u);
-    EXPECT_EQ(host.MessageBoxes()[0].text, c.message);
-    EXPECT_EQ(host.MessageBoxes()[0].flags, kVbOkOnly);
+    EXPECT_EQ(DownloadINIProductList(session_, ports), c.message);
+    EXPECT_TRUE(host.MessageBoxes().empty());
     EXPECT_EQ(Copy(), "[Description]\r\nTimeStamp=1/1/2001\r\n");
   }
 }
 
 TEST_F(ProductFileTest, AnInstallFolderThatCannotBeWrittenIsReportedAtSaveINI) {
   session_.InstallDir = "C:\\Missing\\";
-  host_.ExpectMsgBox(kVbOk, "75: Error Downloading Product List in DownloadINIProductList.SaveINI");
-  DownloadINIProductList(session_, ports_);
-  EXPECT_TRUE(host_.Unused().empty());
+  EXPECT_EQ(DownloadINIProductList(session_, ports_),
+            "75: Error Downloading Product List in DownloadINIProductList.SaveINI");
 }
 
 TEST_F(ProductFileTest, ThePasswordInTheQueryArrivesAsTyped) {

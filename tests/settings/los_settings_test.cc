@@ -52,7 +52,6 @@ constexpr const char* kAbcSettings =
 
 class LosSettingsTest : public testing::SandboxTest {
  protected:
-  TestHost host_;
 };
 
 TEST_F(LosSettingsTest, TheLoadFollowsTheFileAndStopsAtTheFirstGap) {
@@ -127,21 +126,20 @@ TEST_F(LosSettingsTest, TheLoadFollowsTheFileAndStopsAtTheFirstGap) {
     }
 
     LosLinkSettings settings = kEarlier;
-    EXPECT_EQ(LoadLosSettings(host_, sandbox_.Files(), install_dir, settings), c.incomplete);
+    const LosSettingsLoad load = LoadLosSettings(sandbox_.Files(), install_dir, settings);
+    EXPECT_EQ(load.incomplete, c.incomplete);
+    EXPECT_EQ(load.error, std::nullopt);
     EXPECT_EQ(settings, Expand(c.settings, install_dir));
     // The LOS's export and import folders are made when they are read.
     EXPECT_EQ(fs::is_directory(folder / "Export"), !settings.ExportFolder.empty());
     EXPECT_EQ(fs::is_directory(folder / "Import"), !settings.ImportFolder.empty());
   }
-  EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
 }
 
 TEST_F(LosSettingsTest, AScanFolderThatIsNotThereIsAnError) {
   const std::string install_dir = "C:\\Program Files\\Tarnwick\\";
   for (const std::string scan_line : {"Scan Path=C:\\ABC\\Nowhere\\", "Scan Path=", ""}) {
     SCOPED_TRACE(scan_line);
-    TestHost host;
-    host.ExpectMsgBox(kVbOk);
     sandbox_.Write(
         "drive_c/Program Files/Tarnwick/LOS.ini",
         "[Current LOS]\r\nLOSFILETYPE=ABC\r\n[ABC Settings]\r\n"
@@ -150,13 +148,11 @@ TEST_F(LosSettingsTest, AScanFolderThatIsNotThereIsAnError) {
             scan_line +
             "\r\n[ABC Prelink]\r\nCommand1=pre.exe\r\n[ABC Setup]\r\nCommand1=s.exe\r\n");
     LosLinkSettings settings = kEarlier;
-    EXPECT_TRUE(LoadLosSettings(host, sandbox_.Files(), install_dir, settings));
-    ASSERT_EQ(host.MessageBoxes().size(), 1u);
-    EXPECT_EQ(host.MessageBoxes()[0].text,
+    const LosSettingsLoad load = LoadLosSettings(sandbox_.Files(), install_dir, settings);
+    EXPECT_TRUE(load.incomplete);
+    EXPECT_EQ(load.error,
               "Error -1024: Scan/Prelink Import directory does not exist or the path is not valid "
               "in Tarnwick");
-    EXPECT_EQ(host.MessageBoxes()[0].title, "An error has occurred");
-    EXPECT_EQ(host.MessageBoxes()[0].flags, kVbCritical);
     // What was read before the error stays; nothing after it is read.
     EXPECT_EQ(settings.ExportFolder, "C:\\ABC\\Export\\");
     EXPECT_EQ(settings.ImportFolder, "C:\\ABC\\Import\\");
@@ -172,10 +168,11 @@ TEST_F(LosSettingsTest, ReloadingSetsLosReadyToTheNegation) {
   const std::string install_dir = "C:\\Program Files\\Tarnwick\\";
   LosState state;
   // No LOS.ini: nothing to load counts as complete.
-  EXPECT_TRUE(ReloadLosLink(host_, sandbox_.Files(), install_dir, state));
+  EXPECT_FALSE(ReloadLosLink(sandbox_.Files(), install_dir, state).incomplete);
+  EXPECT_TRUE(state.LosReady);
   sandbox_.Write("drive_c/Program Files/Tarnwick/LOS.ini",
                  "[Current LOS]\r\nLOSFILETYPE=ABC\r\n[ABC Settings]\r\nScan Path=C:\\\r\n");
-  EXPECT_FALSE(ReloadLosLink(host_, sandbox_.Files(), install_dir, state));
+  EXPECT_TRUE(ReloadLosLink(sandbox_.Files(), install_dir, state).incomplete);
   EXPECT_FALSE(state.LosReady);
   EXPECT_EQ(state.link.ScanPath, "C:\\");
 }

@@ -60,11 +60,11 @@ void ControlInstance::Body(EventLoop& loop) {
     CupsPrinter cups;
     FolderPrinter folder(setup_.print_folder);
     Printer& printer = setup_.print_folder.empty() ? static_cast<Printer&>(cups) : folder;
-    MailboxCycle mailbox(form, ReportServices{programs, renderer, printer});
+    MailboxCycle mailbox(form.ReportRoad(), ReportServices{programs, renderer, printer});
     form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
     // An X12 LOS's prelink and postlink programs and report files.
-    X12Road x12(form, programs);
-    x12.Install(mailbox);
+    X12Road x12(form.ReportRoad(), programs);
+    x12.Install(mailbox, form);
     // The Options dialog's conversion setup starts under the same Wine prefix.
     form.SetOptionsServices(OptionsServices{&programs, {}, {}});
     Loop context{loop, form, host, *this};
