@@ -25,10 +25,10 @@ struct MailboxCycle::Variant {
   bool x12 = false;
   // Hands one report to the LOS; `mark_done` once it is safe there.
   std::function<void(const MailboxImport& report, const std::function<void()>& mark_done,
-                     std::string& step)>
+                     StepTrail& steps)>
       hand_on;
   // After the last report of an answer.
-  std::function<void(std::string& step)> after_reports;
+  std::function<void(StepTrail& steps)> after_reports;
 };
 
 MailboxCycle::MailboxCycle(ReportRoadPorts ports, ReportServices services)
@@ -60,7 +60,7 @@ void MailboxCycle::CheckMailbox() {
 void MailboxCycle::CheckPointMailbox() {
   Variant point;
   point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
-                         std::string& step) {
+                         StepTrail& steps) {
     PointEnvironment& point_env = ports_.point;
     const UserSettings& settings = ports_.session.Settings;
     PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
@@ -70,26 +70,26 @@ void MailboxCycle::CheckPointMailbox() {
                            ports_.files,
                            services_.programs,
                            [this](const std::string& text) { ports_.face.ShowStatus(text); },
-                           step,
+                           steps,
                            mark_done};
     ImportPointReport(report.data, import_state, ports);
   };
   Check(point);
 }
 
-void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& steps) {
+void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& x12_steps) {
   Variant x12;
   x12.x12 = true;
-  x12.hand_on = [this, &steps](const MailboxImport& report, const std::function<void()>& mark_done,
-                               std::string& step) {
+  x12.hand_on = [this, &x12_steps](const MailboxImport& report,
+                                   const std::function<void()>& mark_done, StepTrail& steps) {
     ports_.scan.DropOldestPendingOrder();
-    step = "Postlinking";
+    steps.Mark("Postlinking");
     ports_.face.ShowStatus("Postlinking ");
     ports_.host.Wait(300);
-    steps.save_report(report, step);
+    x12_steps.save_report(report, steps);
     mark_done();
   };
-  x12.after_reports = [&steps](std::string& step) { steps.run_postlink(step); };
+  x12.after_reports = [&x12_steps](StepTrail& steps) { x12_steps.run_postlink(steps); };
   Check(x12);
 }
 
@@ -105,11 +105,11 @@ void MailboxCycle::Check(const Variant& variant) {
   const Session& session = ports_.session;
   ScanCycle& scan = ports_.scan;
   ReportFace& face = ports_.face;
-  std::string step;
+  StepTrail steps;
   try {
     // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
     // the middle) come first, each once; those another control is handing on are its own.
-    step = "ProcessReport";
+    steps.Mark("ProcessReport");
     ReportSpool spool = Spool();
     // A spool that cannot be kept does not hold up the download: the reports then go on
     // from memory and the person is told what to mend.
@@ -126,16 +126,16 @@ void MailboxCycle::Check(const Variant& variant) {
         HandOnSpooled(
             spool, entry,
             [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-              step = "ProcessReport";
-              variant.hand_on(report, mark_done, step);
+              steps.Mark("ProcessReport");
+              variant.hand_on(report, mark_done, steps);
             });
       }
-      if (variant.after_reports) variant.after_reports(step);
+      if (variant.after_reports) variant.after_reports(steps);
       scan.On(ScanEvent::kReportsHandedOn);
     }
     leftovers.clear();
 
-    step = "DownloadMailbox";
+    steps.Mark("DownloadMailbox");
     // The answer's bytes, as sent, are what the spool keeps and the reports are read from.
     const MailboxAnswer answer = PostMailboxRequest(
         ports_.transport, session.identity, MailboxLosId(variant.x12, ports_.point.PointIs43));
@@ -166,10 +166,10 @@ void MailboxCycle::Check(const Variant& variant) {
     if (answer.imports.empty()) {
       scan.On(ScanEvent::kMailboxEmpty);
     } else {
-      step = "DownloadComplete";
+      steps.Mark("DownloadComplete");
       face.ShowStatus(kReportFoundText);
       scan.On(ScanEvent::kReportsFound);
-      if (auto failure = HandOnReports(variant, answer.bytes, answer, step)) {
+      if (auto failure = HandOnReports(variant, answer.bytes, answer, steps)) {
         spool_failure = failure;
       }
       reports_came_ = true;
@@ -177,7 +177,7 @@ void MailboxCycle::Check(const Variant& variant) {
     }
     ShowWaiting();
 
-    ShowLinks(variant, answer, step);
+    ShowLinks(variant, answer, steps);
 
     if (answer.error) {
       face.ShowServerError(kServerErrorText, *answer.error);
@@ -186,14 +186,14 @@ void MailboxCycle::Check(const Variant& variant) {
     }
     AutoClose();
     if (spool_failure) {
-      step = "DownloadComplete";
+      steps.Mark("DownloadComplete");
       throw *spool_failure;
     }
   } catch (const ControlClosing&) {
     // The page went in the middle: what was not handed on stays in the spool for the next
     // control, and nobody is left to tell.
   } catch (const std::exception& error) {
-    ReportFailure(AsControlError(error), step);
+    ReportFailure(AsControlError(error), steps.Current());
     // Scanning waits for the person, who may mend what the error names and continue.
     if (!scan.Ready()) {
       face.OfferContinue();
@@ -237,7 +237,7 @@ void MailboxCycle::ShowNextTry(const ControlError& failure) {
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
                                                         const std::string& bytes,
                                                         const MailboxAnswer& answer,
-                                                        std::string& step) {
+                                                        StepTrail& steps) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
   ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
@@ -250,28 +250,28 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
   if (entry) {
     HandOnSpooled(spool, *entry,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-                    step = "ProcessReport";
-                    variant.hand_on(report, mark_done, step);
+                    steps.Mark("ProcessReport");
+                    variant.hand_on(report, mark_done, steps);
                   });
   } else {
     // The server keeps no copy: handing the reports on now is their only chance.
     for (const MailboxImport& report : answer.imports) {
-      step = "ProcessReport";
+      steps.Mark("ProcessReport");
       variant.hand_on(
-          report, [] {}, step);
+          report, [] {}, steps);
     }
   }
-  if (variant.after_reports) variant.after_reports(step);
+  if (variant.after_reports) variant.after_reports(steps);
   return failure;
 }
 
 void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,
-                             std::string& step) {
+                             StepTrail& steps) {
   const Session& session = ports_.session;
   const UserSettings& settings = session.Settings;
   ReportFace& face = ports_.face;
   if (settings.AutoPrint) {
-    step = "AutoPrintReport";
+    steps.Mark("AutoPrintReport");
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to print");
     for (const std::string& link : answer.links) {
       if (!IsReportLink(link)) continue;
@@ -283,7 +283,7 @@ void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer
     }
   }
   if (settings.AutoviewReports) {
-    step = "AutoViewReport";
+    steps.Mark("AutoViewReport");
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to view");
     for (const std::string& link : answer.links) {
       if (!IsReportLink(link)) continue;

@@ -18,6 +18,7 @@
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
 #include "support/control_error.h"
+#include "support/step_trail.h"
 
 namespace tarnwick {
 
@@ -39,10 +40,10 @@ struct ReportServices {
 };
 
 // The X12 LOS's own steps: writing one report's files and running the postlink program
-// after the last report. `step` is the caller's step name, for its error report.
+// after the last report. `steps` is the caller's trail, for its error report.
 struct X12MailboxSteps {
-  std::function<void(const MailboxImport& report, std::string& step)> save_report;
-  std::function<void(std::string& step)> run_postlink;
+  std::function<void(const MailboxImport& report, StepTrail& steps)> save_report;
+  std::function<void(StepTrail& steps)> run_postlink;
 };
 
 class MailboxCycle {
@@ -59,7 +60,7 @@ class MailboxCycle {
   // The download for a Point user (LOS "point36").
   void CheckPointMailbox();
   // The download for an X12 LOS, with that LOS's report and postlink steps.
-  void CheckX12Mailbox(const X12MailboxSteps& steps);
+  void CheckX12Mailbox(const X12MailboxSteps& x12_steps);
 
   // The print window, made on first use and kept.
   frmPrint& PrintWindow();
@@ -70,10 +71,10 @@ class MailboxCycle {
   // Spools the answer and hands its reports on; the spool's failure, when it could not keep
   // the answer (the reports then went on from memory).
   std::optional<ControlError> HandOnReports(const Variant& variant, const std::string& bytes,
-                                            const MailboxAnswer& answer, std::string& step);
+                                            const MailboxAnswer& answer, StepTrail& steps);
   // The spool of the control's user and LOS.
   ReportSpool Spool();
-  void ShowLinks(const Variant& variant, const MailboxAnswer& answer, std::string& step);
+  void ShowLinks(const Variant& variant, const MailboxAnswer& answer, StepTrail& steps);
   void AutoClose();
   void Log(const std::string& line);
   // A download that did not reach the provider: the first is reported in a box, the ones

@@ -17,8 +17,8 @@ X12Road::X12Road(ReportRoadPorts ports, ProgramStarter& programs, std::chrono::m
 void X12Road::Install(MailboxCycle& mailbox, MainForm& control) {
   control.OnPrelink([this](MainForm&) { RunPrelink(); });
   mailbox.SetX12Steps(X12MailboxSteps{
-      [this](const MailboxImport& report, std::string& step) { SaveX12Report(report, step); },
-      [this](std::string&) { RunPostlink(); }});
+      [this](const MailboxImport& report, StepTrail& steps) { SaveX12Report(report, steps); },
+      [this](StepTrail&) { RunPostlink(); }});
 }
 
 ProgramRun X12Road::StartAndWait(const std::string& command_line) {
@@ -59,10 +59,10 @@ void X12Road::RunPostlink() {
           ports_.link, ports_.session.InstallDir));
 }
 
-void X12Road::SaveX12Report(const MailboxImport& report, std::string& step) {
+void X12Road::SaveX12Report(const MailboxImport& report, StepTrail& steps) {
   tarnwick::SaveX12Report(
       ports_.files, report, ports_.link.ImportFolder,
-      [this](const std::string& line) { ports_.face.Log(line); }, step);
+      [this](const std::string& line) { ports_.face.Log(line); }, steps);
 }
 
 }  // namespace tarnwick

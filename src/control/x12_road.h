@@ -10,6 +10,7 @@
 #include "los/link_programs.h"
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
+#include "support/step_trail.h"
 
 namespace tarnwick {
 
@@ -28,7 +29,7 @@ class X12Road {
   void RunPrelink();
   void RunPostlink();
   // Writes one report's files into the LOS's import folder.
-  void SaveX12Report(const MailboxImport& report, std::string& step);
+  void SaveX12Report(const MailboxImport& report, StepTrail& steps);
 
  private:
   // Starts the command line and waits for it; the control's page stays live meanwhile (no

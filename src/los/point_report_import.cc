@@ -142,7 +142,8 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   std::string data = data_in;
   StopIfClosed(host);
 
-  ports.step = "ProcessReport";
+  StepTrail::Scope step(ports.steps);
+  step.Mark("ProcessReport");
   result.run_import = true;
   std::vector<std::string> fields = SplitFields(data);
   const PointReportFields at = PointReportFieldsFor(state.PointIs43);
@@ -164,11 +165,11 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   std::erase_if(state.PendingOrders,
                 [&](const std::string& entry) { return Upper(entry) == Upper(borrower_file); });
 
-  ports.step = "Postlinking";
+  step.Mark("Postlinking");
   ports.set_status("Postlinking " + borrower_name + " File");
   host.Wait(300);
 
-  ports.step = "ValidateBRW";
+  step.Mark("ValidateBRW");
   if (!state.DefaultPointBRWDir.empty() &&
       EnsureDirectory(files, state.DefaultPointBRWDir, false)) {
     state.PointBorrowerDir = state.DefaultPointBRWDir;
@@ -178,10 +179,10 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   const std::string safe_name = SafeFileName(borrower_name);
 
   if (!borrower_file.empty() && FileExists(files, borrower_file)) {
-    ports.step = "ValidBRW";
+    step.Mark("ValidBRW");
     result.import_file = DirectoryOf(borrower_file) + BaseNameOf(borrower_file) + ".txt";
   } else if (!borrower_file.empty()) {
-    ports.step = "InvalidBRW";
+    step.Mark("InvalidBRW");
     result.run_import = false;
     result.import_file = state.ExportFolder + SafeFileName(BaseNameOf(borrower_file)) + ".txt";
     const MsgBoxResult search =
@@ -189,7 +190,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
                     kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle);
     StopIfClosed(host);
     if (search == kVbYes) {
-      ports.step = "FindBRW";
+      step.Mark("FindBRW");
       const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
       StopIfClosed(host);
       if (!found.empty()) {
@@ -201,7 +202,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
       StopIfClosed(host);
     }
   } else {
-    ports.step = "MissingBRW";
+    step.Mark("MissingBRW");
     frmPointFile dialog;
     dialog.SetBorrowerName(borrower_name);
     dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
@@ -210,7 +211,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
     int choice = dialog.Choice().empty() ? 0 : std::stoi(dialog.Choice());
     for (bool chosen = false; !chosen;) {
       if (choice == 1) {
-        ports.step = "FindBRW";
+        step.Mark("FindBRW");
         const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
         StopIfClosed(host);
         if (found.empty()) {
@@ -225,7 +226,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
         result.run_import = true;
         result.import_file = state.ExportFolder + safe_name + ".txt";
       } else if (choice == 0) {
-        ports.step = "CreateBRW";
+        step.Mark("CreateBRW");
         result.template_name = kCreateTemplate;
         std::string name = Trim(suggested_name);
         if (name.empty()) name = Trim(borrower_name);
@@ -235,7 +236,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
         result.import_file = state.ExportFolder + safe_name + ".txt";
         result.run_import = true;
       } else {
-        ports.step = "ManualImport";
+        step.Mark("ManualImport");
         if (!borrower_name.empty()) {
           result.import_file =
               state.ExportFolder + ReplaceAll(safe_name, "-", "").substr(0, 8) + ".txt";
@@ -251,16 +252,16 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
     }
   }
 
-  ports.step = "SaveImportFile";
+  step.Mark("SaveImportFile");
   // The report is marked done in the spool once saved: it must survive a power cut from then.
   files.WriteFileDurably(result.import_file, Utf8ToWindows1252(data + "\r\n"));
   if (ports.saved) ports.saved();
 
-  ports.step = "GetImportPath";
+  step.Mark("GetImportPath");
   result.import_file = ShortPathPlain(files, result.import_file);
-  ports.step = "GetBRWPath";
+  step.Mark("GetBRWPath");
   state.PointBorrowerDir = ShortPathPlain(files, state.PointBorrowerDir);
-  ports.step = "GetIMPPath";
+  step.Mark("GetIMPPath");
   const std::string template_path =
       ShortPathPlain(files, state.ExportFolder + result.template_name);
 
@@ -268,10 +269,10 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
   std::string command =
       state.PointImportExe + " " + Argument(result.import_file) + " " + Argument(template_path);
   if (result.template_name == kUpdateTemplate) {
-    ports.step = "RunImportEXEUpdate";
+    step.Mark("RunImportEXEUpdate");
     command += " /L /E";
   } else {
-    ports.step = "RunImportEXENew";
+    step.Mark("RunImportEXENew");
     command += " " + Argument(state.PointBorrowerDir) + " /L /E " +
                Argument("/F:" + FileNameOf(fields[at.borrower_file]));
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/process_start.h"
+#include "support/step_trail.h"
 #include "ui/host.h"
 
 namespace tarnwick {
@@ -74,7 +75,7 @@ struct PointImportPorts {
   const HostFiles& files;
   ProgramStarter& programs;
   std::function<void(const std::string&)> set_status;  // lblStatus
-  std::string& step;  // the current step name, for the caller's error report
+  StepTrail& steps;  // the steps reached, for the caller's error report
   // Called once the report's file is written, before import.exe starts (the spool marks the
   // report handed on here, so a crash never imports it twice).
   std::function<void()> saved = {};

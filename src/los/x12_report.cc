@@ -46,14 +46,15 @@ std::string X12FileBytes(std::string_view text) {
 
 std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
                           std::string_view import_folder,
-                          const std::function<void(const std::string&)>& log, std::string& step) {
-  step = "GetFileName";
+                          const std::function<void(const std::string&)>& log, StepTrail& steps) {
+  StepTrail::Scope step(steps);
+  step.Mark("GetFileName");
   const std::string report_file = NextX12ReportFile(files, import_folder);
   log("Saving " + report_file);
-  step = "SaveImportFile";
+  step.Mark("SaveImportFile");
   files.WriteFileDurably(report_file, X12FileBytes(report.data));
 
-  step = "CheckPrintImage";
+  step.Mark("CheckPrintImage");
   log("Found " + std::to_string(report.print_images.size()) + " printimages");
   for (const MailboxPrintImage& image : report.print_images) {
     log("Found " + image.type + " printimage");
@@ -61,7 +62,7 @@ std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
     const std::string image_file = PrintImageFile(report_file);
     if (!image_file.ends_with(kPrintImageExtension)) continue;
     log("Saving " + image_file);
-    step = "SavePrintImage";
+    step.Mark("SavePrintImage");
     files.WriteFileDurably(image_file, X12FileBytes(image.content));
   }
   return report_file;

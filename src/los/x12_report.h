@@ -8,6 +8,7 @@
 
 #include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
+#include "support/step_trail.h"
 
 namespace tarnwick {
 
@@ -26,6 +27,6 @@ std::string X12FileBytes(std::string_view text);
 // report file's name.
 std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
                           std::string_view import_folder,
-                          const std::function<void(const std::string&)>& log, std::string& step);
+                          const std::function<void(const std::string&)>& log, StepTrail& steps);
 
 }  // namespace tarnwick

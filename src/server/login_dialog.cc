@@ -100,17 +100,17 @@ void Login::Label1_Click() {
 }
 
 void Login::OKButton_Click() {
-  std::string step;
+  StepTrail steps;
   try {
-    step = "LoadLogin";
+    steps.Mark("LoadLogin");
     // Taken as typed: a trailing blank is part of the identity the server sees.
     session_.identity.provider_id = txtLogin_[0]->Text();
     session_.identity.subscriber_id = txtLogin_[1]->Text();
     session_.identity.user_id = txtLogin_[2]->Text();
     session_.identity.password = txtLogin_[3]->Text();
-    step = "ValidateLogin";
+    steps.Mark("ValidateLogin");
     if (ValidateLogin(session_, ports_, false)) {
-      AcceptLogin(step);
+      AcceptLogin(steps);
       return;
     }
     lblLoginStatus_->SetForeColor(kColorRed);
@@ -119,20 +119,21 @@ void Login::OKButton_Click() {
     SelectPasswordForRetry();
   } catch (const ControlError& error) {
     ports_.host.MsgBox(fmt::format("Error {}: {} in {}.OkButton_Click.{}", error.Number(),
-                                   error.Description(), error.Source(), step));
+                                   error.Description(), error.Source(), steps.Current()));
   }
 }
 
-void Login::AcceptLogin(std::string& step) {
+void Login::AcceptLogin(StepTrail& steps) {
+  StepTrail::Scope step(steps);
   SessionIdentity& identity = session_.identity;
   SettingsStore& store = ports_.store;
-  step = "SavingLogin";
+  step.Mark("SavingLogin");
   // The person typed this password for this server: it may have it again without asking,
   // and no other server may.
   RememberPassword(store, identity);
   SaveLastLogin(store, identity);
   session_.LoggedIn = true;
-  step = "LoadingSettings";
+  step.Mark("LoadingSettings");
   const std::vector<std::string> unreadable = LoadUserSettings(store, identity, session_.Settings);
   if (session_.SetupMode) {
     // The options that follow show the defaults in place of what could not be read, and
@@ -144,7 +145,7 @@ void Login::AcceptLogin(std::string& step) {
     }
     if (!session_.Settings.LS || session_.Rights.ProviderRights ||
         session_.Rights.SupervisorRights) {
-      step = "SetOptions";
+      step.Mark("SetOptions");
       if (hooks_.show_options) hooks_.show_options();
     } else {
       ports_.host.MsgBox(kNoOptionsRightsText, kVbExclamation, kNoOptionsRightsTitle);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "server/session.h"
+#include "support/step_trail.h"
 #include "ui/controls.h"
 
 namespace tarnwick {
@@ -39,7 +40,7 @@ class Login : public Form {
   void OKButton_Click();
   void CancelButton_Click();
   // What a login the server accepted leaves behind; `step` follows it for the error report.
-  void AcceptLogin(std::string& step);
+  void AcceptLogin(StepTrail& steps);
 
   Session& session_;
   ServerPorts ports_;

@@ -70,7 +70,7 @@ TEST_F(MailboxToPointTest, AQueuedReportReachesImportExeOnce) {
   WaitingStarter programs(sandbox_.Files(), sandbox_.Reaper());
   std::string borrower_dir = point_.BorrowerDir();
   std::vector<std::string> pending = {brw};
-  std::string step;
+  StepTrail steps;
   ReportSpool spool(sandbox_.Files(), "C:\\Program Files\\Tarnwick\\spool\\");
   SpoolEntry entry = spool.Put(Download());
   HandOnSpooled(
@@ -80,8 +80,8 @@ TEST_F(MailboxToPointTest, AQueuedReportReachesImportExeOnce) {
             true,         std::string(testing::PointInstallation::kProgramDir) + "\\import.exe",
             export_dir,   "",
             borrower_dir, pending};
-        PointImportPorts ports{host, sandbox_.Files(), programs, [](const std::string&) {},
-                               step, mark_done};
+        PointImportPorts ports{host,  sandbox_.Files(), programs, [](const std::string&) {},
+                               steps, mark_done};
         ImportPointReport(report.data, state, ports);
       });
 

@@ -57,7 +57,7 @@ class PointReportImportTest : public testing::SandboxTest {
   PointImportResult Import(const std::string& data) {
     PointImportState state{true, kImportExe, kExport, default_dir_, borrower_dir_, pending_};
     PointImportPorts ports{*host_, sandbox_.Files(), programs_,
-                           [this](const std::string& text) { statuses_.push_back(text); }, step_};
+                           [this](const std::string& text) { statuses_.push_back(text); }, steps_};
     return ImportPointReport(data, state, ports);
   }
   // Answers the borrower-file dialog with option `choice` (-1: none chosen) and OK.
@@ -84,7 +84,7 @@ class PointReportImportTest : public testing::SandboxTest {
   std::string borrower_dir_ = kBorrowers;
   std::vector<std::string> pending_;
   std::vector<std::string> statuses_;
-  std::string step_;
+  StepTrail steps_;
 };
 
 TEST_F(PointReportImportTest, EachBranchWritesItsFileAndStartsItsImport) {
@@ -290,7 +290,7 @@ TEST_F(PointReportImportTest, OlderPointReadsItsOwnPositionsAndTheFileIsWindows1
   std::string record;
   for (size_t i = 0; i < fields.size(); ++i) record += (i ? "\t" : "") + fields[i];
   PointImportState state{false, kImportExe, kExport, "", borrower_dir_, pending_};
-  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, steps_};
   PointImportResult result = ImportPointReport(record, state, ports);
   EXPECT_EQ(result.import_file, "C:\\POINT\\DATA\\BORROWER\\SMITH.txt");
   EXPECT_THAT(Written(result.import_file), StartsWith("M\xDCLLER\t"));
@@ -304,7 +304,7 @@ TEST_F(PointReportImportTest, TheFileIsSavedBeforeTheImportStarts) {
       sandbox_.Files(),
       programs_,
       [](const std::string&) {},
-      step_,
+      steps_,
       [&] {
         order.push_back("saved, starts so far: " + std::to_string(programs_.Starts().size()));
       }};
@@ -339,7 +339,7 @@ TEST_F(PointReportImportTest, PathsWithBlanksAreQuotedOnTheCommandLine) {
   ChooseInDialog(0);
   host_->ExpectSaveFile("C:\\Point Data\\BORROWER\\NEW.BRW");
   PointImportState state{true, kImportExe, "C:\\Point Data\\EXPORT\\", "", borrower_dir_, pending_};
-  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, step_};
+  PointImportPorts ports{*host_, sandbox_.Files(), programs_, [](const std::string&) {}, steps_};
   PointImportResult result = ImportPointReport(Record43("", "", "SMITH"), state, ports);
   EXPECT_EQ(result.command_line,
             std::string(kImportExe) +
@@ -361,7 +361,7 @@ TEST_F(PointReportImportTest, ImportThatCannotStartIsReportedAndARecordTooShortR
     FAIL() << "a short record must raise";
   } catch (const ControlError& error) {
     EXPECT_EQ(error.Number(), 9);
-    EXPECT_EQ(step_, "ProcessReport");
+    EXPECT_EQ(steps_.Current(), "ProcessReport");
   }
 }
 
@@ -446,7 +446,7 @@ TEST_F(PointReportImportTest, APageClosedDuringADialogOrBoxChoosesNothing) {
     bool saved = false;
     PointImportState state{true, kImportExe, kExport, "", borrower_dir_, pending_};
     PointImportPorts ports{*host_, sandbox_.Files(),     programs_, [](const std::string&) {},
-                           step_,  [&] { saved = true; }};
+                           steps_, [&] { saved = true; }};
     EXPECT_THROW(ImportPointReport(Record43(c.path, "BROWN", "BROWN"), state, ports),
                  ControlClosing);
     EXPECT_FALSE(saved);

@@ -21,10 +21,10 @@ class X12ReportTest : public testing::SandboxTest {
   X12ReportTest() { fs::create_directories(sandbox_.DriveC() / "LOS" / "in"); }
 
   std::string Save(const MailboxImport& report) {
-    std::string step;
+    StepTrail steps;
     return SaveX12Report(
         sandbox_.Files(), report, "C:\\LOS\\in",
-        [this](const std::string& line) { log_.push_back(line); }, step);
+        [this](const std::string& line) { log_.push_back(line); }, steps);
   }
   bool There(const std::string& name) const {
     return fs::exists(sandbox_.DriveC() / "LOS" / "in" / name);
@@ -90,16 +90,16 @@ TEST(X12FileBytesTest, DataKeepsItsLineBreaksAndEndsInCrLf) {
 }
 
 TEST_F(X12ReportTest, MissingFolderRaisesWithTheStep) {
-  std::string step;
+  StepTrail steps;
   try {
     SaveX12Report(
-        sandbox_.Files(), {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, step);
+        sandbox_.Files(), {"r", {}}, "C:\\NoSuch\\in", [](const std::string&) {}, steps);
     FAIL() << "no error";
   } catch (const ControlError& error) {
     EXPECT_EQ(error.Number(), kErrPathFileAccess);
     EXPECT_NE(error.Description().find("0.200"), std::string::npos) << error.Description();
   }
-  EXPECT_EQ(step, "SaveImportFile");
+  EXPECT_EQ(steps.Current(), "SaveImportFile");
 }
 
 }  // namespace
