@@ -194,6 +194,7 @@ class MainForm : public Form, private ReportFace {
     face_.order.lblDescription.SetCaption(std::string(text));
   }
   void Log(std::string_view line) override { LogActivity(line); }
+  bool Logging() const override { return state_.DebugMode; }
   EventLoop* AttachedLoop() const override { return Loop(); }
 
   // Tests reach the state and the face through this seam alone.
