@@ -222,7 +222,8 @@ TEST_F(HttpClientTest, ConnectionDroppedMidAnswer) {
 }
 
 TEST_F(HttpClientTest, AnswerOverTheCapIsAnErrorWithOrWithoutAnnouncedLength) {
-  const std::string big(4096, 'x');
+  // Static: the server may still be writing it after the client has refused the answer.
+  static const std::string big(4096, 'x');
   server_->Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(big, "text/xml");
   });
@@ -252,7 +253,7 @@ TEST_F(HttpClientTest, AnswerOverTheCapIsAnErrorWithOrWithoutAnnouncedLength) {
 }
 
 TEST_F(HttpClientTest, LargeAnswersHoldAShareOfTheWorkstationBudgetUntilTheyGo) {
-  const std::string big(AnswerGate::kFreeBytes + 4096, 'x');
+  static const std::string big(AnswerGate::kFreeBytes + 4096, 'x');
   server_->Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(big, "text/xml");
   });
