@@ -137,8 +137,9 @@ void MailboxCycle::Check(const Variant& variant) {
 
     steps.Mark("DownloadMailbox");
     // The answer's bytes, as sent, are what the spool keeps and the reports are read from.
-    const MailboxAnswer answer = PostMailboxRequest(
-        ports_.transport, session.identity, MailboxLosId(variant.x12, ports_.point.PointIs43));
+    MailboxAnswer answer =
+        PostMailboxRequest(ports_.transport, session.identity,
+                           MailboxLosId(variant.x12, ports_.point.PointIs43), face.Logging());
     if (provider_down_) {
       // The provider answers again: what was said about it goes.
       provider_down_ = false;
@@ -163,13 +164,14 @@ void MailboxCycle::Check(const Variant& variant) {
     }
 
     Log(answer.xml);
+    answer.xml = std::string();
     if (answer.imports.empty()) {
       scan.On(ScanEvent::kMailboxEmpty);
     } else {
       steps.Mark("DownloadComplete");
       face.ShowStatus(kReportFoundText);
       scan.On(ScanEvent::kReportsFound);
-      if (auto failure = HandOnReports(variant, answer.bytes, answer, steps)) {
+      if (auto failure = HandOnReports(variant, answer, steps)) {
         spool_failure = failure;
       }
       reports_came_ = true;
@@ -235,20 +237,19 @@ void MailboxCycle::ShowNextTry(const ControlError& failure) {
 }
 
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
-                                                        const std::string& bytes,
-                                                        const MailboxAnswer& answer,
-                                                        StepTrail& steps) {
+                                                        MailboxAnswer& answer, StepTrail& steps) {
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
   ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
   try {
-    entry = spool.Put(bytes);
+    // The bytes move into the spool's file; the reports go on as they were read.
+    entry = spool.Put(std::move(answer.bytes));
   } catch (const ControlError& error) {
     failure = error;
   }
   if (entry) {
-    HandOnSpooled(spool, *entry,
+    HandOnSpooled(spool, *entry, answer.imports,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
                     steps.Mark("ProcessReport");
                     variant.hand_on(report, mark_done, steps);

@@ -70,8 +70,8 @@ class MailboxCycle {
   void Check(const Variant& variant);
   // Spools the answer and hands its reports on; the spool's failure, when it could not keep
   // the answer (the reports then went on from memory).
-  std::optional<ControlError> HandOnReports(const Variant& variant, const std::string& bytes,
-                                            const MailboxAnswer& answer, StepTrail& steps);
+  std::optional<ControlError> HandOnReports(const Variant& variant, MailboxAnswer& answer,
+                                            StepTrail& steps);
   // The spool of the control's user and LOS.
   ReportSpool Spool();
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, StepTrail& steps);

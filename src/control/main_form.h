@@ -197,6 +197,7 @@ class MainForm : public Form, private ReportFace {
   void TakeBackNote(std::string_view text) override;
   int MailboxPollSeconds() const override;
   void Log(std::string_view line) override { LogActivity(line); }
+  bool Logging() const override { return state_.DebugMode; }
   EventLoop* AttachedLoop() const override { return Loop(); }
 
   // Tests reach the state and the face through this seam alone.

@@ -43,6 +43,8 @@ class ReportFace {
   virtual int MailboxPollSeconds() const = 0;
   // A line of the activity log (written only in debug mode).
   virtual void Log(std::string_view line) = 0;
+  // True when Log writes: only then is a whole answer's text worth keeping for it.
+  virtual bool Logging() const = 0;
   // The loop the control runs on now (none before its page shows it): waits for programs
   // and print jobs run off it while it goes on.
   virtual EventLoop* AttachedLoop() const = 0;

@@ -97,7 +97,7 @@ std::string SpoolKey(std::string_view provider_id, std::string_view subscriber_i
 ReportSpool::ReportSpool(const HostFiles& files, std::string folder, std::string key)
     : files_(files), folder_(std::move(folder)), key_(std::move(key)) {}
 
-SpoolEntry ReportSpool::Put(std::string_view answer) {
+SpoolEntry ReportSpool::Put(std::string answer) {
   const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -116,7 +116,7 @@ SpoolEntry ReportSpool::Put(std::string_view answer) {
     });
     SpoolEntry entry;
     entry.name = fs::path(file.name).stem().string();
-    entry.answer = std::string(answer);
+    entry.answer = std::move(answer);
     entry.claim = std::move(file.claim);
     return entry;
   } catch (const std::system_error& error) {
@@ -232,20 +232,29 @@ std::optional<std::string> ReportSpool::RecordFailure(SpoolEntry& entry) {
          "provider to send these reports again, or give that file to your support person.";
 }
 
-void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& hand_on) {
+namespace {
+
+// Hands on the entry's reports: those given, or else those read from its answer.
+void HandOn(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>* given,
+            const ReportHandOff& hand_on) {
   try {
-    const MailboxAnswer answer =
-        entry.readable ? ReadMailboxAnswerBytes(entry.answer) : MailboxAnswer{};
-    if (!entry.readable || !answer.Valid()) {
-      throw ControlError(kErrPathFileAccess,
-                         "The kept download " + spool.Folder() + entry.name +
-                             ".xml cannot be read" +
-                             (entry.readable ? " as XML (" + answer.parse_error.reason + ")" : ""),
-                         "ReportSpool");
+    MailboxAnswer answer;
+    if (given == nullptr) {
+      if (entry.readable) answer = ReadMailboxAnswerBytes(entry.answer);
+      if (!entry.readable || !answer.Valid()) {
+        throw ControlError(
+            kErrPathFileAccess,
+            "The kept download " + spool.Folder() + entry.name + ".xml cannot be read" +
+                (entry.readable ? " as XML (" + answer.parse_error.reason + ")" : ""),
+            "ReportSpool");
+      }
     }
-    for (size_t i = 0; i < answer.imports.size(); ++i) {
+    // The reports are read out: the file on disk is the answer's copy from here on.
+    entry.answer = std::string();
+    const std::vector<MailboxImport>& reports = given != nullptr ? *given : answer.imports;
+    for (size_t i = 0; i < reports.size(); ++i) {
       if (entry.done.contains(i)) continue;
-      hand_on(i, answer.imports[i], [&spool, &entry, i] {
+      hand_on(i, reports[i], [&spool, &entry, i] {
         if (!entry.done.contains(i)) spool.MarkDone(entry, i);
       });
       if (!entry.done.contains(i)) spool.MarkDone(entry, i);
@@ -265,6 +274,17 @@ void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& h
                        failure.Source());
   }
   spool.Remove(entry);
+}
+
+}  // namespace
+
+void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& hand_on) {
+  HandOn(spool, entry, nullptr, hand_on);
+}
+
+void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>& reports,
+                   const ReportHandOff& hand_on) {
+  HandOn(spool, entry, &reports, hand_on);
 }
 
 size_t FinishSpool(ReportSpool& spool, const ReportHandOff& hand_on) {

@@ -52,7 +52,7 @@ class ReportSpool {
   // Keeps the answer on disk (flushed, then named under a number no other entry has) and
   // returns its entry, claimed. Throws ControlError (75) naming the folder when it cannot be
   // written.
-  SpoolEntry Put(std::string_view answer);
+  SpoolEntry Put(std::string answer);
   // The answers of this spool's key still in the spool, and those of no key (kept before
   // entries had keys), oldest first, with the reports already done: those no other claim
   // holds, each claimed now. Files a crash left half-written are removed.
@@ -88,6 +88,10 @@ using ReportHandOff = std::function<void(size_t index, const MailboxImport& repo
 // recorded on the entry (RecordFailure) and raised as a ControlError, which names the entry
 // when it was set aside. An entry that cannot be read fails so too.
 void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& hand_on);
+// The same for an entry just kept whose reports were read from the answer as it arrived:
+// they are handed on from `reports`, without reading the answer again.
+void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>& reports,
+                   const ReportHandOff& hand_on);
 
 // Finishes every answer left in the spool, oldest first (after a login, before the next
 // download). Returns the number of reports handed on.

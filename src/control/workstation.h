@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control/activity_log.h"
+#include "platform/answer_gate.h"
 #include "platform/child_reaper.h"
 #include "platform/drive_map.h"
 #include "platform/host_fs.h"
@@ -25,11 +26,15 @@ class Workstation {
   ActivityLog& Log() { return log_; }
   // The reaper of every program the controls start.
   ChildReaper& Reaper() { return reaper_; }
+  // The bound on the memory of the answers every control receives and reads at once; each
+  // control's HTTP client takes its large answers' shares here.
+  AnswerGate& Answers() { return answers_; }
 
  private:
   HostFiles files_;
   ActivityLog log_;
   ChildReaper reaper_;
+  AnswerGate answers_;
 };
 
 }  // namespace tarnwick

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/answer_gate.h"
+
 namespace tarnwick {
 
 enum class HttpMethod { kGet, kPost };
@@ -68,6 +70,10 @@ struct HttpClientResponse {
   std::string content_type;
   // The body's bytes as they arrived, in whatever encoding the server chose.
   std::string body;
+  // The part of the workstation's answer budget a large body holds (none for a small one or
+  // a client without a gate): kept while the body is read, let go once what was needed of
+  // it has been taken out.
+  std::shared_ptr<AnswerGate::Share> share;
 };
 
 // A synchronous HTTP client. Send returns when the whole answer has arrived, whatever its
@@ -89,6 +95,10 @@ struct HttpClientOptions {
   // Set by another thread when the client's owner is closing: a transfer under way stops
   // within a fraction of a second and Send raises ControlClosing, as does every later Send.
   const std::atomic<bool>* abort = nullptr;
+  // The workstation's answer budget: a body growing past AnswerGate::kFreeBytes waits there
+  // for a share of its announced size (the cap when none is announced) before more is taken
+  // in. Waiting ends like a transfer when the owner is closing.
+  AnswerGate* gate = nullptr;
 };
 
 // The libcurl client: TLS peers verified, http and https only (redirects too). A redirect

@@ -68,8 +68,29 @@ bool IsRedirect(long status) {
 struct BodySink {
   std::string* body;
   std::size_t cap;
+  CURL* curl = nullptr;
+  AnswerGate* gate = nullptr;
+  const std::atomic<bool>* abort = nullptr;
+  std::shared_ptr<AnswerGate::Share>* share = nullptr;
   bool too_large = false;
 };
+
+// A body past the free allowance waits for its share of the workstation's budget, sized as
+// announced (or at the cap), and is then given its whole room at once. False when the owner
+// closed meanwhile.
+bool TakeShare(BodySink& sink) {
+  curl_off_t announced = -1;
+  curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  const std::size_t bytes =
+      announced > 0 ? std::min(static_cast<std::size_t>(announced), sink.cap) : sink.cap;
+  const std::atomic<bool>* abort = sink.abort;
+  AnswerGate::Share share =
+      sink.gate->Acquire(bytes, [abort] { return abort != nullptr && abort->load(); });
+  if (!share) return false;
+  *sink.share = std::make_shared<AnswerGate::Share>(std::move(share));
+  if (announced > 0) sink.body->reserve(bytes);
+  return true;
+}
 
 // libcurl asks this several times a second, however slow the server: a transfer stops here
 // when its owner is closing.
@@ -99,6 +120,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
   if (sink->body->size() + bytes > sink->cap) {
     sink->too_large = true;
+    return 0;
+  }
+  if (sink->gate != nullptr && !*sink->share &&
+      sink->body->size() + bytes > AnswerGate::kFreeBytes && !TakeShare(*sink)) {
     return 0;
   }
   sink->body->append(data, bytes);
@@ -138,7 +163,8 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   CURL* curl = handle.get();
 
   HttpClientResponse response;
-  BodySink sink{&response.body, options_.max_answer_bytes};
+  BodySink sink{&response.body, options_.max_answer_bytes, curl, options_.gate, options_.abort,
+                &response.share};
   char detail[CURL_ERROR_SIZE] = {};
 
   // Headers as the caller gave them. libcurl would add a form Content-Type to every POST and
@@ -260,7 +286,8 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
 void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink, const std::string& url,
                           const std::string& source, const char* detail) const {
   const std::string host = HostOf(url);
-  if (code == CURLE_ABORTED_BY_CALLBACK && options_.abort && options_.abort->load()) {
+  if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_WRITE_ERROR) && options_.abort &&
+      options_.abort->load()) {
     throw ControlClosing();
   }
   const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);

@@ -19,6 +19,25 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The elements and attributes the bytes can hold at most: every "<" may open an element (or
+// a text between two), every "=" inside a tag may give an attribute. Counts bytes, so it
+// overcounts (a "<" inside a comment or CDATA counts too), never undercounts.
+std::size_t MarkupUpperBound(std::string_view bytes) {
+  std::size_t count = 0;
+  bool in_tag = false;
+  for (const char c : bytes) {
+    if (c == '<') {
+      ++count;
+      in_tag = true;
+    } else if (c == '>') {
+      in_tag = false;
+    } else if (c == '=' && in_tag) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string MailboxLosId(bool x12, bool point_is_43) {
@@ -30,11 +49,11 @@ std::string BuildMailboxXml(const SessionIdentity& identity, std::string_view lo
   return BuildLoginXml(identity, los_id);
 }
 
-MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer) {
+MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer, bool keep_text) {
   MailboxAnswer read;
   read.parse_error = answer.ParseError();
   if (!read.Valid()) return read;
-  read.xml = answer.Xml();
+  if (keep_text) read.xml = answer.Xml();
   for (pugi::xml_node node : answer.SelectNodes(kImportsPath)) {
     MailboxImport import{GetNodeText(node, "data", ""), {}};
     for (pugi::xml_node image : SelectNodes(node, "printimages/printimage")) {
@@ -52,19 +71,28 @@ MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer) {
   return read;
 }
 
-MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes) {
+MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes, bool keep_text) {
+  if (MarkupUpperBound(bytes) > kMailboxMaxMarkup) {
+    MailboxAnswer refused;
+    refused.parse_error = {kMailboxTooMuchMarkup,
+                           "The answer holds more than " + std::to_string(kMailboxMaxMarkup) +
+                               " elements and attributes, more than any answer of reports; it "
+                               "was not read. Ask the provider to send the reports again.",
+                           0, 0};
+    return refused;
+  }
   XmlDocument document;
   document.LoadXmlBytes(bytes);
-  return ReadMailboxAnswer(document);
+  return ReadMailboxAnswer(document, keep_text);
 }
 
 MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
-                                 std::string_view los_id) {
-  XmlDocument answer;
-  std::string bytes =
-      transport.PostXml(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id), answer);
-  MailboxAnswer read = ReadMailboxAnswer(answer);
-  read.bytes = std::move(bytes);
+                                 std::string_view los_id, bool keep_text) {
+  HttpClientResponse response =
+      transport.PostXmlUnread(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id));
+  MailboxAnswer read = ReadMailboxAnswerBytes(response.body, keep_text);
+  read.bytes = std::move(response.body);
+  // The share goes with the response: the document is gone, the reports are read out.
   return read;
 }
 

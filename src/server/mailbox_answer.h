@@ -2,6 +2,7 @@
 // the answer read into plain values, and the address of a report page the answer lists.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,8 @@ struct MailboxAnswer {
   std::vector<MailboxImport> imports;  // in document order
   std::vector<std::string> links;      // report page addresses as sent (not trimmed)
   std::optional<std::string> error;    // the server's error text, when it sent one
-  std::string xml;                     // the answer as text, for the activity log
-  std::string bytes;                   // the answer as the server sent it (for the spool)
+  std::string xml;    // the answer as text, for the activity log (only when asked for)
+  std::string bytes;  // the answer as the server sent it (for the spool)
   bool Valid() const { return parse_error.error_code == 0; }
 };
 
@@ -44,16 +45,26 @@ std::string MailboxLosId(bool x12, bool point_is_43);
 // The request body: the identity envelope with <losid>, as text with its declaration.
 std::string BuildMailboxXml(const SessionIdentity& identity, std::string_view los_id);
 
-// Reads a loaded answer document. A document that failed to load gives its parse error and
-// nothing else.
-MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer);
-// The same from the answer's bytes (a spooled answer read back).
-MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes);
+// The parse error of an answer with more markup than any answer of reports has: its
+// document alone would take more memory than the workstation gives all answers together.
+inline constexpr long kMailboxTooMuchMarkup = 107;
+// The most elements and attributes an answer may hold.
+inline constexpr std::size_t kMailboxMaxMarkup = 500'000;
 
-// Asks the identity's server for its finished reports and reads the answer. A transport
-// failure raises ControlError.
+// Reads a loaded answer document. A document that failed to load gives its parse error and
+// nothing else. `keep_text`: the answer's text is kept too (xml), for the activity log.
+MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer, bool keep_text = false);
+// The same from the answer's bytes (a spooled answer read back). The document is let go
+// once the answer is read; an answer with more than kMailboxMaxMarkup elements and
+// attributes is not read at all (parse error kMailboxTooMuchMarkup).
+MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes, bool keep_text = false);
+
+// Asks the identity's server for its finished reports and reads the answer, within the
+// share of the workstation's answer budget the answer's size took (held until the reports
+// are read out of it, never while they are handed on). A transport failure raises
+// ControlError.
 MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
-                                 std::string_view los_id);
+                                 std::string_view los_id, bool keep_text = false);
 
 // The address of a report page: URL & trimmed link & "&PID=" & provider & "&SID=" &
 // subscriber & "&UID=" & user, each identifier percent-encoded. The link carries its own

@@ -14,6 +14,12 @@ std::string ServerTransport::PostXml(std::string_view base_url, std::string_view
               answer);
 }
 
+HttpClientResponse ServerTransport::PostXmlUnread(std::string_view base_url, std::string_view path,
+                                                  std::string_view xml) {
+  return Send(HttpClientRequest::Post(std::string(base_url) + std::string(path), std::string(xml))
+                  .WithSource(std::string(path)));
+}
+
 void ServerTransport::PostForm(std::string_view base_url, std::string_view path,
                                const std::vector<FormField>& fields, XmlDocument& answer) {
   Post(HttpClientRequest::Post(std::string(base_url) + std::string(path), EncodeForm(fields))

@@ -34,6 +34,10 @@ class ServerTransport {
   // whose source is the path. Returns the answer's bytes as the server sent them.
   std::string PostXml(std::string_view base_url, std::string_view path, std::string_view xml,
                       XmlDocument& answer);
+  // POSTs an XML document as PostXml does and returns the answer unread, as it came, with
+  // the share of the workstation's answer budget it holds until it goes.
+  HttpClientResponse PostXmlUnread(std::string_view base_url, std::string_view path,
+                                   std::string_view xml);
   // POSTs form fields, percent-encoded, as application/x-www-form-urlencoded.
   void PostForm(std::string_view base_url, std::string_view path,
                 const std::vector<FormField>& fields, XmlDocument& answer);

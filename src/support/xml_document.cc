@@ -112,6 +112,8 @@ bool XmlDocument::LoadXml(std::string_view text) {
 }
 
 bool XmlDocument::LoadXmlBytes(std::string_view bytes) {
+  // An answer of many megabytes is parsed from the bytes as they came when it can be.
+  if (const std::optional<std::string_view> utf8 = AsUtf8Xml(bytes)) return Parse(*utf8);
   const Decoded decoded = DecodeXmlBytes(bytes);
   if (!decoded.ok) return Fail(decoded.code, decoded.reason, "", 0);
   return Parse(decoded.text);

@@ -134,6 +134,11 @@ Decoded DecodeCp1252(std::string_view bytes) {
 
 }  // namespace
 
+std::optional<std::string_view> AsUtf8Xml(std::string_view bytes) {
+  if (DetectEncoding(bytes) == Encoding::kUtf8) return bytes;
+  return std::nullopt;
+}
+
 Decoded DecodeXmlBytes(std::string_view bytes) {
   switch (DetectEncoding(bytes)) {
     case Encoding::kUtf8: {

@@ -73,7 +73,7 @@ constexpr const char* kSpool = "C:\\Program Files\\Tarnwick\\spool\\";
 class AnswerOverride : public HttpClient {
  public:
   HttpClientResponse Send(const HttpClientRequest& request) override {
-    if (answer) return {200, "text/xml", *answer};
+    if (answer) return {200, "text/xml", *answer, nullptr};
     return real_->Send(request);
   }
   std::optional<std::string> answer;

@@ -61,6 +61,18 @@ TEST_F(ReportSpoolTest, AnswersAreHandedOnOldestFirstAndDroppedWhenDone) {
   EXPECT_TRUE(std::filesystem::is_empty(SpoolHost()));
 }
 
+TEST_F(ReportSpoolTest, AnAnswerJustKeptGoesOnFromTheReportsReadAsItArrived) {
+  ReportSpool spool(sandbox_.Files(), kSpool);
+  const std::string answer = Answer({"r0", "r1"});
+  SpoolEntry entry = spool.Put(answer);
+  const std::vector<MailboxImport> reports = ReadMailboxAnswerBytes(answer).imports;
+  entry.answer = "not read again";  // the reports come from what was read on arrival
+  HandOnSpooled(spool, entry, reports, Recorder());
+  EXPECT_THAT(handed_, ElementsAre("r0", "r1"));
+  EXPECT_TRUE(entry.answer.empty()) << "the kept file is the answer's copy from then on";
+  EXPECT_THAT(spool.Entries(), IsEmpty());
+}
+
 TEST_F(ReportSpoolTest, AFailedHandOffKeepsTheRestForTheNextRun) {
   ReportSpool spool(sandbox_.Files(), kSpool);
   SpoolEntry entry = spool.Put(Answer({"r0", "r1", "r2"}));

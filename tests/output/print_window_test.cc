@@ -74,8 +74,8 @@ constexpr const char* kHtmlPage = "http://127.0.0.1:8480/Report.asp?ID=1&PID=P&S
 constexpr const char* kPdfPage = "http://127.0.0.1:8480/Report.asp?ID=2&Type=pdf";
 
 TEST_F(PrintWindowTest, HtmlIsRenderedPdfPassesAsItIsAndJobsRunOneAfterTheOther) {
-  http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>"};
-  http_.pages[kPdfPage] = {200, "application/octet-stream", "%PDF-1.4 report two"};
+  http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>", nullptr};
+  http_.pages[kPdfPage] = {200, "application/octet-stream", "%PDF-1.4 report two", nullptr};
   store_.SavePageSetupPrinter("office");
   frmPrint window = Window();
   window.PrintURL(kHtmlPage, "ignored");
@@ -103,9 +103,10 @@ TEST_F(PrintWindowTest, HtmlIsRenderedPdfPassesAsItIsAndJobsRunOneAfterTheOther)
 TEST_F(PrintWindowTest, ThePageBodyDecidesAndAViewerPagePrintsItsEmbeddedPdf) {
   const std::string viewer = "http://127.0.0.1:8480/Tarnwick/ViewPDF.asp?ID=3&Type=pdf";
   const std::string pdf = "%PDF-1.4 report three";
-  http_.pages["http://127.0.0.1:8480/Tarnwick/Reports/3.pdf?PID=P&SID=S"] = {200, "", pdf};
-  http_.pages["http://127.0.0.1:8480/Tarnwick/banner.asp"] = {200, "text/html", "<p>ad</p>"};
-  http_.pages["http://127.0.0.1:8480/gone.pdf"] = {404, "text/html", "Not Found"};
+  http_.pages["http://127.0.0.1:8480/Tarnwick/Reports/3.pdf?PID=P&SID=S"] = {200, "", pdf, nullptr};
+  http_.pages["http://127.0.0.1:8480/Tarnwick/banner.asp"] = {200, "text/html", "<p>ad</p>",
+                                                              nullptr};
+  http_.pages["http://127.0.0.1:8480/gone.pdf"] = {404, "text/html", "Not Found", nullptr};
   struct Case {
     const char* what;
     std::string address;
@@ -116,28 +117,30 @@ TEST_F(PrintWindowTest, ThePageBodyDecidesAndAViewerPagePrintsItsEmbeddedPdf) {
        viewer,
        {200, "application/pdf",
         "<html><body><embed type=\"application/pdf\" src=\"Reports/3.pdf?PID=P&amp;SID=S\">"
-        "</body></html>"},
+        "</body></html>",
+        nullptr},
        pdf},
       {"object data, after an iframe that is no PDF",
        viewer,
        {200, "text/html",
-        "<IFRAME SRC='banner.asp'></IFRAME><object data=/Tarnwick/Reports/3.pdf?PID=P&SID=S>"},
+        "<IFRAME SRC='banner.asp'></IFRAME><object data=/Tarnwick/Reports/3.pdf?PID=P&SID=S>",
+        nullptr},
        pdf},
       {"PDF at an address that names no PDF",
        "http://127.0.0.1:8480/Report.asp?ID=4",
-       {200, "text/html", "\r\n" + pdf},
+       {200, "text/html", "\r\n" + pdf, nullptr},
        "\r\n" + pdf},
       {"viewer page without a PDF in it",
        viewer,
-       {200, "application/pdf", "<p>Report 5</p>"},
+       {200, "application/pdf", "<p>Report 5</p>", nullptr},
        "rendered"},
       {"embedded PDF the server no longer has",
        viewer,
-       {200, "text/html", "<embed src=\"/gone.pdf\"><!-- <embed src=\"x.pdf\"> -->"},
+       {200, "text/html", "<embed src=\"/gone.pdf\"><!-- <embed src=\"x.pdf\"> -->", nullptr},
        "rendered"},
       {"embedded address that is no web address",
        viewer,
-       {200, "text/html", "<embed src=\"file:///etc/passwd\">"},
+       {200, "text/html", "<embed src=\"file:///etc/passwd\">", nullptr},
        "rendered"},
   };
   for (const Case& c : cases) {
@@ -157,9 +160,9 @@ TEST_F(PrintWindowTest, ThePageBodyDecidesAndAViewerPagePrintsItsEmbeddedPdf) {
 }
 
 TEST_F(PrintWindowTest, FailuresAreReportedWithTheirStepAndTimeOutsLogged) {
-  http_.pages[kHtmlPage] = {200, "text/html", "<p>x</p>"};
-  http_.pages["http://h/missing.asp"] = {404, "text/html", "Not Found"};
-  http_.pages["http://h/viewpdf.asp"] = {200, "text/html", "<embed src=\"r.pdf\">"};
+  http_.pages[kHtmlPage] = {200, "text/html", "<p>x</p>", nullptr};
+  http_.pages["http://h/missing.asp"] = {404, "text/html", "Not Found", nullptr};
+  http_.pages["http://h/viewpdf.asp"] = {200, "text/html", "<embed src=\"r.pdf\">", nullptr};
   struct Case {
     const char* name;
     std::string address;
@@ -238,7 +241,7 @@ TEST_F(PrintWindowTest, AnEmptyAddressPrintsNothingAndPagePrintSaysWhy) {
 }
 
 TEST_F(PrintWindowTest, AControlThatStartedClosingFetchesAndPrintsNothing) {
-  http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>"};
+  http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>", nullptr};
   bool closing = false;
   transport_.RefuseWhen([&] { return closing; });
   frmPrint window = Window();
@@ -257,7 +260,7 @@ TEST_F(PrintWindowTest, AControlThatStartedClosingFetchesAndPrintsNothing) {
 }
 
 TEST_F(PrintWindowTest, AWantedPrinterServesItsJobAndThePageSetupOneComesBack) {
-  http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4"};
+  http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4", nullptr};
   store_.SavePageSetupPrinter("office");
   frmPrint window = Window();
   window.PrinterName = "label";

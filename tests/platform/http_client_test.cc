@@ -222,7 +222,8 @@ TEST_F(HttpClientTest, ConnectionDroppedMidAnswer) {
 }
 
 TEST_F(HttpClientTest, AnswerOverTheCapIsAnErrorWithOrWithoutAnnouncedLength) {
-  const std::string big(4096, 'x');
+  // Static: the server may still be writing it after the client has refused the answer.
+  static const std::string big(4096, 'x');
   server_->Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(big, "text/xml");
   });
@@ -249,6 +250,72 @@ TEST_F(HttpClientTest, AnswerOverTheCapIsAnErrorWithOrWithoutAnnouncedLength) {
               "the answer from 127.0.0.1:" + std::to_string(server_.Port()) + " is too large");
   }
   EXPECT_EQ(client->Send(HttpClientRequest::Get(server_.Url("/fits"))).body.size(), 1024u);
+}
+
+TEST_F(HttpClientTest, LargeAnswersHoldAShareOfTheWorkstationBudgetUntilTheyGo) {
+  static const std::string big(AnswerGate::kFreeBytes + 4096, 'x');
+  server_->Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big, "text/xml");
+  });
+  server_->Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/xml", [&](size_t, httplib::DataSink& sink) {
+      sink.write(big.data(), big.size());
+      sink.done();
+      return true;
+    });
+  });
+  server_->Get("/small", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(big.substr(0, 1024), "text/xml");
+  });
+  server_.Start();
+  AnswerGate gate(std::size_t{64} << 20);
+  options_.gate = &gate;
+  options_.max_answer_bytes = std::size_t{8} << 20;
+  auto client = MakeCurlHttpClient(options_);
+
+  struct Case {
+    const char* path;
+    std::size_t share;
+  };
+  const Case cases[] = {
+      {"/announced", big.size()},               // the size it announced
+      {"/chunked", options_.max_answer_bytes},  // no size announced: the cap
+      {"/small", 0},                            // within the free allowance: none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    {
+      HttpClientResponse answer = client->Send(HttpClientRequest::Get(server_.Url(c.path)));
+      EXPECT_EQ(answer.body, c.share == 0 ? big.substr(0, 1024) : big);
+      EXPECT_EQ(gate.InUse(), c.share);
+    }
+    EXPECT_EQ(gate.InUse(), 0U);
+  }
+}
+
+TEST_F(HttpClientTest, ALargeAnswerWaitingForTheBudgetEndsWhenTheOwnerCloses) {
+  const std::string big(AnswerGate::kFreeBytes * 2, 'x');
+  std::atomic<bool> asked{false};
+  server_->Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+    asked = true;
+    res.set_content(big, "text/xml");
+  });
+  server_.Start();
+  AnswerGate gate(std::size_t{1} << 20);
+  std::atomic<bool> abort{false};
+  options_.gate = &gate;
+  options_.abort = &abort;
+  auto client = MakeCurlHttpClient(options_);
+
+  // Another control holds the whole budget: this answer waits until its owner closes.
+  AnswerGate::Share other = gate.Acquire(std::size_t{1} << 20, [] { return false; });
+  std::thread closer([&] {
+    while (!asked) std::this_thread::yield();
+    abort = true;
+  });
+  EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/big"))), ControlClosing);
+  closer.join();
+  EXPECT_EQ(gate.InUse(), std::size_t{1} << 20) << "the closed answer took no share";
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedAFewTimesOnly) {

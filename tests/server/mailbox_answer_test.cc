@@ -103,6 +103,53 @@ TEST(MailboxAnswerTest, AnUnreadableAnswerGivesOnlyItsParseError) {
   EXPECT_FALSE(answer.error);
 }
 
+TEST(MailboxAnswerTest, AnAnswerWithMoreMarkupThanAnyReportsHaveIsNotRead) {
+  // Each "<" may make an element, each "=" inside a tag an attribute: a document of them
+  // would take many times the answer's own size.
+  auto answer_of = [](std::size_t elements, const std::string& inside) {
+    std::string xml = "<root><interfaces><interface><imports><import><data>" + inside +
+                      "</data></import></imports>";
+    for (std::size_t i = 0; i < elements; ++i) xml += "<e/>";
+    return xml + "</interface></interfaces></root>";
+  };
+  // The answer's own elements: root, interfaces, interface, imports, import, data.
+  const std::size_t own = 6 + 6;  // opening and closing tags
+  struct Case {
+    const char* name;
+    std::string xml;
+    bool read;
+  };
+  const Case cases[] = {
+      {"at the limit", answer_of(kMailboxMaxMarkup - own, "report"), true},
+      {"one over it", answer_of(kMailboxMaxMarkup - own + 1, "report"), false},
+      {"\"=\" outside tags does not count", answer_of(10, std::string(kMailboxMaxMarkup, '=')),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MailboxAnswer answer = ReadMailboxAnswerBytes(c.xml);
+    if (c.read) {
+      EXPECT_NE(answer.parse_error.error_code, kMailboxTooMuchMarkup);
+    } else {
+      EXPECT_EQ(answer.parse_error.error_code, kMailboxTooMuchMarkup);
+      EXPECT_THAT(answer.parse_error.reason, ::testing::HasSubstr("send the reports again"));
+      EXPECT_TRUE(answer.imports.empty());
+    }
+  }
+  std::string attributes = "<root><interfaces><interface";
+  for (std::size_t i = 0; i < kMailboxMaxMarkup; ++i)
+    attributes += " a" + std::to_string(i) + "=''";
+  attributes += "/></interfaces></root>";
+  EXPECT_EQ(ReadMailboxAnswerBytes(attributes).parse_error.error_code, kMailboxTooMuchMarkup)
+      << "attributes inside a tag count";
+}
+
+TEST(MailboxAnswerTest, TheAnswersTextIsKeptOnlyWhenAskedFor) {
+  const std::string xml = "<root><interfaces><interface/></interfaces></root>";
+  EXPECT_EQ(ReadMailboxAnswerBytes(xml).xml, "");
+  EXPECT_EQ(ReadMailboxAnswerBytes(xml, true).xml, xml);
+}
+
 TEST(ReportPageTest, AddressAppendsTheIdentityEncodedToTheTrimmedLink) {
   struct Case {
     SessionIdentity identity;

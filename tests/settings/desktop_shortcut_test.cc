@@ -213,9 +213,9 @@ class DesktopShortcutTest : public testing::SandboxTest {
 };
 
 TEST_F(DesktopShortcutTest, EntryOpensTheProvidersPageWithTheConvertedIcon) {
-  server_.answers[std::string(kIcons) + "Tarnwick.ico"] = {200, "image/x-icon",
-                                                           IconFile({{2, 32, Bitmap32()}})};
-  server_.answers[std::string(kIcons) + "TarnwickDim.ico"] = {200, "image/x-icon", "dim"};
+  server_.answers[std::string(kIcons) + "Tarnwick.ico"] = {
+      200, "image/x-icon", IconFile({{2, 32, Bitmap32()}}), nullptr};
+  server_.answers[std::string(kIcons) + "TarnwickDim.ico"] = {200, "image/x-icon", "dim", nullptr};
   const DesktopShortcutResult result = Create();
   ASSERT_EQ(result.error, "");
   EXPECT_TRUE(result.with_icon);
@@ -237,11 +237,12 @@ TEST_F(DesktopShortcutTest, WithoutIconsTheEntryHasNoIcon) {
   };
   const std::vector<Case> cases = {
       {"server unreachable", {}},
-      {"icon missing", {{std::string(kIcons) + "Tarnwick.ico", {404, "text/html", "<h1>404"}}}},
-      {"dim icon missing", {{std::string(kIcons) + "Tarnwick.ico", {200, "", "x"}}}},
+      {"icon missing",
+       {{std::string(kIcons) + "Tarnwick.ico", {404, "text/html", "<h1>404", nullptr}}}},
+      {"dim icon missing", {{std::string(kIcons) + "Tarnwick.ico", {200, "", "x", nullptr}}}},
       {"not an icon",
-       {{std::string(kIcons) + "Tarnwick.ico", {200, "", "GIF89a"}},
-        {std::string(kIcons) + "TarnwickDim.ico", {200, "", "GIF89a"}}}},
+       {{std::string(kIcons) + "Tarnwick.ico", {200, "", "GIF89a", nullptr}},
+        {std::string(kIcons) + "TarnwickDim.ico", {200, "", "GIF89a", nullptr}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@ class RecordingHttpClient : public HttpClient {
  public:
   HttpClientResponse Send(const HttpClientRequest& request) override {
     sent.push_back(request);
-    return {status, content_type, answer};
+    return {status, content_type, answer, nullptr};
   }
 
   std::vector<HttpClientRequest> sent;

@@ -52,6 +52,7 @@ void ControlInstance::Body(EventLoop& loop) {
     // Teardown never waits on the network: Stop aborts a transfer under way.
     HttpClientOptions http_options;
     http_options.abort = &closing_;
+    http_options.gate = &workstation.Answers();
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
     MainForm form(ControlServices{host, container, wall_clock_, store, *http, workstation});
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.
