@@ -276,9 +276,10 @@ TEST_F(PrintWindowTest, JobsAreNamedByThePagesTitle) {
   const char* untitled = "http://127.0.0.1:8480/Report.asp?ID=3";
   http_.pages[kHtmlPage] = {200, "text/html",
                             "<html><head><TITLE>\n Credit report  SMITH &amp; Co\n</TITLE></head>"
-                            "<body><title>not this</title></body></html>"};
-  http_.pages[untitled] = {200, "text/html", "<p>no title</p>"};
-  http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4 <title>x</title>"};
+                            "<body><title>not this</title></body></html>",
+                            nullptr};
+  http_.pages[untitled] = {200, "text/html", "<p>no title</p>", nullptr};
+  http_.pages[kPdfPage] = {200, "application/pdf", "%PDF-1.4 <title>x</title>", nullptr};
   frmPrint window = Window();
   for (const char* page : {kHtmlPage, untitled, kPdfPage}) window.PrintURL(page, "");
   ASSERT_EQ(printer_.Jobs().size(), 3u);
