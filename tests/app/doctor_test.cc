@@ -116,6 +116,37 @@ TEST_F(DoctorTest, InstallFolderOthersMayChange) {
   EXPECT_THAT(Check("Install folder").text, HasSubstr("C:\\Theirs\\LOS.ini"));
 }
 
+// The folders the LOS's link settings name: a missing scan folder stops the control at its
+// login, so the doctor says which and where; folders the agent makes are only noted.
+TEST_F(DoctorTest, LosFoldersThatLosIniNames) {
+  const std::string ini = "drive_c/Program Files/Tarnwick/LOS.ini";
+  sandbox_.Write(
+      ini,
+      "[Current LOS]\r\nLOSFILETYPE=ABC\r\n[ABC Settings]\r\nScan Path=C:\\ABC\\scan\\\r\n"
+      "PreLink Export Path=C:\\ABC\\export\\\r\nPostLink Import Path=Q:\\import\\\r\n"
+      "[ABC Prelink]\r\nCommand1=convert.exe\r\n");
+  const auto missing = Check("LOS folders");
+  EXPECT_EQ(missing.verdict, Verdict::kFail);
+  EXPECT_THAT(missing.text, HasSubstr("Scan Path names C:\\ABC\\scan\\ (" +
+                                      (sandbox_.DriveC() / "ABC/scan").string()));
+  EXPECT_THAT(missing.text, HasSubstr("PostLink Import Path names Q:\\import\\, on a drive that "
+                                      "is not mapped"));
+  EXPECT_THAT(missing.text,
+              HasSubstr("the prelink program C:\\Program Files\\Tarnwick\\convert.exe"));
+  EXPECT_THAT(missing.text, ::testing::Not(HasSubstr("PreLink Export Path")));
+
+  std::filesystem::create_directories(sandbox_.DriveC() / "ABC/scan");
+  sandbox_.Write("drive_c/Program Files/Tarnwick/convert.exe", "MZ");
+  sandbox_.Write(
+      ini,
+      "[Current LOS]\r\nLOSFILETYPE=ABC\r\n[ABC Settings]\r\nScan Path=C:\\ABC\\scan\\\r\n"
+      "PreLink Export Path=C:\\ABC\\export\\\r\n[ABC Prelink]\r\nCommand1=convert.exe\r\n");
+  const auto there = Check("LOS folders");
+  EXPECT_EQ(there.verdict, Verdict::kOk);
+  EXPECT_THAT(there.text, HasSubstr("PreLink Export Path C:\\ABC\\export\\ ("));
+  EXPECT_THAT(there.text, HasSubstr("(made at the first login)"));
+}
+
 TEST_F(DoctorTest, SettingsDatabase) {
   EXPECT_EQ(Check("Settings").verdict, Verdict::kOk);  // not made yet
   Store().SaveSetting("Options", "Key", "Value");

@@ -16,6 +16,7 @@
 #include "platform/file_trust.h"
 #include "platform/host_fs.h"
 #include "platform/settings_backend.h"
+#include "platform/shown_path.h"
 #include "server/trusted_servers.h"
 #include "settings/install_dir.h"
 #include "settings/los_settings.h"
@@ -138,8 +139,9 @@ void CheckPoint(const HostFiles& files, std::vector<Finding>& out) {
 }
 
 // The install folders this workstation's settings name (the default one, and each user's
-// own), with what the agent reads and runs there: nothing of it may be another user's.
-void CheckInstallFolders(const HostFiles& files, std::vector<Finding>& out) {
+// own), with what the agent reads and runs there: nothing of it may be another user's. Returns
+// the folders.
+std::vector<std::string> CheckInstallFolders(const HostFiles& files, std::vector<Finding>& out) {
   std::vector<std::string> folders = {kDefaultInstallDir};
   try {
     const fs::path file = ResolveSettingsPath("");
@@ -181,6 +183,68 @@ void CheckInstallFolders(const HostFiles& files, std::vector<Finding>& out) {
     for (const auto& folder : folders) text += (text.empty() ? "" : ", ") + folder;
     out.push_back(Ok("Install folder", text + ": nobody else can change what the agent reads "
                                               "and runs there"));
+  }
+  return folders;
+}
+
+// The folders the LOS's link settings (LOS.ini in an install folder) name: the scan folder
+// must be there (the control stops at its login without it), the export and import folders
+// are made by the agent if their drive is mapped, and the prelink program must be there.
+void CheckLosFolders(const HostFiles& files, const std::vector<std::string>& install_folders,
+                     std::vector<Finding>& out) {
+  for (std::string folder : install_folders) {
+    if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
+    const std::string ini = LosIniPath(folder);
+    if (!FileExists(files, ini)) continue;
+    const std::string type = GetIniValue(files, ini, kCurrentLosSection, kLosTypeKey, "");
+    if (type.empty()) continue;
+    const std::string section = LosSection(type, kSettingsSuffix);
+    const std::string where = fmt::format("{} [{}]", WithHostPath(files, ini), section);
+    std::vector<std::string> problems;
+    std::vector<std::string> fine;
+    const struct {
+      const char* key;
+      bool made;  // the agent makes the folder when it is missing
+    } named_folders[] = {
+        {"Scan Path", false}, {"PreLink Export Path", true}, {"PostLink Import Path", true}};
+    for (const auto& each : named_folders) {
+      const std::string path = GetIniValue(files, ini, section, each.key, "");
+      if (path.empty()) continue;
+      if (files.IsDirectory(path)) {
+        fine.push_back(fmt::format("{} {}", each.key, WithHostPath(files, path)));
+      } else if (!files.ToHost(path)) {
+        problems.push_back(
+            fmt::format("{} names {}, on a drive that is not mapped: map it "
+                        "(drives = in agent.conf) or correct the entry",
+                        each.key, path));
+      } else if (!each.made) {
+        problems.push_back(
+            fmt::format("{} names {}, which is not there: the control stops at "
+                        "its login until it is; create it or correct the entry",
+                        each.key, WithHostPath(files, path)));
+      } else {
+        fine.push_back(
+            fmt::format("{} {} (made at the first login)", each.key, WithHostPath(files, path)));
+      }
+    }
+    const std::string prelink =
+        GetIniValue(files, ini, LosSection(type, kPrelinkSuffix), kCommandKey, "");
+    if (!prelink.empty() && !FileExists(files, folder + prelink)) {
+      problems.push_back(
+          fmt::format("the prelink program {} is not there: reinstall the LOS's "
+                      "link package",
+                      WithHostPath(files, folder + prelink)));
+    }
+    if (problems.empty()) {
+      std::string text;
+      for (const auto& each : fine) text += (text.empty() ? "" : ", ") + each;
+      out.push_back(
+          Ok("LOS folders", fmt::format("{}: {}", where, text.empty() ? "no folder named" : text)));
+    } else {
+      std::string text;
+      for (const auto& each : problems) text += (text.empty() ? "" : "; ") + each;
+      out.push_back(Fail("LOS folders", fmt::format("{}: {}", where, text)));
+    }
   }
 }
 
@@ -326,7 +390,7 @@ std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes)
   CheckDrives(inputs, probes, findings);
   if (inputs.setup_error.empty()) {
     CheckPoint(inputs.files, findings);
-    CheckInstallFolders(inputs.files, findings);
+    CheckLosFolders(inputs.files, CheckInstallFolders(inputs.files, findings), findings);
   }
   CheckSettings(findings);
   CheckProvider(inputs, probes, findings);
