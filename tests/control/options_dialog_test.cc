@@ -43,6 +43,18 @@ class OptionsTest : public testing::ServerFixture {
     dialog_->Show();
     return *dialog_;
   }
+  // The drive dialog the install-drive box opens: drive D: chosen and saved.
+  void ExpectDriveDChosen() {
+    host_.ExpectModal("frmInstall", [this](Form& install) {
+      auto& drives = install.Get<ComboBox>("DriveList");
+      for (int i = 0; i < drives.ListCount(); ++i) {
+        if (drives.List(i).starts_with("D:"))
+          host_.Perform(install, UserEvent::Select("DriveList", i));
+      }
+      host_.Perform(install, UserEvent::Click("cmdSave"));
+    });
+  }
+
   void Click(const std::string& control, int index = kNoIndex) {
     host_.Perform(*dialog_, UserEvent::Click(control, index));
   }
@@ -401,14 +413,7 @@ TEST_F(OptionsTest, InstallToSpecificDrive) {
   auto& drive = dialog.Get<CheckBox>("chkOptions", 12);
   EXPECT_EQ(drive.Caption(), kInstallSpecificDriveCaption);
 
-  host_.ExpectModal("frmInstall", [&](Form& install) {
-    auto& drives = install.Get<ComboBox>("DriveList");
-    for (int i = 0; i < drives.ListCount(); ++i) {
-      if (drives.List(i).starts_with("D:"))
-        host_.Perform(install, UserEvent::Select("DriveList", i));
-    }
-    host_.Perform(install, UserEvent::Click("cmdSave"));
-  });
+  ExpectDriveDChosen();
   // Leaving the old folder in place.
   host_.ExpectMsgBox(kVbNo, "The current Install Directory");
   Click("chkOptions", 12);
@@ -437,14 +442,7 @@ TEST_F(OptionsTest, CancelAndTheCloseBoxPutBackTheInstallFolderTheDriveChoiceCha
     scanning_again_ = false;
     Options& dialog = Open();
     Click("cmdAdvanced");
-    host_.ExpectModal("frmInstall", [&](Form& install) {
-      auto& drives = install.Get<ComboBox>("DriveList");
-      for (int i = 0; i < drives.ListCount(); ++i) {
-        if (drives.List(i).starts_with("D:"))
-          host_.Perform(install, UserEvent::Select("DriveList", i));
-      }
-      host_.Perform(install, UserEvent::Click("cmdSave"));
-    });
+    ExpectDriveDChosen();
     host_.ExpectMsgBox(kVbNo, "The current Install Directory");
     Click("chkOptions", 12);
     ASSERT_EQ(state_.session.InstallDir, "D:\\TRNWK\\");

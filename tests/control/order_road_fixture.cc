@@ -29,15 +29,30 @@ MainForm& OrderRoadTest::LoggedIn() {
   RememberPassword(Store(), officer);
   MainForm& control = MakeControl(true);
   control.OnMailboxCheck([this](MainForm&) { ++mailbox_checks_; });
+  control.UserControl_ReadProperties(OfficerPage());
+  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
+  EXPECT_EQ(testing::StateOf(control).session.Settings.LOS, "point36");
+  return control;
+}
+
+PropertyBag OrderRoadTest::OfficerPage() const {
   PropertyBag page;
   page.Write("ProviderID", "DEMO");
   page.Write("SubscriberID", "1001");
   page.Write("UserID", "officer");
   page.Write("URL", server_.BaseUrl());
-  control.UserControl_ReadProperties(page);
-  EXPECT_TRUE(testing::StateOf(control).Scan.Ready());
-  EXPECT_EQ(testing::StateOf(control).session.Settings.LOS, "point36");
-  return control;
+  return page;
+}
+
+void OrderRoadTest::ExpectSetupLoginThenCancel() {
+  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
+                                                 {"txtLogin", 1, "1001"},
+                                                 {"txtLogin", 2, "officer"},
+                                                 {"txtLogin", 3, "Pass1234"}},
+                                                "OKButton"));
+  host_.ExpectModal("Options", [this](Form& options) {
+    host_.Perform(options, UserEvent::Click("CancelButton"));
+  });
 }
 
 void OrderRoadTest::DropExport(const std::string& record) {

@@ -22,6 +22,10 @@ class OrderRoadTest : public ControlTest {
 
   // The control after a silent login, with the given user options.
   MainForm& LoggedIn();
+  // The properties of the provider's page for the demo's officer.
+  PropertyBag OfficerPage() const;
+  // The Setup link's login as the officer, then the Options dialog left with Cancel.
+  void ExpectSetupLoginThenCancel();
   // Point writes TELMARO.EXP (a second ago, so the next tick reads it).
   void DropExport(const std::string& record);
   bool ExportThere() const;

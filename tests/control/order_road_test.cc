@@ -373,15 +373,8 @@ TEST_F(OrderRoad, SetupLinkTakesTheOrderOffScreenAndScansAgainAfterALogin) {
   DropExport(PointRecord("Smith"));
   Tick();
   ASSERT_TRUE(Panel().btnSubmit.Visible());
-  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
-                                                 {"txtLogin", 1, "1001"},
-                                                 {"txtLogin", 2, "officer"},
-                                                 {"txtLogin", 3, "Pass1234"}},
-                                                "OKButton"));
   // The login leads to the options; leaving them resumes scanning.
-  host_.ExpectModal("Options", [this](Form& options) {
-    host_.Perform(options, UserEvent::Click("CancelButton"));
-  });
+  ExpectSetupLoginThenCancel();
   Perform(UserEvent::Click("lblSetup"));
   EXPECT_TRUE(host_.Unused().empty());
   EXPECT_FALSE(Panel().btnSubmit.Visible());
@@ -400,14 +393,7 @@ TEST_F(OrderRoad, AnOrderTakenUpAgainAfterASetupLoginGoesOutWhole) {
   DropExport(PointRecord("Smith"));
   Tick();
   ASSERT_TRUE(Panel().btnSubmit.Visible());
-  host_.ExpectModal("Login", host_.TypeAndClick({{"txtLogin", 0, "DEMO"},
-                                                 {"txtLogin", 1, "1001"},
-                                                 {"txtLogin", 2, "officer"},
-                                                 {"txtLogin", 3, "Pass1234"}},
-                                                "OKButton"));
-  host_.ExpectModal("Options", [this](Form& options) {
-    host_.Perform(options, UserEvent::Click("CancelButton"));
-  });
+  ExpectSetupLoginThenCancel();
   Perform(UserEvent::Click("lblSetup"));
   Tick();
   ASSERT_TRUE(Panel().btnSubmit.Visible());
@@ -511,12 +497,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
       second.OnMailboxCheck([](MainForm&) {});
       second.UserControl_Initialize();
       second.Show();
-      PropertyBag page;
-      page.Write("ProviderID", "DEMO");
-      page.Write("SubscriberID", "1001");
-      page.Write("UserID", "officer");
-      page.Write("URL", server_.BaseUrl());
-      second.UserControl_ReadProperties(page);
+      second.UserControl_ReadProperties(OfficerPage());
       automatic(testing::StateOf(second).session.Settings);
       second_ready = true;
       while (!point_done && !failed) second.ScanTimer_Timer();
