@@ -252,8 +252,9 @@ async function pageState(page) {
 async function describePage(page) {
   const status = await page.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
   const windows = await page.locator('.window').allTextContents().catch(() => []);
-  const shown = await statusHistory(page);
-  return `status "${status}" (lately ${shown.map((t) => `"${t.slice(0, 50)}"`).join(', ')})` + (windows.length ? `; windows: ${windows.map((w) => w.slice(0, 160)).join(' | ')}` : '');
+  const lately = (await statusHistory(page)).map((text) => `"${text.slice(0, 60)}"`).join(', ');
+  return `status "${status}" (lately ${lately})` +
+    (windows.length ? `; windows: ${windows.map((w) => w.slice(0, 160)).join(' | ')}` : '');
 }
 // Report pages the agent opens come up as windows of their own: closed at once.
 async function newControlPage() {
@@ -294,7 +295,6 @@ async function keepStandingPages() {
     await sleep(500);
   }
 }
-
 
 const borrowerDir = join(driveC, 'POINT', 'BORROWER');
 mkdirSync(borrowerDir, { recursive: true });
@@ -398,7 +398,7 @@ async function fillOrder(page) {
   await settled(page);
 }
 
-// Sends the exported order from whichever page took it up; returns that page's name.
+// Has the exported order sent from whichever page took it up, counted for that page.
 async function sendOrder(roundPage, mark) {
   mark('order panel');
   const holder = await orderHolder(roundPage);
