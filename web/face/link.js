@@ -5,7 +5,7 @@ const token = metaContent('tarnwick-token');
 
 let applied = 0; // the last event the agent took up
 let lastSeq = 0; // the last event sent
-const rejected = new Set(); // events the agent refused: they will never be taken up
+const rejected = new Set(); // events refused or lost on the way: they will never be taken up
 let saidGoodbye = false;
 let events = null;
 let onRefused = () => {};
@@ -48,6 +48,9 @@ export function post(command, fields) {
     .then(() => onReached(true))
     .catch((error) => {
       console.warn('tarnwick: the agent cannot be reached', error);
+      // Lost on the way: nothing waits for it any longer (if it arrived after all, the agent's
+      // snapshots say so).
+      if (fields && fields.seq) rejected.add(fields.seq);
       onReached(false);
     });
   return sending;
@@ -74,8 +77,9 @@ export function settledSeq() {
   return seq;
 }
 
-// Whether the agent has taken up (or refused) every event sent.
-export const allSettled = () => settledSeq() >= lastSeq;
+// Whether the agent's latest snapshot reflects every event sent: it took up the last one (a
+// refused event leaves the agent where it was before the person's action).
+export const allTakenUp = () => applied >= lastSeq;
 
 // The page is going away or has finished: the agent tears the control down.
 export function goodbye() {
