@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "control/report_spool.h"
+#include "control/share_giving_host.h"
 #include "los/point_export.h"
 #include "los/point_report_import.h"
 #include "platform/http_client.h"
@@ -19,6 +20,22 @@ namespace tarnwick {
 
 // The error line while the provider cannot be reached.
 constexpr std::string_view kProviderUnreachableText = "The provider's server cannot be reached";
+
+namespace {
+
+// Names the share of the answer being handed on, for the hand-on's host, while it lives.
+class ShareInHand {
+ public:
+  ShareInHand(AnswerGate::Share*& slot, AnswerGate::Share* share) : slot_(slot) { slot_ = share; }
+  ~ShareInHand() { slot_ = nullptr; }
+  ShareInHand(const ShareInHand&) = delete;
+  ShareInHand& operator=(const ShareInHand&) = delete;
+
+ private:
+  AnswerGate::Share*& slot_;
+};
+
+}  // namespace
 
 // How the two kinds of LOS differ.
 struct MailboxCycle::Variant {
@@ -66,7 +83,9 @@ void MailboxCycle::CheckPointMailbox() {
     PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
                                   ports_.link.ExportFolder,   settings.DefaultPointBRWDir,
                                   point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
-    PointImportPorts ports{ports_.host,
+    // The person may take their time over a dialog: the answer's share is theirs meanwhile.
+    ShareGivingHost host(ports_.host, answer_share_);
+    PointImportPorts ports{host,
                            ports_.files,
                            services_.programs,
                            [this](const std::string& text) { ports_.face.ShowStatus(text); },
@@ -123,6 +142,9 @@ void MailboxCycle::Check(const Variant& variant) {
     if (!leftovers.empty()) {
       scan.On(ScanEvent::kLeftoversFound);
       for (SpoolEntry& entry : leftovers) {
+        // Read and handed on within a share of the workstation's budget, as when it came.
+        AnswerGate::Share share = LeftoverShare(entry);
+        const ShareInHand in_hand(answer_share_, &share);
         HandOnSpooled(
             spool, entry,
             [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
@@ -177,6 +199,8 @@ void MailboxCycle::Check(const Variant& variant) {
       reports_came_ = true;
       scan.On(ScanEvent::kReportsHandedOn);
     }
+    // What is left of the answer is small: its links and error.
+    answer.share.reset();
     ShowWaiting();
 
     ShowLinks(variant, answer, steps);
@@ -215,6 +239,15 @@ bool IsUnreachable(const ControlError& failure) {
 
 }  // namespace
 
+AnswerGate::Share MailboxCycle::LeftoverShare(const SpoolEntry& entry) {
+  if (ports_.answers == nullptr || entry.bytes <= AnswerGate::kFreeBytes) return {};
+  const Host& host = ports_.host;
+  AnswerGate::Share share = ports_.answers->Acquire(entry.bytes, [&host] { return host.Closed(); });
+  // The page went while the answer waited: it stays in the spool for the next control.
+  if (!share) throw ControlClosing();
+  return share;
+}
+
 void MailboxCycle::ReportFailure(const ControlError& failure, const std::string& step) {
   const bool unreachable = IsUnreachable(failure);
   // While the provider stays away, each try after the first only moves the next one's time.
@@ -238,6 +271,9 @@ void MailboxCycle::ShowNextTry(const ControlError& failure) {
 
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
                                                         MailboxAnswer& answer, StepTrail& steps) {
+  // The reports are in memory until they are handed on, within the answer's share of the
+  // workstation's budget (given back only while the person is asked).
+  const ShareInHand in_hand(answer_share_, answer.share.get());
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
   ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
@@ -262,6 +298,10 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
           report, [] {}, steps);
     }
   }
+  // The link program after the reports may run long, and needs none of them.
+  answer.imports.clear();
+  answer.imports.shrink_to_fit();
+  answer.share.reset();
   if (variant.after_reports) variant.after_reports(steps);
   return failure;
 }

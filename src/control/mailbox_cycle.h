@@ -74,6 +74,9 @@ class MailboxCycle {
                                             StepTrail& steps);
   // The spool of the control's user and LOS.
   ReportSpool Spool();
+  // The share of the workstation's answer budget a kept answer is read and handed on in
+  // (none for a small one). A page gone while it waits raises ControlClosing.
+  AnswerGate::Share LeftoverShare(const SpoolEntry& entry);
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, StepTrail& steps);
   void AutoClose();
   void Log(const std::string& line);
@@ -99,6 +102,8 @@ class MailboxCycle {
   // What Say put on the error line; whether a report was handed on in this control's life.
   std::string said_;
   bool reports_came_ = false;
+  // The share of the answer whose reports are being handed on, if it holds one.
+  AnswerGate::Share* answer_share_ = nullptr;
 };
 
 }  // namespace tarnwick

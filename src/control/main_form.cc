@@ -222,9 +222,17 @@ ServerPorts MainForm::Ports() {
 }
 
 ReportRoadPorts MainForm::ReportRoad() {
-  return ReportRoadPorts{
-      *this,          services_.host, files_,          transport_,  services_.settings,
-      state_.session, state_.Point,   state_.Los.link, state_.Scan, services_.clock};
+  return ReportRoadPorts{*this,
+                         services_.host,
+                         files_,
+                         transport_,
+                         services_.settings,
+                         state_.session,
+                         state_.Point,
+                         state_.Los.link,
+                         state_.Scan,
+                         services_.clock,
+                         &services_.workstation.Answers()};
 }
 
 void MainForm::ShowServerError(std::string_view status, std::string_view error) {

@@ -9,6 +9,7 @@
 
 #include "control/scan_state.h"
 #include "los/point_environment.h"
+#include "platform/answer_gate.h"
 #include "platform/host_fs.h"
 #include "platform/wall_clock.h"
 #include "server/session.h"
@@ -67,6 +68,8 @@ struct ReportRoadPorts {
   ScanCycle& scan;
   // The time of day the error line gives for the next try.
   const WallClock& clock;
+  // The workstation's answer budget, which answers kept in the spool are read within too.
+  AnswerGate* answers = nullptr;
 };
 
 }  // namespace tarnwick

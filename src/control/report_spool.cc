@@ -148,9 +148,8 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
     if (!claim) continue;
     SpoolEntry entry;
     entry.name = name;
-    std::optional<std::string> answer = claim->Read();
-    entry.readable = answer.has_value();
-    if (answer) entry.answer = std::move(*answer);
+    entry.bytes = static_cast<std::size_t>(fs::file_size(*folder / (name + ".xml"), ec));
+    if (ec) entry.bytes = 0;
     for (const std::string& line : WholeLines(*folder / (name + ".done"))) {
       size_t index = 0;
       auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), index);
@@ -240,13 +239,16 @@ void HandOn(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImpo
   try {
     MailboxAnswer answer;
     if (given == nullptr) {
-      if (entry.readable) answer = ReadMailboxAnswerBytes(entry.answer);
-      if (!entry.readable || !answer.Valid()) {
-        throw ControlError(
-            kErrPathFileAccess,
-            "The kept download " + spool.Folder() + entry.name + ".xml cannot be read" +
-                (entry.readable ? " as XML (" + answer.parse_error.reason + ")" : ""),
-            "ReportSpool");
+      // Read now, not when the entry was found: one kept answer in memory at a time.
+      std::optional<std::string> bytes =
+          entry.answer.empty() ? entry.claim.Read() : std::move(entry.answer);
+      if (bytes) answer = ReadMailboxAnswerBytes(*bytes);
+      if (!bytes || !answer.Valid()) {
+        throw ControlError(kErrPathFileAccess,
+                           "The kept download " + spool.Folder() + entry.name +
+                               ".xml cannot be read" +
+                               (bytes ? " as XML (" + answer.parse_error.reason + ")" : ""),
+                           "ReportSpool");
       }
     }
     // The reports are read out: the file on disk is the answer's copy from here on.

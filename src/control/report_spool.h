@@ -34,11 +34,13 @@ std::string SpoolKey(std::string_view provider_id, std::string_view subscriber_i
 
 // One spooled answer, claimed by whoever holds it.
 struct SpoolEntry {
-  std::string name;       // "0000000001-<key>" ("0000000001" before entries had keys)
-  std::string answer;     // the answer's bytes as the server sent them
+  std::string name;  // "0000000001-<key>" ("0000000001" before entries had keys)
+  // The answer's bytes as the server sent them, when just kept (Put); an entry found in the
+  // spool (Entries) leaves them on disk until it is handed on, one entry at a time.
+  std::string answer;
+  std::size_t bytes = 0;  // the size of the answer's file, as found (Entries)
   std::set<size_t> done;  // indexes of the reports already handed on
   unsigned failures = 0;  // downloads on which handing it on failed
-  bool readable = true;   // false when its file could not be read
   FileClaim claim;
 };
 
@@ -55,7 +57,8 @@ class ReportSpool {
   SpoolEntry Put(std::string answer);
   // The answers of this spool's key still in the spool, and those of no key (kept before
   // entries had keys), oldest first, with the reports already done: those no other claim
-  // holds, each claimed now. Files a crash left half-written are removed.
+  // holds, each claimed now (their bytes are read when they are handed on). Files a crash
+  // left half-written are removed.
   std::vector<SpoolEntry> Entries() const;
   // Records, on disk, that report `index` of the entry has been handed on.
   void MarkDone(SpoolEntry& entry, size_t index);

@@ -3,6 +3,8 @@
 #include "los/point_report_import.h"
 
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "los/point_file_form.h"
 #include "platform/file_primitives.h"
@@ -28,8 +30,9 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-std::vector<std::string> SplitFields(std::string_view data) {
-  std::vector<std::string> fields;
+// The record's fields, as views into it: a report of many megabytes is not copied.
+std::vector<std::string_view> SplitFields(std::string_view data) {
+  std::vector<std::string_view> fields;
   size_t start = 0;
   for (;;) {
     const size_t end = data.find('\t', start);
@@ -39,13 +42,20 @@ std::vector<std::string> SplitFields(std::string_view data) {
   }
 }
 
-std::string JoinFields(const std::vector<std::string>& fields) {
+std::string JoinFields(const std::vector<std::string_view>& fields) {
   std::string joined;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) joined += '\t';
     joined += fields[i];
   }
   return joined;
+}
+
+// The record as import.exe reads it: Windows-1252, ending its line.
+std::string ImportFileText(std::string_view record) {
+  std::string text = Utf8ToWindows1252(record);
+  text += "\r\n";
+  return text;
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -134,18 +144,21 @@ std::string SaveBorrowerFileAs(Host& host, const HostFiles& files, const std::st
   return ShortPathOf(files, DirectoryOf(chosen)) + FileNameOf(chosen);
 }
 
-PointImportResult ImportPointReport(const std::string& data_in, const PointImportState& state,
+PointImportResult ImportPointReport(const std::string& data, const PointImportState& state,
                                     const PointImportPorts& ports) {
   Host& host = ports.host;
   const HostFiles& files = ports.files;
   PointImportResult result;
-  std::string data = data_in;
+  // The record as written: the report's own, unless the person chose its borrower file.
+  std::optional<std::string> chosen_record;
+  // The borrower file chosen or named for the record's empty path (the fields view it).
+  std::string chosen_file;
   StopIfClosed(host);
 
   StepTrail::Scope step(ports.steps);
   step.Mark("ProcessReport");
   result.run_import = true;
-  std::vector<std::string> fields = SplitFields(data);
+  std::vector<std::string_view> fields = SplitFields(data);
   const PointReportFields at = PointReportFieldsFor(state.PointIs43);
   if (fields.size() <= at.borrower_file || fields.size() <= at.borrower_name) {
     throw ControlError(kErrSubscriptOutOfRange,
@@ -155,10 +168,10 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
                            "imported: ask the provider to send it again",
                        "ImportPointReport");
   }
-  const std::string borrower_file = fields[at.borrower_file];
-  const std::string borrower_name = fields[at.borrower_name];
-  const std::string suggested_name =
-      fields.size() > at.suggested_name ? fields[at.suggested_name] : "";
+  const std::string borrower_file(fields[at.borrower_file]);
+  const std::string borrower_name(fields[at.borrower_name]);
+  const std::string suggested_name(fields.size() > at.suggested_name ? fields[at.suggested_name]
+                                                                     : std::string_view());
   result.template_name = kUpdateTemplate;
 
   // The order this report answers is no longer pending.
@@ -194,7 +207,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
       const std::string found = Upper(Trim(OpenBorrowerFile(host, borrower_dir)));
       StopIfClosed(host);
       if (!found.empty()) {
-        data = ReplaceAll(data, borrower_file, found);
+        chosen_record = ReplaceAll(data, borrower_file, found);
         result.run_import = true;
       }
     } else {
@@ -221,8 +234,9 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
           choice = create == kVbYes ? 0 : 2;
           continue;
         }
-        fields[at.borrower_file] = found;
-        data = JoinFields(fields);
+        chosen_file = found;
+        fields[at.borrower_file] = chosen_file;
+        chosen_record = JoinFields(fields);
         result.run_import = true;
         result.import_file = state.ExportFolder + safe_name + ".txt";
       } else if (choice == 0) {
@@ -232,7 +246,8 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
         if (name.empty()) name = Trim(borrower_name);
         name = SafeFileName(name).substr(0, 8) + ".BRW";
         // The record keeps its empty path: the new file is named on the command line.
-        fields[at.borrower_file] = SaveBorrowerFileAs(host, ports.files, name, borrower_dir);
+        chosen_file = SaveBorrowerFileAs(host, ports.files, name, borrower_dir);
+        fields[at.borrower_file] = chosen_file;
         result.import_file = state.ExportFolder + safe_name + ".txt";
         result.run_import = true;
       } else {
@@ -254,7 +269,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
 
   step.Mark("SaveImportFile");
   // The report is marked done in the spool once saved: it must survive a power cut from then.
-  files.WriteFileDurably(result.import_file, Utf8ToWindows1252(data + "\r\n"));
+  files.WriteFileDurably(result.import_file, ImportFileText(chosen_record ? *chosen_record : data));
   if (ports.saved) ports.saved();
 
   step.Mark("GetImportPath");

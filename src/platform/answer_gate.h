@@ -32,12 +32,19 @@ class AnswerGate {
     explicit operator bool() const { return gate_ != nullptr; }
     std::size_t Bytes() const { return bytes_; }
     void Release();
+    // Gives the bytes back for a while: its holder waits for the person, however long that
+    // takes, and holds up no other answer meanwhile. Nothing when given back already.
+    void GiveBack();
+    // Takes the bytes given back again, waiting until they are free; gives up, leaving the
+    // share empty, once `abandoned` says so. True when the share holds its bytes again.
+    bool TakeBack(const std::function<bool()>& abandoned);
 
    private:
     friend class AnswerGate;
     Share(AnswerGate* gate, std::size_t bytes) : gate_(gate), bytes_(bytes) {}
     AnswerGate* gate_ = nullptr;
     std::size_t bytes_ = 0;
+    bool given_back_ = false;
   };
 
   // Waits until `bytes` of the budget are free and takes them; an answer larger than the

@@ -64,6 +64,11 @@ bool FileClaim::Names(const std::filesystem::path& path) const {
 std::optional<std::string> FileClaim::Read() const {
   if (fd_ < 0) return std::nullopt;
   std::string bytes;
+  // Room for the whole file at once: a big file is not copied as the string grows.
+  struct stat status {};
+  if (::fstat(fd_, &status) == 0 && status.st_size > 0) {
+    bytes.reserve(static_cast<size_t>(status.st_size));
+  }
   char buffer[65536];
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);

@@ -92,7 +92,8 @@ MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdenti
       transport.PostXmlUnread(identity.url, kMailboxPath, BuildMailboxXml(identity, los_id));
   MailboxAnswer read = ReadMailboxAnswerBytes(response.body, keep_text);
   read.bytes = std::move(response.body);
-  // The share goes with the response: the document is gone, the reports are read out.
+  // The document is gone; the bytes and the reports read out stay within the share.
+  read.share = std::move(response.share);
   return read;
 }
 

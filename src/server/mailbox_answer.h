@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/answer_gate.h"
 #include "server/transport.h"
 #include "settings/session_identity.h"
 #include "support/xml_document.h"
@@ -35,6 +37,9 @@ struct MailboxAnswer {
   std::optional<std::string> error;    // the server's error text, when it sent one
   std::string xml;    // the answer as text, for the activity log (only when asked for)
   std::string bytes;  // the answer as the server sent it (for the spool)
+  // The share of the workstation's answer budget the answer took as it arrived (none for a
+  // small one): held while its reports are in memory, that is until they are handed on.
+  std::shared_ptr<AnswerGate::Share> share;
   bool Valid() const { return parse_error.error_code == 0; }
 };
 
@@ -60,9 +65,8 @@ MailboxAnswer ReadMailboxAnswer(const XmlDocument& answer, bool keep_text = fals
 MailboxAnswer ReadMailboxAnswerBytes(std::string_view bytes, bool keep_text = false);
 
 // Asks the identity's server for its finished reports and reads the answer, within the
-// share of the workstation's answer budget the answer's size took (held until the reports
-// are read out of it, never while they are handed on). A transport failure raises
-// ControlError.
+// share of the workstation's answer budget the answer's size took; the share goes with the
+// answer read (MailboxAnswer::share). A transport failure raises ControlError.
 MailboxAnswer PostMailboxRequest(ServerTransport& transport, const SessionIdentity& identity,
                                  std::string_view los_id, bool keep_text = false);
 

@@ -73,10 +73,17 @@ constexpr const char* kSpool = "C:\\Program Files\\Tarnwick\\spool\\";
 class AnswerOverride : public HttpClient {
  public:
   HttpClientResponse Send(const HttpClientRequest& request) override {
-    if (answer) return {200, "text/xml", *answer, nullptr};
+    if (answer) {
+      // As the workstation's client does for a big answer: a share of its size.
+      auto share = gate != nullptr ? std::make_shared<AnswerGate::Share>(
+                                         gate->Acquire(answer->size(), [] { return false; }))
+                                   : nullptr;
+      return {200, "text/xml", *answer, share};
+    }
     return real_->Send(request);
   }
   std::optional<std::string> answer;
+  AnswerGate* gate = nullptr;
 
  private:
   std::unique_ptr<HttpClient> real_ = MakeCurlHttpClient();
@@ -431,6 +438,44 @@ TEST_F(MailboxCycleTest, ReportsAreHandedOnFromTheBytesTheServerSent) {
   EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH")));
   EXPECT_THAT(host_.MessageBoxes(), IsEmpty());
   EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
+}
+
+// Records how much of the workstation's answer budget was held as each program started.
+class GateWatchingStarter : public testing::RecordingProgramStarter {
+ public:
+  explicit GateWatchingStarter(const AnswerGate& gate) : gate_(gate) {}
+  ProgramRun Start(const std::string& command_line) override {
+    held.push_back(gate_.InUse());
+    return RecordingProgramStarter::Start(command_line);
+  }
+  std::vector<std::size_t> held;
+
+ private:
+  const AnswerGate& gate_;
+};
+
+TEST_F(MailboxCycleTest,
+       AnAnswerHoldsItsShareUntilItsReportsAreHandedOnButNotWhileThePersonIsAsked) {
+  // The first report names a borrower file this workstation lacks (the person is asked
+  // twice), the second one that exists (its import starts).
+  std::string gone = Report("SMITH").data;
+  gone = point_.BorrowerDir() + "GONE.BRW" + gone.substr(gone.find('\t'));
+  http_->answer = "<root><interfaces><interface><imports><import><data>" + gone +
+                  "</data></import><import><data>" + Report("SMITH").data +
+                  "</data></import></imports></interface></interfaces></root>";
+  AnswerGate gate;
+  http_->gate = &gate;
+  GateWatchingStarter programs(gate);
+  MailboxCycle cycle(control_->ReportRoad(), ReportServices{programs, renderer_, printer_});
+  std::vector<std::size_t> held_while_asked;
+  auto watch = [&] { held_while_asked.push_back(gate.InUse()); };
+  host_.ExpectMsgBox(kVbNo, "cannot be automatically imported", watch)
+      .ExpectMsgBox(kVbOk, "GONE.txt", watch);
+  cycle.CheckPointMailbox();
+  EXPECT_THAT(held_while_asked, ElementsAre(0u, 0u));
+  EXPECT_THAT(programs.Starts(), ElementsAre(ImportCall("SMITH")));
+  EXPECT_THAT(programs.held, ElementsAre(http_->answer->size()));
+  EXPECT_EQ(gate.InUse(), 0u);
 }
 
 TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownloads) {

@@ -177,7 +177,7 @@ TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
   second.join();
   std::set<std::string> kept;
   for (SpoolEntry& entry : ReportSpool(sandbox_.Files(), kSpool, "k").Entries())
-    kept.insert(entry.answer);
+    kept.insert(entry.claim.Read().value_or(""));
   EXPECT_EQ(kept.size(), 2u * kAnswers);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SpoolHost()), {}), 2 * kAnswers);
 }

@@ -92,5 +92,57 @@ TEST(AnswerGateTest, AControlClosingWhileItWaitsGivesUpAndTakesNothing) {
   EXPECT_EQ(gate.InUse(), 0U);
 }
 
+// A control that asks the person gives its share back meanwhile: another big answer gets in,
+// and the share is taken back only once that one is done with it.
+TEST(AnswerGateTest, AShareGivenBackWhileThePersonIsAskedLetsAnotherInAndIsTakenBackAfter) {
+  AnswerGate gate(32 * kMb);
+  AnswerGate::Share held = gate.Acquire(31 * kMb, [] { return false; });
+  held.GiveBack();
+  held.GiveBack();
+  EXPECT_EQ(gate.InUse(), 0U);
+  AnswerGate::Share other = gate.Acquire(31 * kMb, [] { return true; });
+  ASSERT_TRUE(other);
+
+  std::promise<void> asked;
+  std::atomic<bool> asked_once{false};
+  std::atomic<bool> took{false};
+  std::thread taking([&] {
+    took = held.TakeBack([&] {
+      if (!asked_once.exchange(true)) asked.set_value();
+      return false;
+    });
+  });
+  asked.get_future().wait();
+  EXPECT_FALSE(took);
+  EXPECT_EQ(gate.InUse(), 31 * kMb);
+  other.Release();
+  taking.join();
+  EXPECT_TRUE(took);
+  EXPECT_EQ(gate.InUse(), 31 * kMb);
+  held.Release();
+  EXPECT_EQ(gate.InUse(), 0U);
+}
+
+TEST(AnswerGateTest, AShareGivenBackIsNeverGivenTwice) {
+  AnswerGate gate(32 * kMb);
+  {
+    AnswerGate::Share released = gate.Acquire(kMb, [] { return false; });
+    released.GiveBack();
+    AnswerGate::Share moved = std::move(released);
+  }
+  EXPECT_EQ(gate.InUse(), 0U);
+  // A control closing while it waits to take its share back ends with none.
+  AnswerGate::Share full = gate.Acquire(32 * kMb, [] { return false; });
+  AnswerGate::Share waiting = gate.Acquire(0, [] { return true; });
+  EXPECT_FALSE(waiting);
+  full.GiveBack();
+  AnswerGate::Share other = gate.Acquire(32 * kMb, [] { return false; });
+  EXPECT_FALSE(full.TakeBack([] { return true; }));
+  EXPECT_FALSE(full);
+  EXPECT_EQ(gate.InUse(), 32 * kMb);
+  other.Release();
+  EXPECT_EQ(gate.InUse(), 0U);
+}
+
 }  // namespace
 }  // namespace tarnwick

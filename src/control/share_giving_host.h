@@ -1,0 +1,51 @@
+// The Host a report's hand-on reaches the person through: while a box, form or dialog waits
+// for the person, the answer's share of the workstation's answer budget is given back, so a
+// person who takes their time holds up no other control's answer; the share is taken back
+// before the hand-on goes on. Everything else goes to the control's own Host as it is.
+#pragma once
+
+#include <string>
+
+#include "platform/answer_gate.h"
+#include "ui/host.h"
+
+namespace tarnwick {
+
+class ShareGivingHost : public Host {
+ public:
+  // `share` may be null or empty (a small answer holds none).
+  ShareGivingHost(Host& host, AnswerGate::Share* share) : host_(host), share_(share) {}
+
+  void ShowModal(Form& form) override;
+  MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
+  std::string OpenFileDialog(const FileDialogOptions& options) override;
+  std::string SaveFileDialog(const FileDialogOptions& options) override;
+  void RaiseOpenNewWindow(const std::string& path, const std::string& name,
+                          const std::string& options) override {
+    host_.RaiseOpenNewWindow(path, name, options);
+  }
+  void CloseBrowserWindow() override { host_.CloseBrowserWindow(); }
+  bool ShellOpen(const std::string& url) override { return host_.ShellOpen(url); }
+  void Wait(int milliseconds) override { host_.Wait(milliseconds); }
+  bool Closed() const override { return host_.Closed(); }
+  void Note(const std::string& line) override { host_.Note(line); }
+
+ private:
+  // Gives the share back until the person has answered, then takes it back (or, when the
+  // page went meanwhile, lets it go: the hand-on stops there).
+  class Asking {
+   public:
+    explicit Asking(const ShareGivingHost& host);
+    ~Asking();
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+   private:
+    const ShareGivingHost& host_;
+  };
+
+  Host& host_;
+  AnswerGate::Share* share_;
+};
+
+}  // namespace tarnwick
