@@ -99,6 +99,12 @@ struct HttpClientOptions {
   // for a share of its announced size (the cap when none is announced) before more is taken
   // in. Waiting ends like a transfer when the owner is closing.
   AnswerGate* gate = nullptr;
+  // A body holding a share must keep coming: one that brings fewer than
+  // `share_low_speed_bytes` a second over `share_low_speed_time` is stopped (kErrHttpTimeout)
+  // and gives its share back, so a server trickling its answer cannot keep the other
+  // controls' answers waiting for the whole time-out.
+  std::size_t share_low_speed_bytes = std::size_t{16} << 10;
+  std::chrono::milliseconds share_low_speed_time{15'000};
 };
 
 // The libcurl client: TLS peers verified, http and https only (redirects too). A redirect

@@ -73,6 +73,13 @@ struct BodySink {
   const std::atomic<bool>* abort = nullptr;
   std::shared_ptr<AnswerGate::Share>* share = nullptr;
   bool too_large = false;
+  // While a share is held: the least bytes a second, over windows of `low_speed_time`, and
+  // where the window now running began.
+  std::size_t low_speed_bytes = 0;
+  std::chrono::milliseconds low_speed_time{0};
+  std::chrono::steady_clock::time_point window_start;
+  std::size_t window_bytes = 0;
+  bool too_slow = false;
 };
 
 // A body past the free allowance waits for its share of the workstation's budget, sized as
@@ -89,14 +96,36 @@ bool TakeShare(BodySink& sink) {
   if (!share) return false;
   *sink.share = std::make_shared<AnswerGate::Share>(std::move(share));
   if (announced > 0) sink.body->reserve(bytes);
+  sink.window_start = std::chrono::steady_clock::now();
+  sink.window_bytes = sink.body->size();
   return true;
 }
 
+// True when a body holding a share came too slowly over the window just ended; a window
+// that brought enough starts the next.
+bool TooSlow(BodySink& sink) {
+  if (!*sink.share || sink.low_speed_time.count() <= 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const auto window = now - sink.window_start;
+  if (window < sink.low_speed_time) return false;
+  const auto wanted =
+      static_cast<double>(sink.low_speed_bytes) * std::chrono::duration<double>(window).count();
+  if (static_cast<double>(sink.body->size() - sink.window_bytes) < wanted) return true;
+  sink.window_start = now;
+  sink.window_bytes = sink.body->size();
+  return false;
+}
+
 // libcurl asks this several times a second, however slow the server: a transfer stops here
-// when its owner is closing.
-int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* abort = static_cast<const std::atomic<bool>*>(user);
-  return abort != nullptr && abort->load() ? 1 : 0;
+// when its owner is closing, or when it holds a share and comes too slowly.
+int CheckProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* sink = static_cast<BodySink*>(user);
+  if (sink->abort != nullptr && sink->abort->load()) return 1;
+  if (TooSlow(*sink)) {
+    sink->too_slow = true;
+    return 1;
+  }
+  return 0;
 }
 
 // The address each hop connected to: a hop a server elsewhere sent on, by a name that
@@ -165,6 +194,8 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   HttpClientResponse response;
   BodySink sink{&response.body, options_.max_answer_bytes, curl, options_.gate, options_.abort,
                 &response.share};
+  sink.low_speed_bytes = options_.share_low_speed_bytes;
+  sink.low_speed_time = options_.share_low_speed_time;
   char detail[CURL_ERROR_SIZE] = {};
 
   // Headers as the caller gave them. libcurl would add a form Content-Type to every POST and
@@ -203,11 +234,9 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-  if (options_.abort) {
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options_.abort));
-  }
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
 
   PeerGuard peer_guard;
   curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &CheckPeer);
@@ -232,6 +261,8 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
         deadline - std::chrono::steady_clock::now());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
     response.body.clear();
+    sink.window_start = std::chrono::steady_clock::now();
+    sink.window_bytes = 0;
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK && !peer_guard.refused.empty()) {
@@ -289,6 +320,17 @@ void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink, const
   if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_WRITE_ERROR) && options_.abort &&
       options_.abort->load()) {
     throw ControlClosing();
+  }
+  if (sink.too_slow) {
+    // The share goes back with the failed answer, to the controls waiting for it.
+    throw ControlError(
+        kErrHttpTimeout,
+        fmt::format("the answer from {} came too slowly (under {} KB a second for {}) and was "
+                    "stopped, so that other answers are not kept waiting; the next try is "
+                    "made as usual, and if this keeps happening tell the provider",
+                    host, options_.share_low_speed_bytes >> 10,
+                    Seconds(options_.share_low_speed_time)),
+        source);
   }
   const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);
   if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {

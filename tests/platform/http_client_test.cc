@@ -293,6 +293,51 @@ TEST_F(HttpClientTest, LargeAnswersHoldAShareOfTheWorkstationBudgetUntilTheyGo) 
   }
 }
 
+// A server that sends a big answer's start at once and then trickles the rest could hold
+// its share for the whole time-out while other controls' answers wait: below the least speed
+// the answer is stopped and its share given back. One that keeps coming fast enough is read.
+TEST_F(HttpClientTest, ALargeAnswerThatTricklesIsStoppedAndGivesItsShareBack) {
+  static const std::string start(AnswerGate::kFreeBytes + 4096, 'x');
+  // After the start, `pieces` pieces of `bytes` bytes, one every 50 ms.
+  auto trickle = [](std::size_t bytes, std::size_t pieces) {
+    return [bytes, pieces](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/xml",
+                                       [bytes, pieces](size_t offset, httplib::DataSink& sink) {
+                                         if (offset == 0)
+                                           return sink.write(start.data(), start.size());
+                                         if (offset >= start.size() + bytes * pieces) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                         const std::string piece(bytes, 'y');
+                                         return sink.write(piece.data(), piece.size());
+                                       });
+    };
+  };
+  server_->Get("/trickle", trickle(1, 200));
+  server_->Get("/steady", trickle(std::size_t{64} << 10, 8));
+  server_.Start();
+  AnswerGate gate(std::size_t{8} << 20);
+  options_.gate = &gate;
+  options_.max_answer_bytes = std::size_t{8} << 20;
+  options_.share_low_speed_bytes = std::size_t{32} << 10;
+  options_.share_low_speed_time = std::chrono::milliseconds(300);
+  auto client = MakeCurlHttpClient(options_);
+
+  ControlError error = testing::ExpectControlError(
+      kErrHttpTimeout, [&] { client->Send(HttpClientRequest::Get(server_.Url("/trickle"))); });
+  EXPECT_EQ(error.Description(),
+            "the answer from 127.0.0.1:" + std::to_string(server_.Port()) +
+                " came too slowly (under 32 KB a second for 0.3 s) and was stopped, so that "
+                "other answers are not kept waiting; the next try is made as usual, and if this "
+                "keeps happening tell the provider");
+  EXPECT_EQ(gate.InUse(), 0U);
+
+  const HttpClientResponse steady = client->Send(HttpClientRequest::Get(server_.Url("/steady")));
+  EXPECT_EQ(steady.body.size(), start.size() + (std::size_t{64} << 10) * 8);
+}
+
 TEST_F(HttpClientTest, ALargeAnswerWaitingForTheBudgetEndsWhenTheOwnerCloses) {
   const std::string big(AnswerGate::kFreeBytes * 2, 'x');
   std::atomic<bool> asked{false};
