@@ -66,8 +66,8 @@ bool IsRedirect(long status) {
 
 // Collects the body up to the cap; past it the transfer is stopped, not the process.
 struct BodySink {
-  std::string* body;
-  std::size_t cap;
+  std::string* body = nullptr;
+  std::size_t cap = 0;
   CURL* curl = nullptr;
   AnswerGate* gate = nullptr;
   const std::atomic<bool>* abort = nullptr;
@@ -192,8 +192,13 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   CURL* curl = handle.get();
 
   HttpClientResponse response;
-  BodySink sink{&response.body, options_.max_answer_bytes, curl, options_.gate, options_.abort,
-                &response.share};
+  BodySink sink;
+  sink.body = &response.body;
+  sink.cap = options_.max_answer_bytes;
+  sink.curl = curl;
+  sink.gate = options_.gate;
+  sink.abort = options_.abort;
+  sink.share = &response.share;
   sink.low_speed_bytes = options_.share_low_speed_bytes;
   sink.low_speed_time = options_.share_low_speed_time;
   char detail[CURL_ERROR_SIZE] = {};

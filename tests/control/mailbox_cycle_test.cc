@@ -478,6 +478,21 @@ TEST_F(MailboxCycleTest,
   EXPECT_EQ(gate.InUse(), 0u);
 }
 
+TEST_F(MailboxCycleTest, AnAnswerLeftInTheSpoolIsHandedOnWithinAShareOfItsSize) {
+  // Left by a control that ended in the middle; bigger than an answer that needs no share.
+  const std::string answer = "<root><interfaces><interface><note>" +
+                             std::string(AnswerGate::kFreeBytes, 'x') +
+                             "</note><imports><import><data>" + Report("SMITH").data +
+                             "</data></import></imports></interface></interfaces></root>";
+  ReportSpool(sandbox_.Files(), kSpool, SpoolKey("DEMO", "1001", "officer", "point36")).Put(answer);
+  GateWatchingStarter programs(workstation_.Answers());
+  MailboxCycle cycle(control_->ReportRoad(), ReportServices{programs, renderer_, printer_});
+  cycle.CheckPointMailbox();
+  EXPECT_THAT(programs.Starts(), ElementsAre(ImportCall("SMITH")));
+  EXPECT_THAT(programs.held, ElementsAre(answer.size()));
+  EXPECT_EQ(workstation_.Answers().InUse(), 0u);
+}
+
 TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownloads) {
   // A record too short for Point: each download that tries it fails, says so and offers to
   // continue scanning; the third sets it aside, and the reports after it flow.
