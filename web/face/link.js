@@ -5,7 +5,7 @@ const token = metaContent('tarnwick-token');
 
 let applied = 0; // the last event the agent took up
 let lastSeq = 0; // the last event sent
-const rejected = new Set(); // events refused or lost on the way: they will never be taken up
+const rejected = new Set(); // events the agent refused: they will never be taken up
 let saidGoodbye = false;
 let events = null;
 let onRefused = () => {};
@@ -48,9 +48,6 @@ export function post(command, fields) {
     .then(() => onReached(true))
     .catch((error) => {
       console.warn('tarnwick: the agent cannot be reached', error);
-      // Lost on the way: nothing waits for it any longer (if it arrived after all, the agent's
-      // snapshots say so).
-      if (fields && fields.seq) rejected.add(fields.seq);
       onReached(false);
     });
   return sending;
