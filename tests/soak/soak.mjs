@@ -449,6 +449,9 @@ async function round(withOrder) {
     if (!withOrder) return;
     mark('login');
     await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports|^Please Select a Product:$/);
+    // The export comes at a random moment: written just after the round page's tick, it
+    // would be seen first by every other page's control, whose ticks fall sooner.
+    await sleep(Math.random() * 2000);
     exportOrder();
     await sendOrder(page, mark);
     // The page stays a while; the control may close itself meanwhile ("Closing..." once it
