@@ -40,7 +40,7 @@ std::string UrlFolderOf(const std::string& url) {
 }  // namespace
 
 MainForm::MainForm(ControlServices services)
-    : Form("MainForm"),
+    : Form("MainForm", services.host.Loop()),
       face_(MainFace::Build(*this)),
       services_(services),
       files_(services.workstation.Files()),

@@ -203,7 +203,7 @@ PointImportResult ImportPointReport(const std::string& data_in, const PointImpor
     }
   } else {
     step.Mark("MissingBRW");
-    frmPointFile dialog;
+    frmPointFile dialog(host.Loop());
     dialog.SetBorrowerName(borrower_name);
     dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
     host.ShowModal(dialog);

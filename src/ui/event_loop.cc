@@ -12,8 +12,6 @@
 namespace tarnwick {
 namespace {
 
-thread_local EventLoop* current_loop = nullptr;
-
 // How much manual-clock time a nested wait may skip before it is taken as stalled.
 constexpr int64_t kMaxVirtualWaitMs = 60LL * 60 * 1000;
 
@@ -26,19 +24,11 @@ int64_t NextAfter(int64_t due, int64_t interval, int64_t now) {
 
 }  // namespace
 
-EventLoop::EventLoop(LoopClock& clock) : clock_(clock), owner_(std::this_thread::get_id()) {
-  if (current_loop) throw std::logic_error("this thread already has an event loop");
-  current_loop = this;
-}
+EventLoop::EventLoop(LoopClock& clock) : clock_(clock), owner_(std::this_thread::get_id()) {}
 
 EventLoop::~EventLoop() {
   // Forms that outlive the loop keep working without timers.
   for (Form* form : std::vector<Form*>(forms_)) form->AttachTo(nullptr);
-  if (current_loop == this) current_loop = nullptr;
-}
-
-EventLoop* EventLoop::Current() {
-  return current_loop;
 }
 
 bool EventLoop::Post(std::function<void()> task) {

@@ -44,14 +44,11 @@ class LoopStalled : public std::runtime_error {
 
 class EventLoop {
  public:
-  // Becomes the loop of the calling thread; one loop per thread at a time.
+  // A loop owned by the calling thread: only that thread runs it and the forms made on it.
   explicit EventLoop(LoopClock& clock);
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
-
-  // The loop of the calling thread, or nullptr.
-  static EventLoop* Current();
 
   // Any thread. Queues a task to run on the loop; false (and dropped) once quitting.
   bool Post(std::function<void()> task);
@@ -88,7 +85,7 @@ class EventLoop {
   // The same, to the open form of that name (see FindForm).
   DeliverResult Deliver(std::string_view form_name, const UserEvent& event);
 
-  // The forms made on this loop's thread, in the order made.
+  // The forms made on this loop, in the order made.
   const std::vector<Form*>& Forms() const { return forms_; }
   // The most recently made visible form of that name, else the most recent of that name.
   Form* FindForm(std::string_view name) const;
