@@ -47,7 +47,7 @@ MainForm::MainForm(ControlServices services)
       transport_(services.http),
       startup_([](MainForm& control) { control.RunStartup(); }) {
   // A control whose page has gone sends nothing more: its loop is quitting.
-  transport_.RefuseWhen([this] { return Loop() != nullptr && Loop()->Quitting(); });
+  if (Loop() != nullptr) transport_.StopWith(Loop()->StopToken());
   BindHandlers();
 }
 

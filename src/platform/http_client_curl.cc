@@ -70,7 +70,7 @@ struct BodySink {
   std::size_t cap;
   CURL* curl = nullptr;
   AnswerGate* gate = nullptr;
-  const std::atomic<bool>* abort = nullptr;
+  std::stop_token stop;
   std::shared_ptr<AnswerGate::Share>* share = nullptr;
   bool too_large = false;
 };
@@ -83,9 +83,8 @@ bool TakeShare(BodySink& sink) {
   curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   const std::size_t bytes =
       announced > 0 ? std::min(static_cast<std::size_t>(announced), sink.cap) : sink.cap;
-  const std::atomic<bool>* abort = sink.abort;
-  AnswerGate::Share share =
-      sink.gate->Acquire(bytes, [abort] { return abort != nullptr && abort->load(); });
+  const std::stop_token stop = sink.stop;
+  AnswerGate::Share share = sink.gate->Acquire(bytes, [stop] { return stop.stop_requested(); });
   if (!share) return false;
   *sink.share = std::make_shared<AnswerGate::Share>(std::move(share));
   if (announced > 0) sink.body->reserve(bytes);
@@ -95,8 +94,7 @@ bool TakeShare(BodySink& sink) {
 // libcurl asks this several times a second, however slow the server: a transfer stops here
 // when its owner is closing.
 int CheckAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* abort = static_cast<const std::atomic<bool>*>(user);
-  return abort != nullptr && abort->load() ? 1 : 0;
+  return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
 }
 
 // The address each hop connected to: a hop a server elsewhere sent on, by a name that
@@ -157,13 +155,13 @@ class CurlHttpClient : public HttpClient {
 
 HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   const std::string source = request.source.empty() ? kHttpClientSource : request.source;
-  if (options_.abort && options_.abort->load()) throw ControlClosing();
+  if (options_.stop.stop_requested()) throw ControlClosing();
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
   CURL* curl = handle.get();
 
   HttpClientResponse response;
-  BodySink sink{&response.body, options_.max_answer_bytes, curl, options_.gate, options_.abort,
+  BodySink sink{&response.body, options_.max_answer_bytes, curl, options_.gate, options_.stop,
                 &response.share};
   char detail[CURL_ERROR_SIZE] = {};
 
@@ -203,10 +201,10 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-  if (options_.abort) {
+  if (options_.stop.stop_possible()) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options_.abort));
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::stop_token*>(&options_.stop));
   }
 
   PeerGuard peer_guard;
@@ -286,8 +284,8 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
 void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink, const std::string& url,
                           const std::string& source, const char* detail) const {
   const std::string host = HostOf(url);
-  if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_WRITE_ERROR) && options_.abort &&
-      options_.abort->load()) {
+  if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_WRITE_ERROR) &&
+      options_.stop.stop_requested()) {
     throw ControlClosing();
   }
   const std::string why = detail[0] != '\0' ? detail : curl_easy_strerror(code);

@@ -34,7 +34,7 @@ EventLoop::~EventLoop() {
 bool EventLoop::Post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
-    if (quitting_) return false;
+    if (quit_) return false;
     tasks_.push_back(std::move(task));
   }
   wake_.notify_all();
@@ -44,15 +44,12 @@ bool EventLoop::Post(std::function<void()> task) {
 void EventLoop::Quit() {
   {
     std::lock_guard lock(mutex_);
-    quitting_ = true;
+    quit_ = true;
     tasks_.clear();
   }
+  // Outside the lock: the token's callbacks (a transfer's, work off the loop) may post.
+  stop_.request_stop();
   wake_.notify_all();
-}
-
-bool EventLoop::Quitting() const {
-  std::lock_guard lock(mutex_);
-  return quitting_;
 }
 
 void EventLoop::Wake() {
@@ -303,7 +300,7 @@ std::optional<int64_t> EventLoop::NextDue() const {
 
 void EventLoop::WaitForWork(std::optional<int64_t> until) {
   std::unique_lock lock(mutex_);
-  auto ready = [&] { return !tasks_.empty() || quitting_ || woken_; };
+  auto ready = [&] { return !tasks_.empty() || quit_ || woken_; };
   if (until && !clock_.CanJump()) {
     auto wait = std::chrono::milliseconds(std::max<int64_t>(*until - NowMs(), 0));
     wake_.wait_for(lock, wait, ready);

@@ -184,15 +184,15 @@ TEST_F(HttpClientTest, AnAbortEndsATransferThatWaitsOnTheServer) {
     res.set_content("late", "text/plain");
   });
   server_.Start();
-  std::atomic<bool> abort{false};
-  options_.abort = &abort;
+  std::stop_source abort;
+  options_.stop = abort.get_token();
   auto client = MakeCurlHttpClient(options_);
 
   // The owner closes while the server holds the request; the default time-out is minutes.
   std::thread closer([&] {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return asked; });
-    abort = true;
+    abort.request_stop();
   });
   EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/hang"))), ControlClosing);
   closer.join();
@@ -302,16 +302,16 @@ TEST_F(HttpClientTest, ALargeAnswerWaitingForTheBudgetEndsWhenTheOwnerCloses) {
   });
   server_.Start();
   AnswerGate gate(std::size_t{1} << 20);
-  std::atomic<bool> abort{false};
+  std::stop_source abort;
   options_.gate = &gate;
-  options_.abort = &abort;
+  options_.stop = abort.get_token();
   auto client = MakeCurlHttpClient(options_);
 
   // Another control holds the whole budget: this answer waits until its owner closes.
   AnswerGate::Share other = gate.Acquire(std::size_t{1} << 20, [] { return false; });
   std::thread closer([&] {
     while (!asked) std::this_thread::yield();
-    abort = true;
+    abort.request_stop();
   });
   EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/big"))), ControlClosing);
   closer.join();
