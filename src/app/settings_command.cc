@@ -28,8 +28,9 @@ int ExportSettingsFile(const fs::path& file, std::ostream& out, std::ostream& er
       return 1;
     }
     WriteFileDurably(file, EncodeRegFile(text.text));
-    out << "Settings saved: " << file.string() << " (" << text.value_count << " values read from "
-        << database.string() << ")\n";
+    out << "Settings saved: " << file.string() << " (" << text.value_count
+        << (text.value_count == 1 ? " value" : " values") << " read from " << database.string()
+        << ")\n";
     return 0;
   } catch (const std::system_error& e) {
     err << "tarnwick: the settings were not exported: " << e.what()
@@ -119,7 +120,8 @@ int ImportSettingsFile(const fs::path& file, std::istream& in, std::ostream& out
     }
     const RegFileContent content = ImportSettings(store, bytes);
     for (const std::string& note : content.notes) out << file.string() << " " << note << "\n";
-    out << "Imported " << content.values.size() << " values from " << file.string() << "\n";
+    out << "Imported " << content.values.size()
+        << (content.values.size() == 1 ? " value" : " values") << " from " << file.string() << "\n";
     return 0;
   } catch (const RegFileError& e) {
     err << refused << e.what() << "\n";

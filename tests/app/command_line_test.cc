@@ -42,17 +42,29 @@ TEST_F(CommandLineTest, DemoKeepsItsOwnWorkstation) {
 }
 
 // `settings export` on one workstation, `settings import` on another; a refused file
-// changes nothing and fails the command.
+// changes nothing and fails the command. The export names the database it read, so that the
+// person can tell which workstation's settings the file holds.
 TEST_F(CommandLineTest, SettingsTravelThroughARegistryFile) {
   const std::string first = (sandbox_.Root() / "first.db").string();
   const std::string second = (sandbox_.Root() / "second.db").string();
   const std::string file = (sandbox_.Root() / "carried.reg").string();
-  SettingsStore(OpenSettingsBackend(first)).SaveSetting("AutoPrint", "120jsmith", "True");
   auto run = [](std::vector<const char*> argv) {
     return app::RunCommandLine(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
   };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"tarnwick", "--settings", first.c_str(), "settings", "export", file.c_str()}), 1);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              ::testing::HasSubstr("(read " + first + ")"));
+  SettingsStore(OpenSettingsBackend(first)).SaveSetting("AutoPrint", "120jsmith", "True");
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(run({"tarnwick", "--settings", first.c_str(), "settings", "export", file.c_str()}), 0);
+  EXPECT_THAT(
+      ::testing::internal::GetCapturedStdout(),
+      ::testing::HasSubstr("Settings saved: " + file + " (1 value read from " + first + ")"));
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(run({"tarnwick", "settings", "import", file.c_str(), "--settings", second.c_str()}), 0);
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+              ::testing::HasSubstr("Imported 1 value from " + file));
   SettingsStore target(OpenSettingsBackend(second));
   EXPECT_EQ(target.GetSetting("AutoPrint", "120jsmith"), "True");
 

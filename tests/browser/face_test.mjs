@@ -195,7 +195,8 @@ test('a message box shows as a dialog above the face and its answer reaches the 
 // Waits until the agent has taken up every event the page sent.
 async function settled(page) {
   await page.waitForFunction(
-    () => document.body.dataset.sent === document.body.dataset.applied,
+    // Nothing sent yet counts as nothing on its way.
+    () => (document.body.dataset.sent || '0') === document.body.dataset.applied,
     null,
     { timeout: WAIT_MS },
   );
@@ -793,14 +794,10 @@ async function checkFitsTheFrame(page, dialog) {
     wrapped = (await focused()) === first;
   }
   check(wrapped, `Tab comes round to ${first} again`);
-  await settled(page);
   await page.keyboard.press('Shift+Tab');
-  await settled(page);
   check(await inside(), 'Shift+Tab stays in the dialog');
   await page.keyboard.press('Tab');
-  // The agent follows the focus the keys moved; the page then shows its own again.
-  await settled(page);
-  await focusOn(page, first);
+  check((await focused()) === first, 'Shift+Tab and Tab come back to where they started');
 }
 
 test('a supervisor changes an option through the Setup link and finds it there on the next visit', async (context) => {
@@ -857,6 +854,71 @@ test('a supervisor changes an option through the Setup link and finds it there o
   const saved = options.locator('[data-control="txtTimeout"]');
   check((await saved.inputValue()) === '120', `the saved timeout is 120, not ${await saved.inputValue()}`);
   check(await options.locator('[data-control="chkOptions(7)"] input').isChecked(), 'Autoprint is still ticked');
+  await options.locator('[data-control="CancelButton"]').click();
+  await options.waitFor({ state: 'detached', timeout: WAIT_MS });
+});
+
+// Keys pressed faster than the agent answers: each Tab and Shift+Tab moves the focus at once,
+// each letter lands in the box the keys had reached, and no report the agent sent about an
+// earlier focus pulls the focus back. Then, in the Options dialog, a link label (which takes no
+// focus in the agent) keeps the focus after the agent reports the focus the keys left.
+test('keys typed quickly across a dialog put the focus and the text where they were typed', async (context) => {
+  const sandbox = process.env.TARNWICK_TEST_SANDBOX;
+  check(sandbox, 'the run script names the sandbox provider');
+  const page = await openSupervisorFace(context, sandbox);
+  const login = page.locator('.window', { hasText: 'Login' });
+  const scanning = page.locator('#face [data-control="lblStatus"]', { hasText: /^Scanning for Exports/ });
+  // The supervisor logs in at start, unless an earlier visit left the password remembered.
+  await login.or(scanning).first().waitFor({ state: 'visible', timeout: WAIT_MS });
+  if (await login.isVisible()) {
+    await login.locator('[data-control="txtLogin(3)"]').click();
+    await page.keyboard.type('Super123');
+    await login.locator('[data-control="OKButton"]').click();
+  }
+  await scanning.waitFor({ state: 'visible', timeout: WAIT_MS });
+
+  // The Setup link's login, every box filled in already: each is typed afresh.
+  await page.locator('#face [data-control="lblSetup"]').click();
+  await login.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const boxes = [0, 1, 2, 3].map((i) => login.locator(`[data-control="txtLogin(${i})"]`));
+  await boxes[0].click();
+  await settled(page);
+  const keys = [
+    'ControlOrMeta+a', 'DEMO', 'Tab', 'ControlOrMeta+a', '1001', 'Tab', 'ControlOrMeta+a', 'sup',
+    'Tab', 'ControlOrMeta+a', 'Super123',
+    // Round the dialog: OK, Cancel, the help link, the provider box; and back to the user box.
+    'Tab', 'Tab', 'Tab', 'Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab', 'Shift+Tab',
+    'End', 'er',
+  ];
+  const pressed = new Set(['Tab', 'Shift+Tab', 'End', 'ControlOrMeta+a']);
+  for (const key of keys) {
+    if (pressed.has(key)) await page.keyboard.press(key);
+    else await page.keyboard.type(key);
+  }
+  // Once the agent reflects every key, the focus is still where the keys put it.
+  const focusedNow = () =>
+    page.evaluate(() => document.activeElement?.dataset?.control || document.activeElement?.tagName);
+  await settled(page);
+  check((await focusedNow()) === 'txtLogin(2)', `the user box has the focus, not ${await focusedNow()}`);
+  const values = [];
+  for (const box of boxes) values.push(await box.inputValue());
+  check(
+    JSON.stringify(values) === JSON.stringify(['DEMO', '1001', 'super', '********']),
+    `each box holds what was typed into it: ${JSON.stringify(values)}`,
+  );
+  await screenshot(page, 'login-typed-quickly');
+  // The password went into its own box whole: the login lets the supervisor into the options.
+  await page.keyboard.press('Enter');
+  const options = page.locator('.window', { hasText: 'Select LOS' });
+  await options.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await settled(page);
+  // From the first control back round to the help link, to Cancel, and on to the link again.
+  for (const key of ['Shift+Tab', 'Shift+Tab', 'Tab']) await page.keyboard.press(key);
+  // The agent's report of the focus on Cancel has come (it reflects every event sent); the
+  // link, which the agent gives no focus, keeps it.
+  await settled(page);
+  check((await focusedNow()) === 'Label1', `the help link keeps the focus, not ${await focusedNow()}`);
+  await screenshot(options, 'options-help-link-focused');
   await options.locator('[data-control="CancelButton"]').click();
   await options.waitFor({ state: 'detached', timeout: WAIT_MS });
 });

@@ -1,9 +1,11 @@
 // The soak and fault run: an agent with the sandbox provider, orders and reports through the
 // face in Debian's chromium for a while, page loads and closes, and the agent killed with
-// SIGKILL at random moments (restarted each time). Reports RSS and threads over time, orders
-// sent, reports received, files half-written and reports lost. Exits non-zero when a file
-// was half-written or a report lost.
-// Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS
+// SIGKILL at random moments (restarted each time). Besides each round's page, PAGES - 1 more
+// tabs of the same user's control stay open the whole run, so two controls of the workstation
+// race for each exported order and each mailbox answer. Reports RSS and threads over time,
+// orders sent, reports received, files half-written and reports lost. Exits non-zero when a
+// file was half-written, a report lost or handed on twice, or an order posted twice.
+// Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS [PAGES]
 import { spawn } from 'node:child_process';
 import { appendFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -14,10 +16,11 @@ import { folderHolding, folderNamed } from '../browser/drive_folders.mjs';
 const require = createRequire(new URL('../browser/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
 
-const [binary, work, minutesText, loadsText, killsText] = process.argv.slice(2);
+const [binary, work, minutesText, loadsText, killsText, pagesText = '2'] = process.argv.slice(2);
 const minutes = Number(minutesText);
 const loadTarget = Number(loadsText);
 const killTarget = Number(killsText);
+const pageCount = Math.max(1, Number(pagesText));
 const WAIT_MS = 30000;
 const started = Date.now();
 const deadline = started + minutes * 60000;
@@ -182,6 +185,17 @@ const browser = await chromium.launch({
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+// Each page keeps the status lines it showed (the last 50): one shown for a moment (the
+// confirmation of an order, before the next tick's "Scanning") is seen even between two looks.
+await context.addInitScript(() => {
+  window.soakStatuses = [];
+  new MutationObserver(() => {
+    const text = document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? '';
+    if (text === window.soakStatuses.at(-1)) return;
+    window.soakStatuses.push(text);
+    if (window.soakStatuses.length > 50) window.soakStatuses.shift();
+  }).observe(document, { subtree: true, childList: true, characterData: true });
+});
 
 // A page whose control a kill took says so ("The agent no longer runs this control…") and
 // gives up at once instead of waiting out its time.
@@ -203,8 +217,84 @@ async function waitOnPage(page, control, pattern, timeout = WAIT_MS) {
   if ((await done.jsonValue()) === 'gone') throw new Error(CONTROL_GONE);
 }
 const waitForText = (page, control, pattern) => waitOnPage(page, control, pattern);
+// Waits until the status line has shown `text` since the page's history was last cleared.
+async function waitForStatusShown(page, text) {
+  const done = await page.waitForFunction((wanted) => {
+    if (window.soakStatuses.includes(wanted)) return 'ok';
+    const ended = document.getElementById('ended');
+    return ended && !ended.hidden && 'gone';
+  }, text, { timeout: WAIT_MS });
+  if ((await done.jsonValue()) === 'gone') throw new Error(CONTROL_GONE);
+}
+const clearStatusHistory = (page) => page.evaluate(() => { window.soakStatuses = []; });
+const statusHistory = (page) => page.evaluate(() => window.soakStatuses.slice(-6)).catch(() => []);
 const settled = (page) => waitOnPage(page, '', null);
 
+// What a page shows now: whether its control is live, its status line and the order its panel
+// names. A page that is loading or did not load shows no face: `live` is false.
+async function pageState(page) {
+  try {
+    return await page.evaluate(() => {
+      const ended = document.getElementById('ended');
+      const text = (name) => document.querySelector(`#face [data-control="${name}"]`)?.textContent ?? '';
+      return {
+        live: Boolean(ended && ended.hidden && document.querySelector('#face [data-control="lblStatus"]')),
+        ended: ended && !ended.hidden ? document.getElementById('ended-text')?.textContent ?? '' : '',
+        status: text('lblStatus'),
+        description: text('lblDescription'),
+      };
+    });
+  } catch {
+    return { live: false, ended: '', status: '', description: '' };
+  }
+}
+// A page's status and its open windows, for a line about a round that stalled.
+async function describePage(page) {
+  const status = await page.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
+  const windows = await page.locator('.window').allTextContents().catch(() => []);
+  const lately = (await statusHistory(page)).map((text) => `"${text.slice(0, 60)}"`).join(', ');
+  return `status "${status}" (lately ${lately})` +
+    (windows.length ? `; windows: ${windows.map((w) => w.slice(0, 160)).join(' | ')}` : '');
+}
+// Report pages the agent opens come up as windows of their own: closed at once.
+async function newControlPage() {
+  const page = await context.newPage();
+  page.on('popup', (popup) => popup.close().catch(() => {}));
+  return page;
+}
+
+// The standing pages: more tabs of the same user's control, open the whole run besides each
+// round's page. A standing page whose control is gone (it closed itself after a mailbox check
+// with nothing expected, or a kill took it) is loaded again once the agent is back, as the
+// officer would; one a round is filling an order on is left alone meanwhile.
+const standing = Array.from({ length: pageCount - 1 }, (_, i) => ({
+  name: `standing page ${i + 1}`, page: null, busy: false, loads: 0,
+}));
+let keepingStanding = true;
+async function reloadStanding(slot) {
+  if (restarting) await restarting.catch(() => {});
+  if (!slot.page || slot.page.isClosed()) slot.page = await newControlPage();
+  slot.loads += 1;
+  try {
+    await slot.page.goto(controlUrl, { timeout: WAIT_MS });
+    await waitForText(slot.page, 'lblStatus', /Welcome to Tarnwick|Scanning|Please Select/);
+  } catch {
+    // a kill meanwhile, or the control closed itself at once: the next look loads it again
+  }
+}
+async function keepStandingPages() {
+  while (keepingStanding) {
+    for (const slot of standing) {
+      if (slot.busy) continue;
+      const state = slot.page ? await pageState(slot.page) : { live: false, ended: '' };
+      if (state.live) continue;
+      // A control stops by itself only for a reason it names: worth a line.
+      if (state.ended.startsWith('The control stopped')) say(`${slot.name}: ${state.ended}`);
+      await reloadStanding(slot);
+    }
+    await sleep(500);
+  }
+}
 
 const borrowerDir = join(driveC, 'POINT', 'BORROWER');
 mkdirSync(borrowerDir, { recursive: true });
@@ -249,6 +339,9 @@ const receivedReports = () => new Set([...importedBorrowers(), ...savedReports()
 let loads = 0;
 let ordersSent = 0;
 const sentBorrowers = new Set();
+const submits = new Map(); // borrower → times Submit was pressed on its order's panel
+const takenBy = new Map(); // page → orders it took up and sent
+let takenTwice = 0; // moments two pages showed one order's panel
 let interrupted = 0; // rounds a kill cut short
 let stalled = 0; // rounds cut short with no kill about
 let closedItself = 0; // rounds whose control closed itself after a download
@@ -258,53 +351,112 @@ const exportFile = () => {
   if (!folder) throw new Error('no export folder (KAVRO.IMP) on drive C:');
   return join(folder, 'TELMARO.EXP');
 };
+const addOne = (map, key) => map.set(key, (map.get(key) || 0) + 1);
 
-// One page load: the face comes up; an order round also sends one order and then stays a
-// while, so the control polls the mailbox and hands reports to Point with kills about.
+// Point exports the next order once the last one has gone. An export still there (a kill
+// came before the agent removed it, or a page was closed on its panel) is the order this
+// round sends, as the officer would.
+function exportOrder() {
+  if (existsSync(exportFile())) return;
+  const borrower = nextBorrower++;
+  writeFileSync(join(borrowerDir, `SOAK${borrower}.BRW`), 'borrower');
+  writeFileSync(exportFile(), exportRecord(borrower), { encoding: 'latin1' });
+}
+
+// The page whose control took the exported order up: of the round's page and the standing
+// pages, the one showing its panel ("Please Select a Product:"), with the borrower the panel
+// names ("Jane Soak12 1001"). Two pages showing one borrower's panel took one order up twice.
+async function orderHolder(roundPage) {
+  for (const end = Date.now() + WAIT_MS; Date.now() < end; await sleep(250)) {
+    const pages = [{ name: 'round page', page: roundPage }, ...standing.filter((slot) => slot.page)
+      .map((slot) => ({ name: slot.name, page: slot.page, slot }))];
+    const holding = [];
+    for (const candidate of pages) {
+      const state = await pageState(candidate.page);
+      if (state.status === 'Please Select a Product:') holding.push({ ...candidate, description: state.description });
+    }
+    const shown = holding.map((h) => h.description);
+    if (new Set(shown).size < shown.length) {
+      takenTwice += 1;
+      say(`one order on two pages at once: ${holding.map((h) => `${h.name} "${h.description}"`).join(', ')}`);
+    }
+    if (holding.length > 0) return holding[0];
+  }
+  throw new Error('no page took the exported order up');
+}
+
+// The officer's part of an order on `page`: a product, the card, the name and its expiry.
+async function fillOrder(page) {
+  await page.locator('#face [data-control="cmbProducts"]').selectOption({ label: 'Rapid Rescore' });
+  const card = page.locator('#face [data-control="txtCCAcount"]');
+  await card.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await card.click();
+  await page.keyboard.type('4111111111111111');
+  await page.locator('#face [data-control="txtCCName"]').click();
+  await page.keyboard.type('Jane Soak');
+  await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
+  await settled(page);
+}
+
+// Has the exported order sent from whichever page took it up, counted for that page.
+async function sendOrder(roundPage, mark) {
+  mark('order panel');
+  const holder = await orderHolder(roundPage);
+  if (holder.slot) holder.slot.busy = true;
+  try {
+    const shown = holder.description.match(/Soak(\d+)/i);
+    if (!shown) throw new Error(`the order panel names no soak borrower: "${holder.description}"`);
+    const borrower = Number(shown[1]);
+    mark(`card, on the ${holder.name}`, holder.page);
+    await fillOrder(holder.page);
+    mark(`submit, on the ${holder.name}`, holder.page);
+    await clearStatusHistory(holder.page);
+    await holder.page.locator('#face [data-control="btnSubmit"]').click();
+    addOne(submits, borrower);
+    await waitForStatusShown(holder.page, 'File successfully sent to the server');
+    ordersSent += 1;
+    sentBorrowers.add(borrower);
+    addOne(takenBy, holder.name);
+  } finally {
+    if (holder.slot) holder.slot.busy = false;
+  }
+}
+
+// A line naming where a round stalled: the page it waited on and every standing page.
+async function sayStalled(step, error, page) {
+  const others = [];
+  for (const slot of standing) if (slot.page && slot.page !== page) others.push(`${slot.name}: ${await describePage(slot.page)}`);
+  say(`a round stalled with no kill about, at "${step}": ${String(error.message).split('\n')[0]}; ` +
+    `${await describePage(page)}${others.length ? `; ${others.join('; ')}` : ''}`);
+}
+
+// One page load: the face comes up; an order round also has one order sent, from whichever
+// page takes it up, and then stays a while, so the control polls the mailbox and hands
+// reports to Point with kills about.
 async function round(withOrder) {
   loads += 1;
   const killsBefore = kills;
   let step = 'load';
-  const page = await context.newPage();
-  // Report pages the agent opens come up as windows of their own: closed at once.
-  page.on('popup', (popup) => popup.close().catch(() => {}));
+  const page = await newControlPage();
+  let stepPage = page;
+  const mark = (name, on = page) => {
+    step = name;
+    stepPage = on;
+  };
   try {
     await page.goto(controlUrl, { timeout: WAIT_MS });
     await waitForText(page, 'lblStatus', /Welcome to Tarnwick|Scanning|Please Select/);
     if (!withOrder) return;
-    step = 'login';
+    mark('login');
     await waitForText(page, 'lblStatus', /^Scanning for Exports and Mailbox Reports|^Please Select a Product:$/);
-    // Point exports the next order once the last one has gone. An export still there (a kill
-    // came before the agent removed it) is the order this round sends, as the officer would.
-    if (!existsSync(exportFile())) {
-      const borrower = nextBorrower++;
-      writeFileSync(join(borrowerDir, `SOAK${borrower}.BRW`), 'borrower');
-      writeFileSync(exportFile(), exportRecord(borrower), { encoding: 'latin1' });
-    }
-    step = 'order panel';
-    await waitForText(page, 'lblStatus', /^Please Select a Product:$/);
-    // The order on screen, by the borrower its panel names ("Jane Soak12 1001").
-    const description = await page.locator('#face [data-control="lblDescription"]').textContent();
-    const shown = description.match(/Soak(\d+)/i);
-    if (!shown) throw new Error(`the order panel names no soak borrower: "${description}"`);
-    step = 'card';
-    await page.locator('#face [data-control="cmbProducts"]').selectOption({ label: 'Rapid Rescore' });
-    const card = page.locator('#face [data-control="txtCCAcount"]');
-    await card.waitFor({ state: 'visible', timeout: WAIT_MS });
-    await card.click();
-    await page.keyboard.type('4111111111111111');
-    await page.locator('#face [data-control="txtCCName"]').click();
-    await page.keyboard.type('Jane Soak');
-    await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
-    await settled(page);
-    step = 'submit';
-    await page.locator('#face [data-control="btnSubmit"]').click();
-    await waitForText(page, 'lblStatus', /^File successfully sent to the server$/);
-    ordersSent += 1;
-    sentBorrowers.add(Number(shown[1]));
+    // The export comes at a random moment: written just after the round page's tick, it
+    // would be seen first by every other page's control, whose ticks fall sooner.
+    await sleep(Math.random() * 2000);
+    exportOrder();
+    await sendOrder(page, mark);
     // The page stays a while; the control may close itself meanwhile ("Closing..." once it
     // has handed the reports on), which ends the round as well.
-    step = 'linger';
+    mark('linger');
     await waitOnPage(page, 'lblStatus', /(?!)/, Math.random() * 15000).catch(() => {});
   } catch (error) {
     if (restarting || kills !== killsBefore) {
@@ -313,12 +465,10 @@ async function round(withOrder) {
       // The control handed reports on and closed itself ("Closing..."), as it does after a
       // download; an order exported meanwhile waits for the next round.
       closedItself += 1;
+      if (step !== 'login') say(`closed itself at "${step}"`);
     } else {
       stalled += 1;
-      const status = await page.locator('#face [data-control="lblStatus"]').textContent({ timeout: 2000 }).catch(() => '?');
-      const windows = await page.locator('.window').allTextContents().catch(() => []);
-      say(`a round stalled with no kill about, at "${step}": ${String(error.message).split('\n')[0]}; status "${status}"` +
-        (windows.length ? `; windows: ${windows.map((w) => w.slice(0, 160)).join(' | ')}` : ''));
+      await sayStalled(step, error, stepPage);
     }
   } finally {
     await page.close({ runBeforeUnload: true }).catch(() => {});
@@ -326,7 +476,9 @@ async function round(withOrder) {
   }
 }
 
-say(`agent on ${address}, sandbox provider at ${sandboxUrl}; ${minutes} min, ${loadTarget} loads, ${killTarget} kills`);
+say(`agent on ${address}, sandbox provider at ${sandboxUrl}; ${minutes} min, ${loadTarget} loads, ${killTarget} kills, ` +
+  `${pageCount} pages open`);
+const keeper = keepStandingPages();
 let lastNote = 0;
 while (Date.now() < deadline || loads < loadTarget) {
   // Orders fill the time; plain loads keep up with the loads' share of it.
@@ -352,7 +504,7 @@ if (existsSync(exportFile())) say('an exported order could not be sent before th
 
 // The drain: one page stays open until every report the provider holds has reached Point.
 say('draining the mailbox');
-const drainPage = await context.newPage();
+const drainPage = await newControlPage();
 await drainPage.goto(controlUrl, { timeout: WAIT_MS }).catch((error) => say(`the drain page did not load: ${error.message}`));
 let stableSince = Date.now();
 let lastCount = -1;
@@ -372,6 +524,13 @@ const drainWindows = await drainPage.locator('.window').allTextContents().catch(
 say(`drain over; the face says "${drainStatus}"` +
   (drainWindows.length ? `; windows: ${drainWindows.map((w) => w.slice(0, 160)).join(' | ')}` : ''));
 await drainPage.close({ runBeforeUnload: true }).catch(() => {});
+keepingStanding = false;
+await keeper;
+for (const slot of standing) {
+  if (!slot.page) continue;
+  say(`${slot.name} at the end: ${await describePage(slot.page)}`);
+  await slot.page.close({ runBeforeUnload: true }).catch(() => {});
+}
 sample();
 clearInterval(sampler);
 await context.close();
@@ -407,6 +566,8 @@ const lost = [...new Set(accepted.filter((n) => !received.has(n)))];
 const count = (list) => list.reduce((m, n) => m.set(n, (m.get(n) || 0) + 1), new Map());
 const acceptedCount = count(accepted);
 const twice = [...count(importStarts())].filter(([n, starts]) => starts > (acceptedCount.get(n) || 0)).map(([n]) => n);
+// Posted twice: the provider accepted an order more often than Submit was pressed on its panel.
+const postedTwice = [...acceptedCount].filter(([n, times]) => times > (submits.get(n) || 0)).map(([n]) => n);
 
 console.log('\nRSS and threads of the agent over time (one line a minute):');
 console.log('   time s    RSS kB  threads  agent');
@@ -433,13 +594,20 @@ if (steady.length > 1) {
   console.log(`RSS after the first minute: min ${Math.min(...rss)} kB, max ${Math.max(...rss)} kB, last ${rss.at(-1)} kB`);
 }
 console.log(`\npage loads and closes: ${loads}`);
+if (standing.length) {
+  console.log(`pages open besides each round's: ${standing.length} (loaded ${standing.map((slot) => slot.loads).join(', ')} times)`);
+}
 console.log(`agent killed with SIGKILL and restarted: ${kills}`);
 console.log(`kills while a mailbox answer was in the spool: ${killsWithSpool} (${aimed} aimed there)`);
 console.log(`rounds cut short by a kill: ${interrupted}`);
 console.log(`rounds ended early by the control closing itself after a download: ${closedItself}`);
 console.log(`rounds stalled with no kill about: ${stalled}`);
 console.log(`orders sent (confirmed on the face): ${ordersSent}`);
+console.log(`orders taken up and sent, by page: ${[...takenBy].map(([name, n]) => `${name} ${n}`).join(', ') || 'none'}`);
 console.log(`orders the provider accepted: ${accepted.length}`);
+console.log(`orders posted more often than Submit was pressed: ${postedTwice.length}` +
+  `${postedTwice.length ? ` (borrowers ${postedTwice.join(', ')})` : ''}`);
+console.log(`moments one order's panel was on two pages: ${takenTwice}`);
 console.log(`reports received by Point: ${received.size} (imported ${imported.size}, saved but not imported ${savedOnly.length})`);
 console.log(`reports handed to Point twice: ${twice.length}${twice.length ? ` (borrowers ${twice.join(', ')})` : ''}`);
 console.log(`reports still in the provider's mailbox: ${stillInMailbox}`);
@@ -448,6 +616,6 @@ console.log(`reports lost: ${lost.length}${lost.length ? ` (borrowers ${lost.joi
 console.log(`agent's exit at the end: ${agentStatus}`);
 // A run that sent no order proves nothing.
 const ok = ordersSent > 0 && halfWritten.length === 0 && lost.length === 0 && twice.length === 0 &&
-  stillInMailbox === 0 && agentStatus === 0;
+  postedTwice.length === 0 && takenTwice === 0 && stillInMailbox === 0 && agentStatus === 0;
 console.log(ok ? 'soak: nothing lost' : 'soak: FAILED');
 process.exit(ok ? 0 : 1);

@@ -157,7 +157,9 @@ export function syncText(record) {
     record.agentSel = agentSel;
     record.selPending = true;
   }
-  if (focused && record.editSeq > settledSeq()) return;
+  // The box's own edits still on their way: what the agent shows is older than they are,
+  // whether or not the person is still in the box.
+  if (record.editSeq > settledSeq()) return;
   if (el.value !== text) {
     el.value = text;
     if (focused) placeCaret(record);
@@ -227,7 +229,7 @@ function renderComboBox(record, p) {
   const el = record.el;
   setOptions(record, p.List || []);
   if (record.list) {
-    const editing = document.activeElement === el && record.editSeq > settledSeq();
+    const editing = record.editSeq > settledSeq();
     if (!editing && el.value !== (p.Text || '')) el.value = p.Text || '';
   } else {
     el.selectedIndex = Number(p.ListIndex);
@@ -365,6 +367,7 @@ function adopt(record) {
     // The person came in (Tab, a click): the browser's selection is theirs.
     record.selPending = false;
     sendEvent(record.form, 'focus', record);
+    record.form.knownActive = record.key;
   });
 }
 

@@ -74,8 +74,9 @@ export function settledSeq() {
   return seq;
 }
 
-// Whether the agent has taken up (or refused) every event sent.
-export const allSettled = () => settledSeq() >= lastSeq;
+// Whether the agent's latest snapshot reflects every event sent: it took up the last one (a
+// refused event leaves the agent where it was before the person's action).
+export const allTakenUp = () => applied >= lastSeq;
 
 // The page is going away or has finished: the agent tears the control down.
 export function goodbye() {

@@ -3,7 +3,7 @@
 // another and decides which one takes the keyboard.
 import { focusedByAgent } from './controls.js';
 import { cursorOf, TWIPS_PER_PX } from './draw.js';
-import { allSettled, post, sendEvent } from './link.js';
+import { allTakenUp, post, sendEvent } from './link.js';
 import { focusQuietly, page } from './page.js';
 
 // Room a dialog's frame and title bar take from its outer size.
@@ -12,7 +12,8 @@ const WINDOW_CHROME_PX = { width: 4, height: 24 };
 // ---- Forms
 
 export function makeForm(name, isFace) {
-  const form = { name, props: {}, controls: new Map(), isFace, root: null, surface: null };
+  // knownActive: the control the agent's focus is known to be on (followed here, or reported).
+  const form = { name, props: {}, controls: new Map(), isFace, root: null, surface: null, knownActive: null };
   form.surface = document.createElement('div');
   form.surface.className = 'form';
   if (isFace) {
@@ -107,15 +108,24 @@ export function inputForm() {
   return page.forms.get(top || page.faceName) || null;
 }
 
-// The control the agent focused (a window that opens focuses its first control in tab
-// order), focused here too while this page has the keyboard and the agent has taken up every
-// event sent (else a stale focus would pull the person back).
+// The control the agent focused, focused here too when the agent moved the focus itself (a
+// window that opens focuses its first control in tab order; a handler sends the focus
+// elsewhere). Only while this page has the keyboard, and only from a snapshot that reflects
+// every event the page sent: an older one would pull the person back to a control the keys
+// already left. The person's own moves reach the agent as focus events, so an active control
+// the page already knows of is not forced on it again (a link label, which the agent gives no
+// focus, keeps it), unless the focus is nowhere in the form (a message box closed).
 export function followActiveControl(form) {
   const key = form.props.ActiveControl;
-  if (!key || form !== inputForm() || !document.hasFocus() || !allSettled()) return;
+  if (!key || form !== inputForm() || !document.hasFocus() || !allTakenUp()) return;
+  const focused = document.activeElement;
+  const inForm = Boolean(focused) && focused !== form.root && form.root.contains(focused);
+  if (key === form.knownActive && inForm) return;
   const record = form.controls.get(key);
   const target = record && (record.input || record.el);
-  if (!target || document.activeElement === target || target.hidden) return;
+  if (!target || target.hidden) return;
+  form.knownActive = key;
+  if (focused === target) return;
   focusQuietly(target);
   focusedByAgent(record);
 }

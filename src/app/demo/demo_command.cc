@@ -70,16 +70,20 @@ int RunDemo(DemoOptions options) {
     options.run.host.provider = kProvider;
     options.run.host.subscriber = kSubscriber;
     options.run.host.user = kUser;
-    // The page's address names the agent's own, known once it listens (--port 0 too).
+    // The files the person looks for, with the host folders they are in.
     const std::string shown_program = WithHostPath(files, program);
     const std::string shown_x12_los = WithHostPath(files, x12_los);
-    options.run.on_started = [shown_program, shown_x12_los, x12_los, base_url,
-                              reports](const web::WebHost& agent) {
+    const std::string sample_order = WithHostPath(files, x12_los + "\\sample-order.txt");
+    const std::string scan_folder = WithHostPath(files, x12_los + "\\scan");
+    const std::string import_folder = WithHostPath(files, x12_los + "\\import");
+    // The page's address names the agent's own, known once it listens (--port 0 too).
+    options.run.on_started = [shown_program, shown_x12_los, sample_order, scan_folder,
+                              import_folder, base_url, reports,
+                              then = std::move(options.run.on_started)](const web::WebHost& agent) {
       std::cout << "Demo workstation: Point at " << shown_program << " and an X12 LOS at "
                 << shown_x12_los << "; sandbox provider at " << base_url << "\n"
-                << "X12 orders (with --x12): copy " << x12_los << "\\sample-order.txt into "
-                << x12_los << "\\scan, then open the page; the report arrives in " << x12_los
-                << "\\import\n"
+                << "X12 orders (with --x12): copy " << sample_order << " into " << scan_folder
+                << ", then open the page; the report arrives in " << import_folder << "\n"
                 << "Open " << base_url << "Tarnwick/Tarnwick.asp?P=" << kProvider
                 << "&S=" << kSubscriber << "&U=" << kUser << "&agent=" << agent.BaseUrl() << "\n"
                 << "(user " << kUser << ", password " << kPassword << ")\n"
@@ -88,6 +92,7 @@ int RunDemo(DemoOptions options) {
                    "expiring / Soon1234 (a password about to expire: the login offers the "
                    "change); the help link of the login dialog lists them all.\n"
                 << reports << std::endl;
+      if (then) then(agent);
     };
     return web::RunAgent(std::move(options.run));
   } catch (const std::exception& error) {

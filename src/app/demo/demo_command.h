@@ -15,7 +15,8 @@ struct DemoOptions {
 };
 
 // Lays out the workspace, starts the sandbox, prepares the demo user's settings, prints the
-// sandbox's page that embeds the control and runs the agent until SIGINT or SIGTERM.
+// sandbox's page that embeds the control and runs the agent until SIGINT or SIGTERM. The
+// options' own on_started runs after the demo's lines are printed.
 int RunDemo(DemoOptions options);
 
 }  // namespace tarnwick::demo
