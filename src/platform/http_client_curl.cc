@@ -138,6 +138,40 @@ std::string Seconds(std::chrono::milliseconds duration) {
   return fmt::format("{:g} s", static_cast<double>(duration.count()) / 1000.0);
 }
 
+// Handles the client has used, kept for the next exchanges: a handle keeps its open
+// connections, its TLS sessions and the CA store it loaded, so that an exchange with a provider
+// it spoke to before costs no new connection and no reloading of the CA bundle. Every exchange
+// starts from a handle reset to no options, so nothing of one request's setup reaches another.
+class HandlePool {
+ public:
+  using Handle = std::unique_ptr<CURL, EasyDeleter>;
+
+  Handle Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        Handle handle = std::move(idle_.back());
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    return Handle(curl_easy_init());
+  }
+  // A handle whose exchange ended (well or not); beyond a few idle ones it is closed.
+  void Give(Handle handle) {
+    if (!handle) return;
+    // Nothing of the ended exchange stays set (its buffers and callbacks are gone).
+    curl_easy_reset(handle.get());
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(handle));
+  }
+
+ private:
+  static constexpr std::size_t kMaxIdle = 4;
+  std::mutex mutex_;
+  std::vector<Handle> idle_;
+};
+
 class CurlHttpClient : public HttpClient {
  public:
   explicit CurlHttpClient(const HttpClientOptions& options) : options_(options) {
@@ -147,18 +181,28 @@ class CurlHttpClient : public HttpClient {
   HttpClientResponse Send(const HttpClientRequest& request) override;
 
  private:
+  // Puts the handle back in the pool when the exchange ends, however it ends.
+  struct Lease {
+    HandlePool& pool;
+    HandlePool::Handle handle;
+    ~Lease() { pool.Give(std::move(handle)); }
+  };
+
   [[noreturn]] void Fail(CURL* handle, CURLcode code, const BodySink& sink, const std::string& url,
                          const std::string& source, const char* detail) const;
 
   HttpClientOptions options_;
+  HandlePool pool_;
 };
 
 HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   const std::string source = request.source.empty() ? kHttpClientSource : request.source;
   if (options_.stop.stop_requested()) throw ControlClosing();
-  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle) throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
-  CURL* curl = handle.get();
+  Lease lease{pool_, pool_.Take()};
+  if (!lease.handle) {
+    throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
+  }
+  CURL* curl = lease.handle.get();
 
   HttpClientResponse response;
   BodySink sink{&response.body, options_.max_answer_bytes, curl, options_.gate, options_.stop,
