@@ -25,9 +25,10 @@ struct OrderState {
   ProductListAnswer Products;
   // The order's key until Submit adds it to PendingOrders.
   std::string OrderKey;
-  // An X12 order's file, renamed so that no tick takes it up again, until the server has
-  // accepted the order; "" when none is kept.
-  std::string KeptFile;
+  // An X12 order's file while the order is held: renamed <name>.taken, so that no tick takes
+  // it up again, until the server has accepted the order (then removed) or refused it (then
+  // set aside as <name>.failed); "" when none is held.
+  std::string HeldFile;
   // That file's own name, which it gets back when the order is left unsent.
   std::string OrderFile;
   // The order file, claimed from the tick that found it until the order is sent or left: no

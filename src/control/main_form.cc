@@ -40,14 +40,14 @@ std::string UrlFolderOf(const std::string& url) {
 }  // namespace
 
 MainForm::MainForm(ControlServices services)
-    : Form("MainForm"),
+    : Form("MainForm", services.host.Loop()),
       face_(MainFace::Build(*this)),
       services_(services),
       files_(services.workstation.Files()),
       transport_(services.http),
       startup_([](MainForm& control) { control.RunStartup(); }) {
   // A control whose page has gone sends nothing more: its loop is quitting.
-  transport_.RefuseWhen([this] { return Loop() != nullptr && Loop()->Quitting(); });
+  if (Loop() != nullptr) transport_.StopWith(Loop()->StopToken());
   BindHandlers();
 }
 

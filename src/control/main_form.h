@@ -121,8 +121,8 @@ class MainForm : public Form, private ReportFace {
   // (point_order.cc).
   void LoadPointExport();
   // Reads the X12 order file the tick found (a Windows path) and sends its order or puts it
-  // on the order panel (x12_order.cc). The file is kept as <name>.failed until the server
-  // accepted its order.
+  // on the order panel (x12_order.cc). The file is held as <name>.taken until the server
+  // accepted its order, and set aside as <name>.failed when it was not sent.
   void LoadX12Order(const std::string& file_path);
   // Sends the held order's request and shows the server's verdict (submit_request.cc). A
   // transport failure propagates with nothing changed: the export file and the request stay.
@@ -131,6 +131,12 @@ class MainForm : public Form, private ReportFace {
   // Leaves the held order unsent (the page closes, Setup is used): an X12 order's file gets
   // its own name back, and the order file's claim goes.
   void GiveBackOrder();
+  // Sets the held X12 order's file aside as not sent (<name>.failed) and returns the name it
+  // is kept under.
+  std::string SetAsideHeldOrder();
+  // Gives order files held by a control that died (<name>.taken, claimed by nobody) their
+  // own names back, so that a tick takes them up again.
+  void ReclaimAbandonedOrders(const std::string& folder);
 
   // The ports the server exchanges work through.
   ServerPorts Ports();

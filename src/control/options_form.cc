@@ -78,7 +78,7 @@ constexpr const char* kStackedFrames[] = {"frameLOS",     "frameInterface", "Fra
 }  // namespace
 
 Options::Options(OptionsContext context, const ServerPorts& ports, OptionsServices services)
-    : Form("Options"),
+    : Form("Options", ports.host.Loop()),
       context_(std::move(context)),
       session_(context_.session),
       ports_(ports),

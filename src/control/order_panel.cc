@@ -150,7 +150,7 @@ void MainForm::btnSubmit_Click() {
   pugi::xml_node export_element = order.Request->ExportElement();
 
   if (order.AskJointType) {
-    frmPointFile dialog;
+    frmPointFile dialog(host.Loop());
     dialog.ShowPanel(frmPointFile::Panel::kReportType);
     dialog.SetCaption("Applicant Last Names are Different");
     bool timer_was_on = face_.ScanTimer.Enabled();

@@ -106,6 +106,7 @@ void MainForm::X12Tick() {
 
     std::string folder = state_.Los.link.ExportFolder;
     if (!folder.ends_with('\\') && !folder.ends_with('/')) folder += '\\';
+    ReclaimAbandonedOrders(folder);
     const std::vector<std::string> orders = files_.List(folder + std::string(kX12OrderPattern));
     // An order file still being written is read on a later tick.
     if (!orders.empty() &&

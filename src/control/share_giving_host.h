@@ -16,6 +16,7 @@ class ShareGivingHost : public Host {
   // `share` may be null or empty (a small answer holds none).
   ShareGivingHost(Host& host, AnswerGate::Share* share) : host_(host), share_(share) {}
 
+  EventLoop* Loop() const override { return host_.Loop(); }
   void ShowModal(Form& form) override;
   MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
   std::string OpenFileDialog(const FileDialogOptions& options) override;

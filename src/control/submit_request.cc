@@ -55,22 +55,22 @@ void MainForm::SubmitRequest() {
 
   // An X12 order's file is set aside until the server has taken the order; a refused order
   // stays there, and the person is told where.
-  std::string& kept = state_.Order.KeptFile;
   // The order file is done with once the server answered, and an X12 one once it is set
   // aside; a Point export whose answer could not be read stays this control's for the next
   // try.
-  const bool file_done = verdict.AnswerCame() || !kept.empty();
-  if (!kept.empty()) {
+  const bool file_done = verdict.AnswerCame() || !state_.Order.HeldFile.empty();
+  if (!state_.Order.HeldFile.empty()) {
     if (verdict.kind == SubmitVerdictKind::kAccepted) {
-      files_.RemoveFile(kept);
+      files_.RemoveFile(state_.Order.HeldFile);
+      state_.Order.HeldFile.clear();
     } else {
+      const std::string kept = SetAsideHeldOrder();
       face_.lblError.SetCaption("The server did not confirm the order; its file is kept as " +
                                 kept +
                                 ". Correct the order in the LOS and export it again, or rename "
                                 "the file to end in .833 to send it once more.");
       face_.lblError.SetVisible(true);
     }
-    kept.clear();
   }
 
   if (verdict.AnswerCame() && session.Settings.LOS == kPoint36) {

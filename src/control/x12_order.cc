@@ -1,11 +1,15 @@
-// Taking up an order an X12 LOS exported: the 833 file read into a request and kept aside
+// Taking up an order an X12 LOS exported: the 833 file read into a request and held
 // under a name no tick matches, then sent at once or put on the order panel.
 #include "los/x12_order.h"
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "control/main_form.h"
 #include "los/order_file.h"
+#include "platform/file_claim.h"
 #include "platform/host_fs.h"
 #include "server/product_file.h"
 #include "support/control_error.h"
@@ -15,17 +19,22 @@ namespace tarnwick {
 
 namespace {
 
-// Gives the order file a name that is not matched as an order and not yet taken: name.failed,
-// else name.1.failed and on. "" when it cannot be renamed.
-std::string KeepOrderFile(const HostFiles& files, const std::string& file_path) {
+// Renames `from` to a name that is not matched as an order and not yet taken: order_file
+// followed by `suffix`, else order_file.1 with it and on. "" when it cannot be renamed.
+std::string MoveAside(const HostFiles& files, const std::string& from,
+                      const std::string& order_file, std::string_view suffix) {
   for (int n = 0; n < 1000; ++n) {
-    const std::string kept = n == 0 ? file_path + std::string(kKeptOrderSuffix)
-                                    : fmt::format("{}.{}{}", file_path, n, kKeptOrderSuffix);
-    if (files.IsFile(kept) || files.IsDirectory(kept)) continue;
-    if (files.RenameFileNoReplace(file_path, kept)) return kept;
-    if (!files.IsFile(file_path)) return "";
+    const std::string aside =
+        n == 0 ? order_file + std::string(suffix) : fmt::format("{}.{}{}", order_file, n, suffix);
+    if (files.IsFile(aside) || files.IsDirectory(aside)) continue;
+    if (files.RenameFileNoReplace(from, aside)) return aside;
+    if (!files.IsFile(from)) return "";
   }
   return "";
+}
+
+std::string KeepOrderFile(const HostFiles& files, const std::string& file_path) {
+  return MoveAside(files, file_path, file_path, kKeptOrderSuffix);
 }
 
 // The error with a line that tells where the unsent order is.
@@ -39,16 +48,41 @@ ControlError WithKeptFile(const std::exception& error, const std::string& kept) 
 
 }  // namespace
 
+std::string MainForm::SetAsideHeldOrder() {
+  OrderState& order = state_.Order;
+  std::string kept = order.HeldFile;
+  if (kept.empty()) return kept;
+  const std::string failed = MoveAside(files_, kept, order.OrderFile, kKeptOrderSuffix);
+  // Where it cannot be renamed it stays under its held name, which the message names.
+  if (!failed.empty()) kept = failed;
+  order.HeldFile.clear();
+  return kept;
+}
+
+void MainForm::ReclaimAbandonedOrders(const std::string& folder) {
+  for (const std::string& name : files_.List(folder + std::string(kHeldOrderPattern))) {
+    const std::string held = folder + name;
+    const std::optional<std::filesystem::path> host = files_.ToHost(held);
+    if (!host) continue;
+    // A control that holds the order holds its claim: only a file whose control died is
+    // claimed here, and by one control of the workstation.
+    std::optional<FileClaim> claim = FileClaim::Try(*host);
+    if (!claim || !claim->Names(*host)) continue;
+    // Its own name again, never over a newer order of that name (then a later tick).
+    files_.RenameFileNoReplace(held, held.substr(0, held.size() - kHeldOrderSuffix.size()));
+  }
+}
+
 void MainForm::GiveBackOrder() {
   OrderState& order = state_.Order;
-  if (order.Request && !order.KeptFile.empty()) {
+  if (order.Request && !order.HeldFile.empty()) {
     // Not sent, so not pending; its file is an order again for the next tick.
     state_.Scan.DropPendingOrder(order.OrderFile);
-    if (!files_.RenameFileNoReplace(order.KeptFile, order.OrderFile)) {
-      face_.ShowError("The order was not sent; its file is kept as " + order.KeptFile +
+    if (!files_.RenameFileNoReplace(order.HeldFile, order.OrderFile)) {
+      face_.ShowError("The order was not sent; its file is kept as " + order.HeldFile +
                       " (rename it to end in .833 to send it again)");
     }
-    order.KeptFile.clear();
+    order.HeldFile.clear();
   }
   order.Request.reset();
   order.Claim.Release();
@@ -61,7 +95,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   OrderPanel& panel = face_.order;
   order.Request.reset();
   order.OrderKey.clear();
-  order.KeptFile.clear();
+  order.HeldFile.clear();
   order.OrderFile = file_path;
   // X12 orders name their product themselves: the product list is not asked for.
   panel.cmbProducts.SetVisible(false);
@@ -86,8 +120,8 @@ void MainForm::LoadX12Order(const std::string& file_path) {
   }
   // Renamed before anything is sent, so that the order survives whatever comes next and no
   // later tick takes it up twice.
-  const std::string kept = bytes ? KeepOrderFile(files_, file_path) : "";
-  if (kept.empty()) {
+  const std::string held = bytes ? MoveAside(files_, file_path, file_path, kHeldOrderSuffix) : "";
+  if (held.empty()) {
     throw ControlError(kErrPathFileAccess,
                        "The order file " + file_path +
                            " could not be read and set aside. Check that the LOS has finished "
@@ -96,14 +130,14 @@ void MainForm::LoadX12Order(const std::string& file_path) {
                        "LoadX12Order");
   }
   const std::string text = Windows1252ToUtf8(*bytes);
-  order.KeptFile = kept;
+  order.HeldFile = held;
 
   const X12OrderFacts facts = ParseX12Order(text);
   panel.lblDescription.SetCaption("File: " + facts.name + " " + facts.id);
   try {
     CheckProductGuid(files_, session, text);
   } catch (const std::exception& error) {
-    throw WithKeptFile(error, kept);
+    throw WithKeptFile(error, SetAsideHeldOrder());
   }
   order.Request.emplace([&](XmlDocument& request) {
     return BuildX12Request(request, session.identity, settings, text);
@@ -138,8 +172,7 @@ void MainForm::LoadX12Order(const std::string& file_path) {
       // Not answered, so not pending.
       state_.Scan.DropPendingOrder(file_path);
       order.Request.reset();
-      order.KeptFile.clear();
-      throw WithKeptFile(error, kept);
+      throw WithKeptFile(error, SetAsideHeldOrder());
     }
     LayoutOrderPanel();
     return;

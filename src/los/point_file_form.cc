@@ -10,8 +10,8 @@ constexpr long kPanelHeightMargin = 500;
 
 }  // namespace
 
-frmPointFile::frmPointFile()
-    : Form("frmPointFile"),
+frmPointFile::frmPointFile(EventLoop* loop)
+    : Form("frmPointFile", loop),
       borrower_panel_(Add<Frame>("fraBorrowerFile")),
       report_type_panel_(Add<Frame>("fraReportType")),
       description_(Add<Label>("lblDescription")),

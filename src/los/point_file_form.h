@@ -38,7 +38,7 @@ class frmPointFile : public Form {
  public:
   enum class Panel { kBorrowerFile, kReportType };
 
-  frmPointFile();
+  explicit frmPointFile(EventLoop* loop);
 
   // Shows one panel and sizes the window to it: the panel's width, its height plus 500
   // twips, the panel at the top left corner.

@@ -216,7 +216,7 @@ PointImportResult ImportPointReport(const std::string& data, const PointImportSt
     }
   } else {
     step.Mark("MissingBRW");
-    frmPointFile dialog;
+    frmPointFile dialog(host.Loop());
     dialog.SetBorrowerName(borrower_name);
     dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
     host.ShowModal(dialog);

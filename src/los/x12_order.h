@@ -15,7 +15,12 @@ namespace tarnwick {
 
 // The files an X12 LOS exports, matched in its export folder.
 inline constexpr std::string_view kX12OrderPattern = "*.833";
-// What an order file taken up is renamed with until the server has accepted its order.
+// What an order file taken up is renamed with while its control holds it (with a claim on it):
+// a file of that name that nobody claims was held by a control that died, and is an order
+// again.
+inline constexpr std::string_view kHeldOrderSuffix = ".taken";
+inline constexpr std::string_view kHeldOrderPattern = "*.833.taken";
+// What an order file that was not sent (refused, unreadable, not answered) is set aside as.
 inline constexpr std::string_view kKeptOrderSuffix = ".failed";
 // The losid X12 orders carry.
 inline constexpr std::string_view kX12LosId = "LOSX12";

@@ -2,10 +2,10 @@
 // provider's server go through it; tests and the sandbox talk to a real server on loopback.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -92,9 +92,9 @@ struct HttpClientOptions {
   std::chrono::milliseconds total_timeout{120'000};
   long max_redirects = 5;
   std::size_t max_answer_bytes = std::size_t{32} << 20;
-  // Set by another thread when the client's owner is closing: a transfer under way stops
+  // The owner's stop token (a control's): once it is stopped, a transfer under way stops
   // within a fraction of a second and Send raises ControlClosing, as does every later Send.
-  const std::atomic<bool>* abort = nullptr;
+  std::stop_token stop = {};
   // The workstation's answer budget: a body growing past AnswerGate::kFreeBytes waits there
   // for a share of its announced size (the cap when none is announced) before more is taken
   // in. Waiting ends like a transfer when the owner is closing.

@@ -70,7 +70,7 @@ struct BodySink {
   std::size_t cap = 0;
   CURL* curl = nullptr;
   AnswerGate* gate = nullptr;
-  const std::atomic<bool>* abort = nullptr;
+  std::stop_token stop;
   std::shared_ptr<AnswerGate::Share>* share = nullptr;
   bool too_large = false;
   // While a share is held: the least bytes a second, over windows of `low_speed_time`, and
@@ -90,9 +90,8 @@ bool TakeShare(BodySink& sink) {
   curl_easy_getinfo(sink.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   const std::size_t bytes =
       announced > 0 ? std::min(static_cast<std::size_t>(announced), sink.cap) : sink.cap;
-  const std::atomic<bool>* abort = sink.abort;
-  AnswerGate::Share share =
-      sink.gate->Acquire(bytes, [abort] { return abort != nullptr && abort->load(); });
+  const std::stop_token stop = sink.stop;
+  AnswerGate::Share share = sink.gate->Acquire(bytes, [stop] { return stop.stop_requested(); });
   if (!share) return false;
   *sink.share = std::make_shared<AnswerGate::Share>(std::move(share));
   if (announced > 0) sink.body->reserve(bytes);
@@ -120,7 +119,7 @@ bool TooSlow(BodySink& sink) {
 // when its owner is closing, or when it holds a share and comes too slowly.
 int CheckProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* sink = static_cast<BodySink*>(user);
-  if (sink->abort != nullptr && sink->abort->load()) return 1;
+  if (sink->stop.stop_requested()) return 1;
   if (TooSlow(*sink)) {
     sink->too_slow = true;
     return 1;
@@ -169,6 +168,40 @@ std::string Seconds(std::chrono::milliseconds duration) {
   return fmt::format("{:g} s", static_cast<double>(duration.count()) / 1000.0);
 }
 
+// Handles the client has used, kept for the next exchanges: a handle keeps its open
+// connections, its TLS sessions and the CA store it loaded, so that an exchange with a provider
+// it spoke to before costs no new connection and no reloading of the CA bundle. Every exchange
+// starts from a handle reset to no options, so nothing of one request's setup reaches another.
+class HandlePool {
+ public:
+  using Handle = std::unique_ptr<CURL, EasyDeleter>;
+
+  Handle Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        Handle handle = std::move(idle_.back());
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    return Handle(curl_easy_init());
+  }
+  // A handle whose exchange ended (well or not); beyond a few idle ones it is closed.
+  void Give(Handle handle) {
+    if (!handle) return;
+    // Nothing of the ended exchange stays set (its buffers and callbacks are gone).
+    curl_easy_reset(handle.get());
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kMaxIdle) idle_.push_back(std::move(handle));
+  }
+
+ private:
+  static constexpr std::size_t kMaxIdle = 4;
+  std::mutex mutex_;
+  std::vector<Handle> idle_;
+};
+
 class CurlHttpClient : public HttpClient {
  public:
   explicit CurlHttpClient(const HttpClientOptions& options) : options_(options) {
@@ -178,18 +211,28 @@ class CurlHttpClient : public HttpClient {
   HttpClientResponse Send(const HttpClientRequest& request) override;
 
  private:
+  // Puts the handle back in the pool when the exchange ends, however it ends.
+  struct Lease {
+    HandlePool& pool;
+    HandlePool::Handle handle;
+    ~Lease() { pool.Give(std::move(handle)); }
+  };
+
   [[noreturn]] void Fail(CURL* handle, CURLcode code, const BodySink& sink, const std::string& url,
                          const std::string& source, const char* detail) const;
 
   HttpClientOptions options_;
+  HandlePool pool_;
 };
 
 HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   const std::string source = request.source.empty() ? kHttpClientSource : request.source;
-  if (options_.abort && options_.abort->load()) throw ControlClosing();
-  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-  if (!handle) throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
-  CURL* curl = handle.get();
+  if (options_.stop.stop_requested()) throw ControlClosing();
+  Lease lease{pool_, pool_.Take()};
+  if (!lease.handle) {
+    throw ControlError(kErrHttpFailed, "the HTTP library has no memory left", source);
+  }
+  CURL* curl = lease.handle.get();
 
   HttpClientResponse response;
   BodySink sink;
@@ -197,7 +240,7 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
   sink.cap = options_.max_answer_bytes;
   sink.curl = curl;
   sink.gate = options_.gate;
-  sink.abort = options_.abort;
+  sink.stop = options_.stop;
   sink.share = &response.share;
   sink.low_speed_bytes = options_.share_low_speed_bytes;
   sink.low_speed_time = options_.share_low_speed_time;
@@ -322,8 +365,8 @@ HttpClientResponse CurlHttpClient::Send(const HttpClientRequest& request) {
 void CurlHttpClient::Fail(CURL* curl, CURLcode code, const BodySink& sink, const std::string& url,
                           const std::string& source, const char* detail) const {
   const std::string host = HostOf(url);
-  if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_WRITE_ERROR) && options_.abort &&
-      options_.abort->load()) {
+  if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_WRITE_ERROR) &&
+      options_.stop.stop_requested()) {
     throw ControlClosing();
   }
   if (sink.too_slow) {

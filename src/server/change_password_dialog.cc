@@ -37,7 +37,7 @@ TextBox& AddPasswordBox(Form& form, const char* name, int tab_index, long top) {
 
 frmChangePassword::frmChangePassword(SessionIdentity& identity, Host& host,
                                      ServerTransport& transport)
-    : Form("frmChangePassword"),
+    : Form("frmChangePassword", host.Loop()),
       identity_(identity),
       host_(host),
       transport_(transport),

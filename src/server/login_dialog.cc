@@ -20,7 +20,7 @@ constexpr long kRowHeight = 420;
 }  // namespace
 
 Login::Login(Session& session, const ServerPorts& ports, LoginDialogHooks hooks)
-    : Form("Login"), session_(session), ports_(ports), hooks_(std::move(hooks)) {
+    : Form("Login", ports.host.Loop()), session_(session), ports_(ports), hooks_(std::move(hooks)) {
   SetCaption("KavroOnline Login");
   Move(0, 0, 4680, 3960);
 

@@ -60,7 +60,7 @@ HttpClientResponse ServerTransport::Fetch(const std::string& url, std::string_vi
 }
 
 HttpClientResponse ServerTransport::Send(const HttpClientRequest& request) {
-  if (closing_ && closing_()) throw ControlClosing();
+  if (stop_.stop_requested()) throw ControlClosing();
   return http_.Send(request);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,9 @@ class ServerTransport {
  public:
   explicit ServerTransport(HttpClient& http) : http_(http) {}
 
-  // Once `closing` says so, every request is refused before it is sent: ControlClosing.
-  void RefuseWhen(std::function<bool()> closing) { closing_ = std::move(closing); }
+  // Once the control's stop token is stopped, every request is refused before it is sent:
+  // ControlClosing.
+  void StopWith(std::stop_token stop) { stop_ = std::move(stop); }
 
   // POSTs an XML document (UTF-8, no Content-Type set) to base_url & path and loads the
   // answer into `answer`. An answer that is not well-formed XML, whatever its status, shows
@@ -59,7 +61,7 @@ class ServerTransport {
   void Load(const HttpClientRequest& request, XmlDocument& target);
 
   HttpClient& http_;
-  std::function<bool()> closing_;
+  std::stop_token stop_;
 };
 
 }  // namespace tarnwick

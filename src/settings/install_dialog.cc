@@ -20,7 +20,7 @@ bool SameDrive(const std::string& drive, const std::string& folder) {
 
 frmInstall::frmInstall(Host& host, const HostFiles& files, std::string& install_dir,
                        std::string& custom_install_dir, DriveInfoLookup drive_info)
-    : Form("frmInstall"),
+    : Form("frmInstall", host.Loop()),
       host_(host),
       files_(files),
       install_dir_(install_dir),

@@ -12,8 +12,6 @@
 namespace tarnwick {
 namespace {
 
-thread_local EventLoop* current_loop = nullptr;
-
 // How much manual-clock time a nested wait may skip before it is taken as stalled.
 constexpr int64_t kMaxVirtualWaitMs = 60LL * 60 * 1000;
 
@@ -26,25 +24,17 @@ int64_t NextAfter(int64_t due, int64_t interval, int64_t now) {
 
 }  // namespace
 
-EventLoop::EventLoop(LoopClock& clock) : clock_(clock), owner_(std::this_thread::get_id()) {
-  if (current_loop) throw std::logic_error("this thread already has an event loop");
-  current_loop = this;
-}
+EventLoop::EventLoop(LoopClock& clock) : clock_(clock), owner_(std::this_thread::get_id()) {}
 
 EventLoop::~EventLoop() {
   // Forms that outlive the loop keep working without timers.
   for (Form* form : std::vector<Form*>(forms_)) form->AttachTo(nullptr);
-  if (current_loop == this) current_loop = nullptr;
-}
-
-EventLoop* EventLoop::Current() {
-  return current_loop;
 }
 
 bool EventLoop::Post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
-    if (quitting_) return false;
+    if (quit_) return false;
     tasks_.push_back(std::move(task));
   }
   wake_.notify_all();
@@ -54,15 +44,12 @@ bool EventLoop::Post(std::function<void()> task) {
 void EventLoop::Quit() {
   {
     std::lock_guard lock(mutex_);
-    quitting_ = true;
+    quit_ = true;
     tasks_.clear();
   }
+  // Outside the lock: the token's callbacks (a transfer's, work off the loop) may post.
+  stop_.request_stop();
   wake_.notify_all();
-}
-
-bool EventLoop::Quitting() const {
-  std::lock_guard lock(mutex_);
-  return quitting_;
 }
 
 void EventLoop::Wake() {
@@ -313,7 +300,7 @@ std::optional<int64_t> EventLoop::NextDue() const {
 
 void EventLoop::WaitForWork(std::optional<int64_t> until) {
   std::unique_lock lock(mutex_);
-  auto ready = [&] { return !tasks_.empty() || quitting_ || woken_; };
+  auto ready = [&] { return !tasks_.empty() || quit_ || woken_; };
   if (until && !clock_.CanJump()) {
     auto wait = std::chrono::milliseconds(std::max<int64_t>(*until - NowMs(), 0));
     wake_.wait_for(lock, wait, ready);

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -44,20 +45,22 @@ class LoopStalled : public std::runtime_error {
 
 class EventLoop {
  public:
-  // Becomes the loop of the calling thread; one loop per thread at a time.
+  // A loop owned by the calling thread: only that thread runs it and the forms made on it.
   explicit EventLoop(LoopClock& clock);
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
 
-  // The loop of the calling thread, or nullptr.
-  static EventLoop* Current();
-
   // Any thread. Queues a task to run on the loop; false (and dropped) once quitting.
   bool Post(std::function<void()> task);
-  // Any thread. Run() returns; nested waits end, reporting that they were cut short.
+  // Any thread. Run() returns; nested waits end, reporting that they were cut short, and the
+  // loop's stop token is stopped.
   void Quit();
-  bool Quitting() const;
+  bool Quitting() const { return stop_.stop_requested(); }
+  // The control's one stop token, stopped by Quit: whatever a control starts that may wait
+  // (an HTTP exchange, a wait for the answer budget, a program, a print job, work off the
+  // loop) is handed it and ends soon after the control starts closing.
+  std::stop_token StopToken() const { return stop_.get_token(); }
   // Any thread. Makes a waiting loop look again (after moving a manual clock).
   void Wake();
 
@@ -88,7 +91,7 @@ class EventLoop {
   // The same, to the open form of that name (see FindForm).
   DeliverResult Deliver(std::string_view form_name, const UserEvent& event);
 
-  // The forms made on this loop's thread, in the order made.
+  // The forms made on this loop, in the order made.
   const std::vector<Form*>& Forms() const { return forms_; }
   // The most recently made visible form of that name, else the most recent of that name.
   Form* FindForm(std::string_view name) const;
@@ -145,7 +148,8 @@ class EventLoop {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
-  bool quitting_ = false;
+  bool quit_ = false;  // set with the queue emptied; the stop follows
+  std::stop_source stop_;
   bool woken_ = false;
 
   std::vector<Form*> forms_;

@@ -64,7 +64,7 @@ std::string FoldDots(const std::string& path) {
 
 FileDialogForm::FileDialogForm(Host& host, const DialogFileSystem& files, FileDialogOptions options,
                                bool save)
-    : Form("FileDialog"),
+    : Form("FileDialog", host.Loop()),
       host_(host),
       files_(files),
       options_(std::move(options)),

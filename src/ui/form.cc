@@ -12,9 +12,9 @@
 
 namespace tarnwick {
 
-Form::Form(std::string name)
+Form::Form(std::string name, EventLoop* loop)
     : Placed({0, 0, 4800, 3600}), name_(std::move(name)), back_color_(kColorButtonFace) {
-  if (EventLoop* loop = EventLoop::Current()) AttachTo(loop);
+  if (loop) AttachTo(loop);
 }
 
 Form::~Form() {
@@ -174,6 +174,8 @@ void Form::NoteChange(Control* control, std::string_view property) {
 
 void Form::AttachTo(EventLoop* loop) {
   if (loop == loop_) return;
+  // A loop's forms are made, moved and run on its own thread only.
+  if (loop) loop->CheckThread();
   if (loop_) {
     for (const auto& control : controls_) {
       if (auto* timer = dynamic_cast<Timer*>(control.get())) loop_->UnregisterTimer(*timer);

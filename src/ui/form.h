@@ -34,9 +34,9 @@ using PropertyObserver = std::function<void(const Control* control, std::string_
 
 class Form : public Placed {
  public:
-  // A form made on a thread that runs an event loop joins that loop (its timers tick there
-  // and it shares the loop's version counter).
-  explicit Form(std::string name);
+  // The form joins `loop` (its timers tick there and it shares the loop's version
+  // counter); a form without a loop has no timers running and counts its own versions.
+  Form(std::string name, EventLoop* loop);
   ~Form() override;
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;

@@ -12,11 +12,17 @@
 
 namespace tarnwick {
 
+class EventLoop;
 class Form;
 
 class Host {
  public:
   virtual ~Host() = default;
+
+  // The loop of the control instance this host serves: the forms the control makes are
+  // made on it (their timers tick there), and ShowModal runs its nested loop there. Null
+  // only for forms a test drives by hand.
+  virtual EventLoop* Loop() const = 0;
 
   // Shows the form modally and returns when it is hidden or unloaded. Meanwhile the
   // form's own events and timers run (a nested loop); other forms get no input and their

@@ -14,10 +14,9 @@
 namespace tarnwick {
 
 // Runs `work(stop_token)` on a thread of its own while `loop` runs its tasks and timers on this
-// thread, and returns what the work returned. When the loop quits first (the control is
-// closing), the work's token is asked to stop and the work is still waited for: the caller
-// tells a cut-short wait by loop->Quitting(). Without a loop the work runs on this thread,
-// with a token nobody stops.
+// thread, and returns what the work returned. The work's token stops with the loop's own (the
+// control is closing), and the work is still waited for: the caller tells a cut-short wait by
+// loop->Quitting(). Without a loop the work runs on this thread, with a token nobody stops.
 template <typename Work>
 std::invoke_result_t<Work&, std::stop_token> RunOffLoop(EventLoop* loop, Work&& work) {
   using Result = std::invoke_result_t<Work&, std::stop_token>;
@@ -33,12 +32,13 @@ std::invoke_result_t<Work&, std::stop_token> RunOffLoop(EventLoop* loop, Work&& 
     // Wakes the loop to look again; a quitting loop ends its wait by itself.
     loop->Post([] {});
   });
-  if (!loop->RunUntil([&] {
-        std::lock_guard lock(mutex);
-        return result.has_value();
-      })) {
-    worker.request_stop();
-  }
+  // The control's stop reaches the work; so does leaving here by an exception (the worker's
+  // own stop, asked for as it is destroyed).
+  std::stop_callback forward(loop->StopToken(), [&worker] { worker.request_stop(); });
+  loop->RunUntil([&] {
+    std::lock_guard lock(mutex);
+    return result.has_value();
+  });
   worker.join();
   return std::move(*result);
 }

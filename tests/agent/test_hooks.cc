@@ -18,7 +18,7 @@ namespace {
 // A small dialog with a password box, as the login dialog has one.
 class TestPasswordForm : public Form {
  public:
-  TestPasswordForm() : Form("TestPassword") {
+  explicit TestPasswordForm(EventLoop* loop) : Form("TestPassword", loop) {
     SetCaption("Test Password");
     Move(0, 0, 4200, 1800);
     auto& label = Add<Label>("lblPassword");
@@ -84,7 +84,7 @@ CommandReply RunTestOpenFile(const CommandCall& call) {
 CommandReply RunTestPassword(const CommandCall& call) {
   std::string expected = Text(call.request, "expect");
   PostOrGone(*call.instance, [expected](ControlInstance::Loop& at) {
-    TestPasswordForm dialog;
+    TestPasswordForm dialog(at.host.Loop());
     at.host.ShowModal(dialog);
     testing::FaceOf(at.form).lblStatus.SetCaption(dialog.Password() == expected
                                                       ? "Password typed: as expected"

@@ -43,7 +43,7 @@ class ControlTest : public SandboxTest {
   ManualLoopClock loop_clock_;
   EventLoop loop_{loop_clock_};
   ManualWallClock wall_clock_;
-  TestHost host_;
+  TestHost host_{&loop_};
   FakeContainer container_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<HttpClient> http_;

@@ -489,7 +489,7 @@ TEST_F(OrderRoad, TwoControlsOnOneExportFolderSendEachOrderOnce) {
     try {
       ManualLoopClock clock;
       EventLoop loop(clock);
-      TestHost host;
+      TestHost host(&loop);
       testing::FakeContainer container;
       SettingsStore store(OpenSettingsBackend(sandbox_.SettingsFile()));
       std::unique_ptr<HttpClient> http = MakeCurlHttpClient();

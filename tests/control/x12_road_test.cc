@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/sandbox/sandbox_data.h"
 #include "app/sandbox/sandbox_server.h"
@@ -18,6 +19,7 @@
 #include "control/mailbox_cycle.h"
 #include "los/recording_program_starter.h"
 #include "output/recording_printer.h"
+#include "platform/file_claim.h"
 #include "platform/settings_backend.h"
 #include "testing/main_form_access.h"
 #include "ui/user_event.h"
@@ -298,7 +300,7 @@ TEST_F(X12RoadTest, EmptyFileStaysAndCardEntryWaitsOnThePanel) {
   EXPECT_TRUE(Face().order.btnSubmit.Visible());
   EXPECT_TRUE(Orders().empty());
   // Set aside while it waits, so no later tick takes it up twice.
-  EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
+  EXPECT_THAT(Files("export"), ElementsAre("B.833.taken"));
   EXPECT_THAT(State().Scan.PendingOrders(), ElementsAre("C:\\X12\\export\\B.833"));
 }
 
@@ -319,7 +321,7 @@ TEST_F(X12RoadTest, AnOrderLeftUnsentGetsItsNameBack) {
     State().Scan.SetForTest(ScanState::kScanning, 0, false);
     Drop("export/B.833", Order("SINGLE"));
     control_->ScanTimer_Timer();
-    ASSERT_THAT(Files("export"), ElementsAre("B.833.failed"));
+    ASSERT_THAT(Files("export"), ElementsAre("B.833.taken"));
     leave();
     EXPECT_THAT(Files("export"), ElementsAre("B.833"));
     EXPECT_THAT(State().Scan.PendingOrders(), IsEmpty());
@@ -328,10 +330,26 @@ TEST_F(X12RoadTest, AnOrderLeftUnsentGetsItsNameBack) {
     State().Scan.SetForTest(ScanState::kScanning, 0, false);
     control_->ScanTimer_Timer();
     EXPECT_TRUE(Face().order.btnSubmit.Visible());
-    EXPECT_THAT(Files("export"), ElementsAre("B.833.failed"));
+    EXPECT_THAT(Files("export"), ElementsAre("B.833.taken"));
     control_->GiveBackOrder();
     EXPECT_TRUE(Orders().empty());
   }
+}
+
+// A control that died (the agent killed) while it held an order leaves the file under its held
+// name with nobody's claim on it: the next tick of any control takes the order up again, once,
+// and an order another live control holds stays that control's.
+TEST_F(X12RoadTest, AnOrderHeldByAControlThatDiedIsTakenUpAgain) {
+  Drop("export/B.833.taken", Order("SINGLE"));
+  Drop("export/C.833.taken", Order("SINGLE"));
+  std::optional<FileClaim> live = FileClaim::Try(sandbox_.DriveC() / "X12/export/C.833.taken");
+  ASSERT_TRUE(live);
+  for (int tick = 0; tick < 3 && Orders().empty(); ++tick) control_->ScanTimer_Timer();
+  ASSERT_EQ(Orders().size(), 1u);
+  EXPECT_THAT(Files("export"), ElementsAre("C.833.taken"));
+  control_->ScanTimer_Timer();
+  EXPECT_EQ(Orders().size(), 1u);
+  EXPECT_THAT(Files("export"), ElementsAre("C.833.taken"));
 }
 
 }  // namespace

@@ -458,7 +458,7 @@ TEST_F(PointReportImportTest, APageClosedDuringADialogOrBoxChoosesNothing) {
 }
 
 TEST(PointFileFormTest, PanelsSizeTheWindowAndOkRecordsTheChoice) {
-  frmPointFile form;
+  frmPointFile form(nullptr);
   form.SetBorrowerName("SMITH");
   EXPECT_THAT(form.Get<Label>("lblDescription").Caption(),
               HasSubstr("The file for this borrower (SMITH) does not contain"));

@@ -242,13 +242,13 @@ TEST_F(PrintWindowTest, AnEmptyAddressPrintsNothingAndPagePrintSaysWhy) {
 
 TEST_F(PrintWindowTest, AControlThatStartedClosingFetchesAndPrintsNothing) {
   http_.pages[kHtmlPage] = {200, "text/html", "<p>Report 1</p>", nullptr};
-  bool closing = false;
-  transport_.RefuseWhen([&] { return closing; });
+  std::stop_source closing;
+  transport_.StopWith(closing.get_token());
   frmPrint window = Window();
   window.PrintURL(kHtmlPage, "");
   ASSERT_EQ(http_.fetched.size(), 1u);
 
-  closing = true;
+  closing.request_stop();
   log_.clear();
   EXPECT_EQ(window.PagePrint(kHtmlPage, ""), 0);
   EXPECT_EQ(http_.fetched.size(), 1u);

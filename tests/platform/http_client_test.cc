@@ -70,6 +70,33 @@ class HttpClientTest : public ::testing::Test {
   LoopbackServer server_;
 };
 
+// A control polls its provider every few seconds: each exchange after the first goes over
+// the connection the last one left open, and one exchange's setup (a POST's body, its headers)
+// does not reach the next.
+TEST_F(HttpClientTest, ExchangesReuseTheOpenConnectionAndStartClean) {
+  std::vector<std::pair<int, std::string>> seen;  // the client's port, what it sent
+  std::mutex mutex;
+  auto record = [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    seen.emplace_back(req.remote_port,
+                      req.method + " " + req.body + " " + req.get_header_value("X-Once"));
+    res.set_content("<ok/>", "text/xml");
+  };
+  server_->Post("/post", record);
+  server_->Get("/get", record);
+  server_.Start();
+  auto client = MakeCurlHttpClient(options_);
+  client->Send(
+      HttpClientRequest::Post(server_.Url("/post"), "<order/>").WithHeader("X-Once", "first"));
+  client->Send(HttpClientRequest::Get(server_.Url("/get")));
+  client->Send(HttpClientRequest::Get(server_.Url("/get")));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].second, "POST <order/> first");
+  EXPECT_EQ(seen[1].second, "GET  ");
+  EXPECT_EQ(seen[1].first, seen[0].first) << "a new connection for the second exchange";
+  EXPECT_EQ(seen[2].first, seen[0].first);
+}
+
 TEST_F(HttpClientTest, PostBodyAndHeadersArriveByteForByte) {
   httplib::Request seen;
   server_->Post("/Tarnwick/Login.asp", [&](const httplib::Request& req, httplib::Response& res) {
@@ -184,15 +211,15 @@ TEST_F(HttpClientTest, AnAbortEndsATransferThatWaitsOnTheServer) {
     res.set_content("late", "text/plain");
   });
   server_.Start();
-  std::atomic<bool> abort{false};
-  options_.abort = &abort;
+  std::stop_source abort;
+  options_.stop = abort.get_token();
   auto client = MakeCurlHttpClient(options_);
 
   // The owner closes while the server holds the request; the default time-out is minutes.
   std::thread closer([&] {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return asked; });
-    abort = true;
+    abort.request_stop();
   });
   EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/hang"))), ControlClosing);
   closer.join();
@@ -347,16 +374,16 @@ TEST_F(HttpClientTest, ALargeAnswerWaitingForTheBudgetEndsWhenTheOwnerCloses) {
   });
   server_.Start();
   AnswerGate gate(std::size_t{1} << 20);
-  std::atomic<bool> abort{false};
+  std::stop_source abort;
   options_.gate = &gate;
-  options_.abort = &abort;
+  options_.stop = abort.get_token();
   auto client = MakeCurlHttpClient(options_);
 
   // Another control holds the whole budget: this answer waits until its owner closes.
   AnswerGate::Share other = gate.Acquire(std::size_t{1} << 20, [] { return false; });
   std::thread closer([&] {
     while (!asked) std::this_thread::yield();
-    abort = true;
+    abort.request_stop();
   });
   EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/big"))), ControlClosing);
   closer.join();

@@ -30,7 +30,7 @@ class LosListDownloadTest : public ::testing::Test {
   sandbox::SandboxServer server_;
   std::unique_ptr<HttpClient> client_ = MakeCurlHttpClient();
   ServerTransport transport_{*client_};
-  Form form_{"Options"};
+  Form form_{"Options", nullptr};
   ComboBox& list_ = form_.Add<ComboBox>("cmbLOS");
   TestHost host_;
   LosCatalogue catalogue_;
@@ -64,7 +64,7 @@ TEST(LosListServedTest, AListThatIsNotXmlGivesOnlyPoint) {
   server.Start();
   std::unique_ptr<HttpClient> client = MakeCurlHttpClient();
   ServerTransport transport(*client);
-  Form form("Options");
+  Form form("Options", nullptr);
   ComboBox& list = form.Add<ComboBox>("cmbLOS");
   TestHost host;
   LosCatalogue catalogue;

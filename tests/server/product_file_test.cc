@@ -196,7 +196,7 @@ class ProductOptionsTest : public ProductFileTest {
   }
   Control& Get(const char* name) { return *panel_.Find(name); }
 
-  Form panel_{"MainForm"};
+  Form panel_{"MainForm", nullptr};
   ProductCardFields fields_{.txtCCAcount = panel_.Add<TextBox>("txtCCAcount"),
                             .txtCCName = panel_.Add<TextBox>("txtCCName"),
                             .chkUseCreditCard = panel_.Add<CheckBox>("chkUseCreditCard"),

@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 
 class ProductListTest : public testing::ServerFixture {
  protected:
-  Form panel_{"MainForm"};
+  Form panel_{"MainForm", nullptr};
   ComboBox& list_ = panel_.Add<ComboBox>("cmbProducts");
 };
 

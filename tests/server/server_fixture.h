@@ -77,7 +77,7 @@ class ServerFixture : public SandboxTest {
   ManualWallClock clock_{LocalTimePoint(2026, 3, 14, 9, 30)};
   ManualLoopClock loop_clock_;
   EventLoop loop_{loop_clock_};
-  TestHost host_;
+  TestHost host_{&loop_};
   Session session_;
   ServerPorts ports_{host_, sandbox_.Files(), clock_, store_, transport_};
 };

@@ -50,13 +50,13 @@ TEST(TransportShapeTest, RequestsCarryTheFixedShapes) {
 TEST(TransportShapeTest, NothingIsSentOnceTheControlIsClosing) {
   testing::RecordingHttpClient client;
   ServerTransport transport(client);
-  bool closing = false;
-  transport.RefuseWhen([&closing] { return closing; });
+  std::stop_source closing;
+  transport.StopWith(closing.get_token());
   XmlDocument answer;
   transport.PostXml("https://p.example/", kLoginPath, "<login/>", answer);
   ASSERT_EQ(client.sent.size(), 1u);
 
-  closing = true;
+  closing.request_stop();
   // Every shape, including the GETs whose failures otherwise only show in the document.
   const std::function<void()> shapes[] = {
       [&] { transport.PostXml("https://p.example/", kLoginPath, "<login/>", answer); },

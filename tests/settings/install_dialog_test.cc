@@ -103,7 +103,7 @@ class InstallDialogTest : public testing::SandboxTest {
 
   ManualLoopClock clock_;
   EventLoop loop_{clock_};
-  std::unique_ptr<TestHost> host_ = std::make_unique<TestHost>();
+  std::unique_ptr<TestHost> host_ = std::make_unique<TestHost>(&loop_);
   std::map<char, std::string> types_{
       {'E', "CD-ROM"}, {'N', "Network"}, {'U', "Removable"}, {'W', "Tape"}};
   fs::path ram_disk_;
@@ -151,7 +151,7 @@ TEST_F(InstallDialogTest, AcceptedDrivesGetTheirFolderAndRefusedOnesSayWhy) {
   if (!ram_disk_.empty()) cases.push_back({'R', false, "", "RAM Disk Drive Not Valid"});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.drive) + (c.program_files ? " with Program Files" : ""));
-    host_ = std::make_unique<TestHost>();
+    host_ = std::make_unique<TestHost>(&loop_);
     install_dir_ = kDefaultInstallDir;
     custom_install_dir_.clear();
     if (c.folder.empty()) {
@@ -242,7 +242,7 @@ TEST_F(InstallDialogTest, MovingToAnotherDriveOffersToRemoveTheOldFolder) {
   const fs::path old_folder = sandbox_.DriveC() / "Program Files" / "Tarnwick";
   for (MsgBoxResult answer : {kVbNo, kVbYes}) {
     SCOPED_TRACE(answer == kVbYes ? "Yes" : "No");
-    host_ = std::make_unique<TestHost>();
+    host_ = std::make_unique<TestHost>(&loop_);
     sandbox_.Write("drive_c/Program Files/Tarnwick/logs/20240102.log", "log");
     install_dir_ = kDefaultInstallDir;
     host_->ExpectMsgBox(answer);
@@ -290,7 +290,7 @@ TEST_F(InstallDialogTest, TheOldFolderIsKeptWhenTheNewOneIsItOrLiesInIt) {
   const std::pair<char, bool> cases[] = {{'G', true}, {'D', true}, {'H', false}};
   for (const auto& [letter, program_files] : cases) {
     SCOPED_TRACE(letter);
-    host_ = std::make_unique<TestHost>();
+    host_ = std::make_unique<TestHost>(&loop_);
     const fs::path kept = sandbox_.Write("drive_c/Program Files/Tarnwick/LOS.ini", "[x]");
     install_dir_ = kDefaultInstallDir;
     Open(Save(letter, program_files));

@@ -58,7 +58,7 @@ class LosCatalogueTest : public ::testing::Test {
     return slots;
   }
 
-  Form form_{"Options"};
+  Form form_{"Options", nullptr};
   ComboBox& list_ = form_.Add<ComboBox>("cmbLOS");
   TestHost host_;
   LosCatalogue catalogue_;

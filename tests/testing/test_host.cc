@@ -20,8 +20,6 @@ bool Contains(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TestHost::TestHost() : TestHost(EventLoop::Current()) {}
-
 TestHost::TestHost(EventLoop* loop) : loop_(loop) {}
 
 TestHost::~TestHost() {

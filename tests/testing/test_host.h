@@ -49,9 +49,9 @@ class TestHost : public Host {
     std::string answer;
   };
 
-  // Modal forms run their script under the modal rules of the given loop, by default the
-  // calling thread's loop if it has one. Make the host before the forms it watches.
-  TestHost();
+  // Forms made for this host join `loop`, and modal forms run their script under its modal
+  // rules; without a loop, forms have no timers and a modal script runs at once.
+  TestHost() : TestHost(nullptr) {}
   explicit TestHost(EventLoop* loop);
   // A test failure naming the steps of the script nothing used, unless the script already
   // failed (then the first failure is what counts).
@@ -81,6 +81,7 @@ class TestHost : public Host {
   void Watch(Form& form, const std::string& control, int index = kNoIndex);
 
   // Host.
+  EventLoop* Loop() const override { return loop_; }
   void ShowModal(Form& form) override;
   MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
   std::string OpenFileDialog(const FileDialogOptions& options) override;

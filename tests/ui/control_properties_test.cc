@@ -37,7 +37,7 @@ class PropertyFixture : public ::testing::Test {
     combo_.AddItem("Joint");
   }
 
-  Form form_{"Sample"};
+  Form form_{"Sample", nullptr};
   Label& label_;
   TextBox& text_;
   ComboBox& combo_;

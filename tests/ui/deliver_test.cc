@@ -43,7 +43,7 @@ class DeliverFixture : public ::testing::Test {
 
   DeliverResult Send(const UserEvent& event) { return form_.Deliver(event); }
 
-  Form form_{"Login"};
+  Form form_{"Login", nullptr};
   std::vector<std::string> events_;
 };
 
@@ -226,7 +226,7 @@ class CardBoxFixture : public ::testing::Test {
     for (char key : keys) form_.Deliver(UserEvent::KeyPress("txtCCAcount", key));
   }
 
-  Form form_{"MainForm"};
+  Form form_{"MainForm", nullptr};
   TextBox& card_;
   bool formatting_ = false;
 };

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -33,7 +34,7 @@ class LoopFixture : public ::testing::Test {
   ManualLoopClock clock_;
   EventLoop loop_{clock_};
   TestHost host_{&loop_};
-  Form main_{"MainForm"};
+  Form main_{"MainForm", &loop_};
   Timer& scan_;
   std::vector<int64_t> ticks_;
   std::function<void()> on_tick_;
@@ -65,7 +66,7 @@ TEST_F(LoopFixture, UnloadedFormsStopTicking) {
 // get a second tick of the same timer inside it; the hidden print window's own time-out
 // runs meanwhile and ends the wait.
 TEST_F(LoopFixture, ATickIsNeverRunInsideItself) {
-  Form print("frmPrint");
+  Form print("frmPrint", &loop_);
   Timer& timeout = print.Add<Timer>("tmrTimout");
   bool printing = false;
   timeout.OnTimer([&] {
@@ -91,7 +92,7 @@ TEST_F(LoopFixture, ATickIsNeverRunInsideItself) {
 // While a dialog is up its own timer runs and the main form's timer is dropped; the main
 // form takes no user input either.
 TEST_F(LoopFixture, AModalFormsTimersRunAndOthersAreDropped) {
-  Form options("Options");
+  Form options("Options", &loop_);
   auto& validate = options.Add<Timer>("tmrValidateLOS");
   auto& ok = options.Add<Button>("OKButton");
   auto& setup = main_.Add<Label>("lblSetup");
@@ -128,7 +129,7 @@ TEST_F(LoopFixture, AMessageBoxHoldsEveryTimer) {
 
 // A pause inside a tick lets other timers run but not the pausing timer itself.
 TEST_F(LoopFixture, APauseKeepsTheOtherTimersGoing) {
-  Form other("frmPrint");
+  Form other("frmPrint", &loop_);
   Timer& fast = other.Add<Timer>("tmrFast");
   int fast_ticks = 0;
   fast.SetInterval(400);
@@ -153,7 +154,7 @@ TEST(LoopPauseTest, APauseEndsOnTimeWithNothingElseToDo) {
 }
 
 TEST_F(LoopFixture, RunModalEndsWhenTheFormHides) {
-  Form dialog("frmInstall");
+  Form dialog("frmInstall", &loop_);
   Timer& close = dialog.Add<Timer>("tmrClose");
   close.SetInterval(2500);
   close.OnTimer([&] { dialog.Hide(); });
@@ -167,7 +168,7 @@ TEST_F(LoopFixture, RunModalEndsWhenTheFormHides) {
 // person's typing lands somewhere), unless its Activate handler placed the focus itself;
 // both hosts' modal windows behave alike.
 TEST_F(LoopFixture, AModalFormOpensWithTheFocusOnItsFirstReachableControlInTabOrder) {
-  Form dialog("frmChangePassword");
+  Form dialog("frmChangePassword", &loop_);
   auto& ok = dialog.Add<Button>("OKButton");
   auto& caption = dialog.Add<Label>("lblOldPW");
   auto& hidden = dialog.Add<TextBox>("txtHidden");
@@ -204,7 +205,7 @@ TEST_F(LoopFixture, AModalFormOpensWithTheFocusOnItsFirstReachableControlInTabOr
   EXPECT_EQ(focused, "txtNew1");
 
   // An Activate handler's own choice wins, under the test host too.
-  Form second("frmPointFile");
+  Form second("frmPointFile", &loop_);
   auto& first = second.Add<TextBox>("txtFirst");
   auto& chosen = second.Add<TextBox>("txtChosen");
   first.SetTabIndex(0);
@@ -220,7 +221,7 @@ TEST_F(LoopFixture, AModalFormOpensWithTheFocusOnItsFirstReachableControlInTabOr
     focused = form.ActiveControl() ? form.ActiveControl()->Key() : "";
     form.Hide();
   });
-  Form login("Login");
+  Form login("Login", &loop_);
   login.Add<TextBox>("txtLogin", 1).SetTabIndex(1);
   login.Add<TextBox>("txtLogin", 0).SetTabIndex(0);
   host_.ShowModal(login);
@@ -255,7 +256,7 @@ TEST_F(LoopFixture, ChangesArePublishedOncePerBurstOfWork) {
 }
 
 TEST_F(LoopFixture, FormsShareTheLoopsVersionCounter) {
-  Form login("Login");
+  Form login("Login", &loop_);
   auto& status = login.Add<Label>("lblLoginStatus");
   uint64_t before = loop_.Version();
   status.SetCaption("Please Login:");
@@ -307,9 +308,11 @@ TEST(LoopThreadTest, PostedEventsReachAModalDialogInItsNestedLoop) {
   SteadyLoopClock clock;
   std::promise<std::string> result;
   std::promise<void> dialog_up;
+  std::atomic<EventLoop*> on_loop = nullptr;
   LoopThread thread(clock, [&](EventLoop& loop) {
-    Form main("MainForm");
-    Form login("Login");
+    on_loop = &loop;
+    Form main("MainForm", &loop);
+    Form login("Login", &loop);
     auto& user = login.Add<TextBox>("txtLogin", 2);
     auto& ok = login.Add<Button>("OKButton");
     ok.OnClick([&] { login.Hide(); });
@@ -322,20 +325,22 @@ TEST(LoopThreadTest, PostedEventsReachAModalDialogInItsNestedLoop) {
     loop.Run();
   });
   dialog_up.get_future().wait();
-  thread.Post([] {
-    EventLoop::Current()->Deliver("MainForm", UserEvent::Click("Anything"));
-    EventLoop::Current()->Deliver("Login", UserEvent::Change("txtLogin", "jsmith", 2));
+  thread.Post([&] {
+    on_loop.load()->Deliver("MainForm", UserEvent::Click("Anything"));
+    on_loop.load()->Deliver("Login", UserEvent::Change("txtLogin", "jsmith", 2));
   });
-  thread.Post([] { EventLoop::Current()->Deliver("Login", UserEvent::Click("OKButton")); });
+  thread.Post([&] { on_loop.load()->Deliver("Login", UserEvent::Click("OKButton")); });
   EXPECT_EQ(result.get_future().get(), "jsmith");
 }
 
 TEST(LoopThreadTest, TheLoopRefusesUseFromOtherThreads) {
   ManualLoopClock clock;
   EventLoop loop(clock);
-  std::thread other([&] { EXPECT_THROW(loop.RunPending(), std::logic_error); });
+  std::thread other([&] {
+    EXPECT_THROW(loop.RunPending(), std::logic_error);
+    EXPECT_THROW(Form("Options", &loop), std::logic_error) << "a form made on another thread";
+  });
   other.join();
-  EXPECT_THROW(EventLoop second(clock), std::logic_error);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ class FileDialogFixture : public ::testing::Test {
 
   ManualLoopClock clock_;
   EventLoop loop_{clock_};
-  TestHost host_;
+  TestHost host_{&loop_};
   MemoryFileSystem files_{{"C:\\POINT\\", "C:\\POINT\\BORROWER\\", "C:\\POINT\\BORROWER\\OLD\\",
                            "C:\\POINT\\BORROWER\\SMITH.BRW", "C:\\POINT\\BORROWER\\jones.brw",
                            "C:\\POINT\\BORROWER\\LEAD.PRS", "C:\\POINT\\BORROWER\\notes.txt"}};

@@ -25,7 +25,7 @@ std::vector<std::string> Keys(const FormSnapshot& form) {
 TEST(FormSnapshotTest, LaterSnapshotsCarryOnlyWhatChanged) {
   ManualLoopClock clock;
   EventLoop loop(clock);
-  Form main("MainForm");
+  Form main("MainForm", &loop);
   auto& status = main.Add<Label>("lblStatus");
   main.Add<Label>("lblCC", 0);
   main.Add<Timer>("ScanTimer");
@@ -37,7 +37,7 @@ TEST(FormSnapshotTest, LaterSnapshotsCarryOnlyWhatChanged) {
               ElementsAre("Label lblStatus(-1)", "Label lblCC(0)", "Timer ScanTimer(-1)"));
 
   status.SetCaption("Scanning");
-  Form login("Login");
+  Form login("Login", &loop);
   ModalScope modal(loop, &login);
   LoopSnapshot second = SnapshotLoop(loop, first.version);
   ASSERT_EQ(second.forms.size(), 2u);

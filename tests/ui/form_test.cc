@@ -10,7 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(FormTest, ControlArraysAreFoundByNameAndIndex) {
-  Form form("MainForm");
+  Form form("MainForm", nullptr);
   // Added out of order on purpose: the array comes back by index.
   for (int index : {2, 0, 3, 1}) form.Add<Label>("lblCC", index);
   form.Add<Label>("lblStatus");
@@ -28,7 +28,7 @@ TEST(FormTest, ControlArraysAreFoundByNameAndIndex) {
 }
 
 TEST(FormTest, DuplicateNamesAreRefused) {
-  Form form("Login");
+  Form form("Login", nullptr);
   form.Add<TextBox>("txtLogin", 0);
   form.Add<Label>("lblLoginStatus");
   EXPECT_THROW(form.Add<TextBox>("txtLogin", 0), std::logic_error);
@@ -38,7 +38,7 @@ TEST(FormTest, DuplicateNamesAreRefused) {
 }
 
 TEST(FormTest, FocusMovesWithLostFocusBeforeGotFocus) {
-  Form form("Options");
+  Form form("Options", nullptr);
   auto& timeout = form.Add<TextBox>("txtTimeout");
   auto& folder = form.Add<TextBox>("txtPointDefaultBRWDir");
   auto& label = form.Add<Label>("Label1");
@@ -61,7 +61,7 @@ TEST(FormTest, FocusMovesWithLostFocusBeforeGotFocus) {
 }
 
 TEST(FormTest, LifecycleRunsLoadOnceActivateOnShowAndUnloadMayRefuse) {
-  Form form("frmInstall");
+  Form form("frmInstall", nullptr);
   std::vector<std::string> events;
   int refuse = 1;
   form.OnLoad([&] { events.push_back("load"); });
@@ -87,7 +87,7 @@ TEST(FormTest, LifecycleRunsLoadOnceActivateOnShowAndUnloadMayRefuse) {
 }
 
 TEST(FormTest, OneDefaultAndOneCancelButtonPerForm) {
-  Form form("frmChangePassword");
+  Form form("frmChangePassword", nullptr);
   auto& ok = form.Add<Button>("OKButton");
   auto& cancel = form.Add<Button>("CancelButton");
   auto& other = form.Add<Button>("Command1");

@@ -20,8 +20,8 @@ using ::testing::HasSubstr;
 // closes, a status label that turns red when the login is refused.
 class LoginDialog : public Form {
  public:
-  explicit LoginDialog(std::function<bool(const std::vector<std::string>&)> validate)
-      : Form("Login"), validate_(std::move(validate)) {
+  LoginDialog(EventLoop* loop, std::function<bool(const std::vector<std::string>&)> validate)
+      : Form("Login", loop), validate_(std::move(validate)) {
     for (int index = 0; index < 4; ++index) boxes_.push_back(&Add<TextBox>("txtLogin", index));
     boxes_[3]->SetPasswordChar("*");
     status_ = &Add<Label>("lblLoginStatus");
@@ -54,7 +54,7 @@ class TestHostFixture : public ::testing::Test {
  protected:
   ManualLoopClock clock_;
   EventLoop loop_{clock_};
-  TestHost host_;
+  TestHost host_{&loop_};
 };
 
 TEST_F(TestHostFixture, MessageBoxesAreAnsweredInOrderAndRecorded) {
@@ -103,7 +103,8 @@ TEST_F(TestHostFixture, AnAnswerTheBoxDoesNotOfferIsAFailure) {
 }
 
 TEST_F(TestHostFixture, AModalScriptTypesIntoTheBoxesAndPressesOk) {
-  LoginDialog login([](const std::vector<std::string>& typed) { return typed[3] == "right"; });
+  LoginDialog login(&loop_,
+                    [](const std::vector<std::string>& typed) { return typed[3] == "right"; });
   host_.Watch(login, "lblLoginStatus");
   host_.ExpectModal("Login", [&](Form& form) {
     host_.TypeAndClick({{"txtLogin", 0, "P1"}, {"txtLogin", 2, "jsmith"}, {"txtLogin", 3, "wrong"}},
@@ -122,7 +123,7 @@ TEST_F(TestHostFixture, AModalScriptTypesIntoTheBoxesAndPressesOk) {
 }
 
 TEST_F(TestHostFixture, ModalFormsWithoutScriptOrLeftOpenFail) {
-  LoginDialog login([](const std::vector<std::string>&) { return false; });
+  LoginDialog login(&loop_, [](const std::vector<std::string>&) { return false; });
   host_.ExpectModal("Options", [](Form&) {});
   EXPECT_THROW(host_.ShowModal(login), TestScriptError);
   EXPECT_THAT(host_.Failures(), ElementsAre(HasSubstr("Login opened with no script")));

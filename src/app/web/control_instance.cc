@@ -51,7 +51,7 @@ void ControlInstance::Body(EventLoop& loop) {
     SettingsStore store(OpenSettingsBackend(setup_.settings_file));
     // Teardown never waits on the network: Stop aborts a transfer under way.
     HttpClientOptions http_options;
-    http_options.abort = &closing_;
+    http_options.stop = loop.StopToken();
     http_options.gate = &workstation.Answers();
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
     MainForm form(ControlServices{host, container, wall_clock_, store, *http, workstation});
@@ -230,7 +230,6 @@ std::optional<int64_t> ControlInstance::IdleFor(int64_t now_ms) const {
 }
 
 void ControlInstance::Stop() {
-  closing_ = true;
   if (thread_) thread_->Stop();
   MarkEnded("");
 }

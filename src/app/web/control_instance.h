@@ -176,7 +176,6 @@ class ControlInstance {
   uint64_t last_listener_ = 0;
 
   // Set by Stop: the control's transfers end at once.
-  std::atomic<bool> closing_{false};
 
   // Loop thread only.
   Loop* loop_ = nullptr;

@@ -46,6 +46,7 @@ class WebPageHost : public Host {
   // The file dialogs browse `files`.
   WebPageHost(EventLoop& loop, const HostFiles& files, NoticeSink notices, NoteSink notes);
 
+  EventLoop* Loop() const override { return &loop_; }
   void ShowModal(Form& form) override;
   MsgBoxResult ShowMsgBox(const std::string& text, int flags, const std::string& title) override;
   std::string OpenFileDialog(const FileDialogOptions& options) override;
