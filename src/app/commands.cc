@@ -187,6 +187,10 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
       ->check(CLI::ExistingFile)
       ->needs(tls_certificate);
   tls_certificate->needs(sandbox_cmd_->get_option("--tls-key"));
+  sandbox_cmd_
+      ->add_option("--report-delay", sandbox_report_delay_,
+                   "Seconds a report takes to reach the mailbox after its order")
+      ->check(CLI::Range(0, 86400));
 
   run_cmd_ =
       cli_.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
@@ -342,7 +346,8 @@ int CommandLine::Run() {
     if (!sandbox_tls_certificate_.empty()) {
       tls = sandbox::SandboxTls{sandbox_tls_certificate_, sandbox_tls_key_};
     }
-    return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_, tls);
+    return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_, tls,
+                                     std::chrono::seconds(sandbox_report_delay_));
   }
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));

@@ -66,6 +66,7 @@ class CommandLine {
   std::string sandbox_data_;
   std::string sandbox_tls_certificate_;
   std::string sandbox_tls_key_;
+  int sandbox_report_delay_ = 0;
   std::string demo_dir_;
   web::RunCommandOptions run_options_;
   web::RunCommandOptions doctor_options_;

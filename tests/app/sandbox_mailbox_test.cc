@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/sandbox/sandbox_endpoints.h"
 #include "app/sandbox/sandbox_server.h"
 #include "platform/http_client.h"
@@ -17,6 +19,13 @@ using ::testing::StartsWith;
 
 SandboxReport Report(const std::string& user, const std::string& key) {
   return {"DEMO", "1001", user, "point43", key, "CREDIT", key + "\tf1\tSMITH", ""};
+}
+
+// A report the provider is still working on.
+SandboxReport Unfinished(const std::string& user, const std::string& key) {
+  SandboxReport report = Report(user, key);
+  report.ready_at = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  return report;
 }
 
 class SandboxMailboxTest : public ::testing::Test {
@@ -64,6 +73,11 @@ TEST_F(SandboxMailboxTest, HandsOutTheCallersReportsAsSwitched) {
        {Report("officer", "A"), Report("officer", "B")},
        {0, {}, false, false},
        {{"A\tf1\tSMITH", "B\tf1\tSMITH"}, {}},
+       {}},
+      {"a report not finished yet stays",
+       {Unfinished("officer", "A"), Report("officer", "B")},
+       {0, {}, false, false},
+       {{"B\tf1\tSMITH"}, {}},
        {}},
       {"another user's report stays",
        {Report("jdoe", "X"), Report("officer", "A")},

@@ -1,12 +1,14 @@
 // The whole-process measurement: the release agent with one control open in Debian's
 // chromium, logged in to the sandbox provider over https (the test certificate, trusted with
-// --ca-file), left idle. Prints the page's load time and bytes (first load and a reload), then
-// over SECONDS of idling the agent's CPU, its wakeups a second (context switches of all its
-// threads) and the browser's CPU, each with its goal. Exits non-zero when the face did not
-// come up; the figures themselves are reported, not judged.
+// --ca-file). Prints the page's load time and bytes (first load and a reload); then an order
+// goes to the provider, which takes ten minutes over its report, and over SECONDS of the
+// control waiting for it (polling the mailbox) the agent's CPU, its wakeups a second (context
+// switches of all its threads) and the browser's CPU, each with its goal. Exits non-zero when
+// the face did not come up or the control stopped waiting; the figures are reported, not
+// judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync, unlinkSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -97,9 +99,12 @@ function descendants(pid) {
   }
   return all;
 }
-function browserTicks(pid) {
+// The browser: every process this script started but the agent and the provider.
+function browserTicks() {
+  const others = new Set(children.flatMap((child) => descendants(child.pid)));
   let ticks = 0;
-  for (const each of descendants(pid)) {
+  for (const each of descendants(process.pid)) {
+    if (each === process.pid || others.has(each)) continue;
     try {
       ticks += processCounters(each).ticks;
     } catch {
@@ -122,7 +127,8 @@ try {
   const sampleExport = folderHolding(driveC, 'TELMARO.EXP');
   if (sampleExport) unlinkSync(join(sampleExport, 'TELMARO.EXP'));
   const sandbox = start(['sandbox-server', '--port', String(sandboxPort),
-    '--tls-cert', join(fixtures, 'server.pem'), '--tls-key', join(fixtures, 'server.key')],
+    '--tls-cert', join(fixtures, 'server.pem'), '--tls-key', join(fixtures, 'server.key'),
+    '--report-delay', '600'],
   /Sandbox provider at (\S+)/, 'the sandbox');
   const sandboxUrl = (await sandbox.up)[1];
   if (!sandboxUrl.startsWith('https://')) throw new Error(`the sandbox serves ${sandboxUrl}, not https`);
@@ -182,22 +188,48 @@ try {
     document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? ''), scanning.source,
   { timeout: WAIT_MS });
 
-  // Idle: the control scans and polls the mailbox over https; nothing else happens.
-  await sleep(10000);
-  const browserPid = browser.process()?.pid;
+  // An order of a borrower Point knows, for a product paid without a card.
+  const exportFolder = folderHolding(driveC, 'KAVRO.IMP');
+  if (!exportFolder) throw new Error('no export folder (KAVRO.IMP) on drive C:');
+  writeFileSync(join(driveC, 'POINT', 'BORROWER', 'MEASURE.BRW'), 'borrower');
+  const fields = Array.from({ length: 239 }, (_, i) => `f${i}`);
+  fields[0] = 'C:\\POINT\\BORROWER\\MEASURE.BRW';
+  fields[76] = 'Jane';
+  fields[78] = 'Measure';
+  fields[80] = '1001';
+  fields[238] = '';
+  writeFileSync(join(exportFolder, 'TELMARO.EXP'), `${fields.join('\t')}\r\n`, { encoding: 'latin1' });
+  await page.waitForFunction(() => document.querySelector('#face [data-control="lblStatus"]')?.textContent === 'Please Select a Product:',
+    null, { timeout: WAIT_MS });
+  const products = page.locator('#face [data-control="cmbProducts"]');
+  await products.selectOption({ label: 'Rapid Rescore' });
+  const card = page.locator('#face [data-control="txtCCAcount"]');
+  await card.waitFor({ state: 'visible', timeout: WAIT_MS });
+  await card.click();
+  await page.keyboard.type('4111111111111111');
+  await page.locator('#face [data-control="txtCCName"]').click();
+  await page.keyboard.type('Jane Measure');
+  await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
+  await sleep(1000);
+  await page.locator('#face [data-control="btnSubmit"]').click();
+  await page.waitForFunction((pattern) => new RegExp(pattern).test(
+    document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? ''), scanning.source,
+  { timeout: WAIT_MS });
+  if (existsSync(join(exportFolder, 'TELMARO.EXP'))) throw new Error('the order was not sent');
+
+  // Idle: the control waits for the report, polling the mailbox over https.
+  await sleep(5000);
   const agentBefore = processCounters(agent.child.pid);
-  const browserBefore = browserPid ? browserTicks(browserPid) : 0;
+  const browserBefore = browserTicks();
   const began = Date.now();
   await sleep(seconds * 1000);
   const spent = (Date.now() - began) / 1000;
   const agentAfter = processCounters(agent.child.pid);
-  const browserAfter = browserPid ? browserTicks(browserPid) : 0;
+  const browserAfter = browserTicks();
   const percent = (ticks) => ((100 * ticks) / TICKS_PER_SECOND / spent).toFixed(3);
   say(`Idle agent CPU: ${percent(agentAfter.ticks - agentBefore.ticks)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
   say(`Idle agent wakeups: ${((agentAfter.switches - agentBefore.switches) / spent).toFixed(2)}/s (goal: at most 1.2/s)`);
-  if (browserPid) {
-    say(`Idle face, browser CPU: ${percent(browserAfter - browserBefore)}% of a core (goal: at most 0.1%)`);
-  }
+  say(`Idle face, browser CPU: ${percent(browserAfter - browserBefore)}% of a core (goal: at most 0.1%)`);
   const statusText = await status.textContent();
   if (!scanning.test(statusText)) throw new Error(`the control stopped scanning: "${statusText}"`);
   await browser.close();

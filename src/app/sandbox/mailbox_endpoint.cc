@@ -2,6 +2,8 @@
 // their report pages; the switches make it answer with an error or several reports at once.
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include "app/sandbox/sandbox_endpoints.h"
 #include "app/sandbox/sandbox_identity.h"
 
@@ -34,11 +36,13 @@ SandboxReply HandleMailbox(SandboxState& state, const SandboxCall& call) {
     pugi::xml_node imports;
     pugi::xml_node links;
     std::size_t handed = 0;
+    const auto now = std::chrono::steady_clock::now();
     for (auto it = data.mailbox.begin(); it != data.mailbox.end();) {
       const bool mine = it->provider_id == identity->provider_id &&
                         it->subscriber_id == identity->subscriber_id &&
                         it->user_id == identity->user_id;
-      if (!mine || (switches.reports_per_answer != 0 && handed == switches.reports_per_answer)) {
+      if (!mine || it->ready_at > now ||
+          (switches.reports_per_answer != 0 && handed == switches.reports_per_answer)) {
         ++it;
         continue;
       }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "app/sandbox/card_check.h"
@@ -213,6 +214,7 @@ SandboxReply HandlePostLosRequest(SandboxState& state, const SandboxCall& call) 
     std::string refusal = Check(data, *document, today, order, report);
     if (refusal.empty()) {
       order.body = call.body;
+      report.ready_at = std::chrono::steady_clock::now() + data.mailbox_switches.report_delay;
       data.orders.push_back(std::move(order));
       data.mailbox.push_back(std::move(report));
     }

@@ -12,8 +12,8 @@
 
 namespace tarnwick::sandbox {
 
-int RunSandboxServer(int port, const std::string& data_folder,
-                     const std::optional<SandboxTls>& tls) {
+int RunSandboxServer(int port, const std::string& data_folder, const std::optional<SandboxTls>& tls,
+                     std::chrono::seconds report_delay) {
   SandboxData data;
   try {
     data = data_folder.empty() ? DefaultSandboxData() : LoadSandboxData(data_folder);
@@ -21,6 +21,7 @@ int RunSandboxServer(int port, const std::string& data_folder,
     std::cerr << "sandbox-server: " << error.what() << "\n";
     return 1;
   }
+  data.mailbox_switches.report_delay = report_delay;
 
   StopSignals stop_signals;
 

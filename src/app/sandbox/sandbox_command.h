@@ -1,6 +1,7 @@
 // The "sandbox-server" command: the sandbox provider as a process of its own.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,7 +12,10 @@ namespace tarnwick::sandbox {
 // Serves on 127.0.0.1:port (0: any free port) with the built-in data or, when data_folder
 // is not empty, the data of that folder, over https when `tls` is given; prints the base URL
 // and runs until SIGINT or SIGTERM. Returns the process exit code.
+// A report reaches the mailbox `report_delay` after its order, as a provider's does once it
+// has worked on it.
 int RunSandboxServer(int port, const std::string& data_folder,
-                     const std::optional<SandboxTls>& tls = std::nullopt);
+                     const std::optional<SandboxTls>& tls = std::nullopt,
+                     std::chrono::seconds report_delay = {});
 
 }  // namespace tarnwick::sandbox

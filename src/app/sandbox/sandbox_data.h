@@ -2,6 +2,7 @@
 // LOS list, from built-in defaults or from a data folder.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -74,6 +75,8 @@ struct SandboxReport {
   std::string data;
   // X12 orders: the report's 864 print image; "" for Point orders.
   std::string print_image;
+  // The moment the provider has finished it: until then it is in no mailbox answer.
+  std::chrono::steady_clock::time_point ready_at = {};
 };
 
 // How the mailbox answers, switched by tests and the demo.
@@ -87,6 +90,8 @@ struct SandboxMailboxSwitches {
   // Answers with a page that is not XML and hands out nothing (the general fault switches
   // spoil an answer after its reports were taken out of the mailbox).
   bool invalid_document = false;
+  // How long the provider works on a report after its order came (0: it is there at once).
+  std::chrono::seconds report_delay{0};
 };
 
 struct SandboxData {
