@@ -1,5 +1,6 @@
-// Reading a 10 MB X12 833 order (many LX loops, the applicant in the first) against its
-// floor, copying the same bytes in memory: scripts/bench reports the ratio of the two.
+// Reading a 10 MB X12 833 order of one applicant (in the first LX loop, then many loops of
+// other parties and no co-applicant, so that the last-name comparison looks through the whole
+// file) against its floor, copying the same bytes in memory: scripts/bench reports the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,20 +12,18 @@
 namespace tarnwick {
 namespace {
 
-// An 833 order of about `size` bytes: "~" between elements, CR LF after each segment, the
-// applicant in LX*1, the co-applicant in LX*2, then loops of other applicants.
+// An 833 order of about 10 MB: "~" between elements, CR LF after each segment, the applicant
+// in LX*1, no LX*2, then a loop of another party with line after line of its addresses.
 const std::string& LargeOrder() {
   static const std::string order = [] {
     constexpr size_t kSize = 10 * 1024 * 1024;
     std::string text =
         "ISA~00~          ~00~          ~ZZ~SENDER         ~ZZ~RECEIVER       ~260101~1200~U~"
-        "00401~000000001~0~P~:\r\nST~833~0001\r\nBMG~00~ORDER\r\nREF~55~SINGLE\r\n";
+        "00401~000000001~0~P~:\r\nST~833~0001\r\nBMG~00~ORDER\r\nREF~55~SINGLE\r\n"
+        "LX~1\r\nIN1~1~01~SY~123456789\r\nIN2~02~JOHN\r\nIN2~05~SMITH\r\n"
+        "LX~3\r\nIN1~1~01~SY~987654321\r\nIN2~02~PAT\r\nIN2~05~LENDER\r\n";
     for (size_t n = 1; text.size() < kSize; ++n) {
-      const std::string last = n == 1   ? "SMITH"
-                               : n == 2 ? "Smith Jr"
-                                        : "PERSON" + std::to_string(n);
-      text += "LX~" + std::to_string(n) + "\r\nIN1~1~01~SY~" + std::to_string(100000000 + n) +
-              "\r\nIN2~02~JOHN\r\nIN2~05~" + last + "\r\nN3~1 MAIN STREET\r\nN4~TOWN~ST~12345\r\n";
+      text += "N3~" + std::to_string(n) + " MAIN STREET\r\nN4~TOWN~ST~12345\r\n";
     }
     return text + "SE~1~0001\r\n";
   }();

@@ -178,6 +178,15 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
       ->check(CLI::Range(0, 65535));
   sandbox_cmd_->add_option("--data", sandbox_data_, "Folder with sandbox.json, Product.ini …")
       ->check(CLI::ExistingDirectory);
+  CLI::Option* tls_certificate =
+      sandbox_cmd_
+          ->add_option("--tls-cert", sandbox_tls_certificate_,
+                       "Serve https with this certificate (PEM, with its chain)")
+          ->check(CLI::ExistingFile);
+  sandbox_cmd_->add_option("--tls-key", sandbox_tls_key_, "The private key (PEM) of --tls-cert")
+      ->check(CLI::ExistingFile)
+      ->needs(tls_certificate);
+  tls_certificate->needs(sandbox_cmd_->get_option("--tls-key"));
 
   run_cmd_ =
       cli_.add_subcommand("run", "Run the agent: the control's face on 127.0.0.1 for the browser");
@@ -328,7 +337,13 @@ int CommandLine::Run() {
       demo_options_.run.host.log_note = *note;
     }
   }
-  if (*sandbox_cmd_) return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_);
+  if (*sandbox_cmd_) {
+    std::optional<sandbox::SandboxTls> tls;
+    if (!sandbox_tls_certificate_.empty()) {
+      tls = sandbox::SandboxTls{sandbox_tls_certificate_, sandbox_tls_key_};
+    }
+    return sandbox::RunSandboxServer(sandbox_port_, sandbox_data_, tls);
+  }
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
   if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
@@ -337,7 +352,7 @@ int CommandLine::Run() {
   if (*doctor_cmd_) {
     return doctor::RunDoctor({workstation_.wine_prefix, setup_error_, doctor_options_.host.url,
                               doctor_options_.host.port, HostFiles(drives_),
-                              doctor_options_.host.print_folder});
+                              doctor_options_.host.print_folder, doctor_options_.host.ca_file});
   }
   std::cout << cli_.help();
   return 0;

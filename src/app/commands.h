@@ -64,6 +64,8 @@ class CommandLine {
   DriveMap drives_;
   int sandbox_port_ = 8480;
   std::string sandbox_data_;
+  std::string sandbox_tls_certificate_;
+  std::string sandbox_tls_key_;
   std::string demo_dir_;
   web::RunCommandOptions run_options_;
   web::RunCommandOptions doctor_options_;

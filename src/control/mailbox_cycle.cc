@@ -25,17 +25,27 @@ constexpr std::string_view kProviderUnreachableText = "The provider's server can
 
 namespace {
 
-// Names the share of the answer being handed on, for the hand-on's host, while it lives.
+// Names the answer being handed on, for the hand-on's host, while it lives.
 class ShareInHand {
  public:
-  ShareInHand(AnswerGate::Share*& slot, AnswerGate::Share* share) : slot_(slot) { slot_ = share; }
-  ~ShareInHand() { slot_ = nullptr; }
+  ShareInHand(HeldAnswer& slot, HeldAnswer answer) : slot_(slot) { slot_ = answer; }
+  ~ShareInHand() { slot_ = {}; }
   ShareInHand(const ShareInHand&) = delete;
   ShareInHand& operator=(const ShareInHand&) = delete;
 
  private:
-  AnswerGate::Share*& slot_;
+  HeldAnswer& slot_;
 };
+
+// The bytes of reports read from an answer, as they are held in memory.
+std::size_t BytesInMemory(const std::vector<MailboxImport>& reports) {
+  std::size_t bytes = 0;
+  for (const MailboxImport& report : reports) {
+    bytes += report.data.size();
+    for (const MailboxPrintImage& image : report.print_images) bytes += image.content.size();
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -107,8 +117,9 @@ void MailboxCycle::CheckPointMailbox() {
     PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
                                   ports_.link.ExportFolder,   settings.DefaultPointBRWDir,
                                   point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
-    // The person may take their time over a dialog: the answer's share is theirs meanwhile.
-    auto host = std::make_shared<ShareGivingHost>(ports_.host, answer_share_);
+    // The person may take their time over a dialog: the answer's share is theirs meanwhile,
+    // but for the memory its reports keep.
+    auto host = std::make_shared<ShareGivingHost>(ports_.host, held_answer_);
     PointImportPorts ports{*host,
                            ports_.files,
                            services_.programs,
@@ -171,7 +182,8 @@ void MailboxCycle::Check(const Variant& variant) {
       for (SpoolEntry& entry : leftovers) {
         // Read and handed on within a share of the workstation's budget, as when it came.
         AnswerGate::Share share = LeftoverShare(entry);
-        const ShareInHand in_hand(answer_share_, &share);
+        // Its reports are read one at a time; the entry's size bounds what they keep.
+        const ShareInHand in_hand(held_answer_, {&share, entry.bytes});
         HandOnLeftover(variant, spool, entry, steps);
       }
       if (variant.after_reports) variant.after_reports(steps);
@@ -294,8 +306,8 @@ void MailboxCycle::ShowNextTry(const ControlError& failure) {
 std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
                                                         MailboxAnswer& answer, StepTrail& steps) {
   // The reports are in memory until they are handed on, within the answer's share of the
-  // workstation's budget (given back only while the person is asked).
-  const ShareInHand in_hand(answer_share_, answer.share.get());
+  // workstation's budget (given back, but for their bytes, while the person is asked).
+  const ShareInHand in_hand(held_answer_, {answer.share.get(), BytesInMemory(answer.imports)});
   // The answer is the only copy of its reports: it is on disk before the first is handed on.
   ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;

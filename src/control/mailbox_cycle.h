@@ -12,6 +12,7 @@
 
 #include "control/report_road.h"
 #include "control/report_spool.h"
+#include "control/share_giving_host.h"
 #include "los/point_report_import.h"
 #include "output/pdf_renderer.h"
 #include "output/print_window.h"
@@ -112,8 +113,8 @@ class MailboxCycle {
   // What Say put on the error line; whether a report was handed on in this control's life.
   std::string said_;
   bool reports_came_ = false;
-  // The share of the answer whose reports are being handed on, if it holds one.
-  AnswerGate::Share* answer_share_ = nullptr;
+  // The answer whose reports are being handed on: its share, if it holds one, and its bytes.
+  HeldAnswer held_answer_;
 };
 
 }  // namespace tarnwick

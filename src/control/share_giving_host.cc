@@ -4,11 +4,13 @@
 namespace tarnwick {
 
 ShareGivingHost::Asking::Asking(const ShareGivingHost& host) : host_(host) {
-  if (host_.share_ != nullptr) host_.share_->GiveBack();
+  if (host_.answer_.share != nullptr) host_.answer_.share->GiveBack(host_.answer_.bytes_in_memory);
 }
 
 ShareGivingHost::Asking::~Asking() {
-  if (host_.share_ != nullptr) host_.share_->TakeBack([this] { return host_.host_.Closed(); });
+  if (host_.answer_.share != nullptr) {
+    host_.answer_.share->TakeBack([this] { return host_.host_.Closed(); });
+  }
 }
 
 void ShareGivingHost::ShowModal(Form& form) {

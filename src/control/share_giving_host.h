@@ -1,7 +1,8 @@
 // The Host a report's hand-on reaches the person through: while a box, form or dialog waits
-// for the person, the answer's share of the workstation's answer budget is given back, so a
-// person who takes their time holds up no other control's answer; the share is taken back
-// before the hand-on goes on. Everything else goes to the control's own Host as it is.
+// for the person, the answer's share of the workstation's answer budget is given back but for
+// the bytes its reports still hold in memory, so a person who takes their time holds up other
+// controls' answers no more than the memory they keep; the share is taken back whole before
+// the hand-on goes on. Everything else goes to the control's own Host as it is.
 #pragma once
 
 #include <string>
@@ -11,10 +12,16 @@
 
 namespace tarnwick {
 
+// The answer a hand-on works from: its share of the budget (null or empty for a small answer)
+// and the bytes of its reports in memory meanwhile.
+struct HeldAnswer {
+  AnswerGate::Share* share = nullptr;
+  std::size_t bytes_in_memory = 0;
+};
+
 class ShareGivingHost : public Host {
  public:
-  // `share` may be null or empty (a small answer holds none).
-  ShareGivingHost(Host& host, AnswerGate::Share* share) : host_(host), share_(share) {}
+  ShareGivingHost(Host& host, HeldAnswer answer) : host_(host), answer_(answer) {}
 
   EventLoop* Loop() const override { return host_.Loop(); }
   void ShowModal(Form& form) override;
@@ -46,7 +53,7 @@ class ShareGivingHost : public Host {
   };
 
   Host& host_;
-  AnswerGate::Share* share_;
+  HeldAnswer answer_;
 };
 
 }  // namespace tarnwick

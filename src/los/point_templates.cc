@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "los/resources.h"
 #include "los/template_file.h"
@@ -52,6 +53,18 @@ std::string BrowserPath(const HostFiles& files) {
   return ShortPathOf(files, path);
 }
 
+// Writes the file unless it holds these bytes already: a control loaded again finds Point's
+// files as the last one left them, and rewrites none.
+void WriteIfChanged(const HostFiles& files, std::string_view path, std::string_view bytes) {
+  if (const std::optional<std::filesystem::path> host = files.ToHost(path)) {
+    std::error_code ec;
+    if (std::filesystem::file_size(*host, ec) == bytes.size() && !ec) {
+      if (std::optional<std::string> held = files.ReadFile(path); held && *held == bytes) return;
+    }
+  }
+  files.WriteFile(path, bytes);
+}
+
 void PatchTemplate(const HostFiles& files, const std::string& path,
                    const std::map<uint16_t, std::string>& values) {
   auto bytes = files.ReadFile(path);
@@ -66,7 +79,8 @@ void PatchTemplate(const HostFiles& files, const std::string& path,
                                    path),
                        "Tarnwick");
   }
-  files.WriteFile(path, ReplaceTemplateFields(*bytes, values));
+  const std::string patched = ReplaceTemplateFields(*bytes, values);
+  if (patched != *bytes) files.WriteFile(path, patched);
 }
 
 }  // namespace
@@ -82,7 +96,7 @@ std::string PointExportFolder(std::string_view install_dir, std::string_view pro
 void WriteResourceFile(const HostFiles& files, std::string_view target,
                        std::string_view resource_name, bool overwrite) {
   if (FileExists(files, target) && !overwrite) return;
-  files.WriteFile(target, LoadResource(resource_name));
+  WriteIfChanged(files, target, LoadResource(resource_name));
 }
 
 bool InstallTemplate(const HostFiles& files, std::string_view folder,
@@ -104,7 +118,7 @@ bool InstallTemplate(const HostFiles& files, std::string_view folder,
   }
   if (!force) return false;
   // The write replaces the old file in one step, read-only or not.
-  files.WriteFile(target, bytes);
+  WriteIfChanged(files, target, bytes);
   return exists;
 }
 

@@ -40,6 +40,33 @@ std::optional<std::string_view> ValueAfter(std::string_view text, size_t from,
   return ValueAt(text, at + marker.size(), separators);
 }
 
+// Where the next line starting with "LX", `e` and `number` (the loop marker in either case)
+// begins, at or after from; npos when none does. A line starts after a CR or an LF. Searched
+// for rather than walked line by line: an order of one applicant has no second loop, and the
+// whole rest of a large file is passed over at the speed of a memory search.
+size_t NextLoopLine(std::string_view text, size_t from, char e, char number) {
+  const char upper[] = {'X', e, number};
+  const char lower[] = {'x', e, number};
+  const std::string_view marks[] = {{upper, 3}, {lower, 3}};
+  size_t found[] = {from, from};
+  while (true) {
+    for (size_t i = 0; i < 2; ++i) {
+      if (found[i] != std::string_view::npos && found[i] <= from) {
+        found[i] = text.find(marks[i], from + 1);
+      }
+    }
+    const size_t at = std::min(found[0], found[1]);
+    if (at == std::string_view::npos) return at;
+    const size_t line = at - 1;
+    const char before = line == 0 ? '\n' : text[line - 1];
+    if ((text[line] == 'L' || text[line] == 'l') && (before == '\r' || before == '\n') &&
+        line >= from) {
+      return line;
+    }
+    from = at;
+  }
+}
+
 std::string Upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -118,6 +145,12 @@ bool X12LastNamesDiffer(std::string_view text) {
     at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
 
     const std::string head = Upper(line.substr(0, 4));
+    // The applicant's name is known and the co-applicant's loop not reached: the lines up to
+    // it can change nothing.
+    if (!names[0].empty() && loop != 1 && head != loop2) {
+      at = NextLoopLine(text, at, e, '2');
+      continue;
+    }
     if (head == loop1) {
       loop = 0;
     } else if (head == loop2) {

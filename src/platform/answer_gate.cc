@@ -15,14 +15,14 @@ constexpr std::chrono::milliseconds kAskEvery{50};
 AnswerGate::Share::Share(Share&& other) noexcept
     : gate_(std::exchange(other.gate_, nullptr)),
       bytes_(std::exchange(other.bytes_, 0)),
-      given_back_(std::exchange(other.given_back_, false)) {}
+      given_(std::exchange(other.given_, 0)) {}
 
 AnswerGate::Share& AnswerGate::Share::operator=(Share&& other) noexcept {
   if (this != &other) {
     Release();
     gate_ = std::exchange(other.gate_, nullptr);
     bytes_ = std::exchange(other.bytes_, 0);
-    given_back_ = std::exchange(other.given_back_, false);
+    given_ = std::exchange(other.given_, 0);
   }
   return *this;
 }
@@ -30,24 +30,29 @@ AnswerGate::Share& AnswerGate::Share::operator=(Share&& other) noexcept {
 void AnswerGate::Share::Release() {
   AnswerGate* gate = std::exchange(gate_, nullptr);
   const std::size_t bytes = std::exchange(bytes_, 0);
-  if (gate != nullptr && !std::exchange(given_back_, false)) gate->Give(bytes);
+  const std::size_t given = std::exchange(given_, 0);
+  if (gate != nullptr && bytes > given) gate->Give(bytes - given);
 }
 
-void AnswerGate::Share::GiveBack() {
-  if (gate_ == nullptr || given_back_) return;
-  given_back_ = true;
-  gate_->Give(bytes_);
+void AnswerGate::Share::GiveBack(std::size_t keep) {
+  if (gate_ == nullptr || given_ != 0 || keep >= bytes_) return;
+  given_ = bytes_ - keep;
+  gate_->Give(given_);
 }
 
 bool AnswerGate::Share::TakeBack(const std::function<bool()>& abandoned) {
   if (gate_ == nullptr) return false;
-  if (!given_back_) return true;
-  Share again = gate_->Acquire(bytes_, abandoned);
-  given_back_ = false;
-  gate_ = nullptr;
-  bytes_ = 0;
-  *this = std::move(again);
-  return static_cast<bool>(*this);
+  if (given_ == 0) return true;
+  Share again = gate_->Acquire(given_, abandoned);
+  if (!again) {
+    Release();
+    return false;
+  }
+  // The bytes taken again are this share's once more.
+  again.gate_ = nullptr;
+  again.bytes_ = 0;
+  given_ = 0;
+  return true;
 }
 
 AnswerGate::Share AnswerGate::Acquire(std::size_t bytes, const std::function<bool()>& abandoned) {

@@ -32,9 +32,10 @@ class AnswerGate {
     explicit operator bool() const { return gate_ != nullptr; }
     std::size_t Bytes() const { return bytes_; }
     void Release();
-    // Gives the bytes back for a while: its holder waits for the person, however long that
-    // takes, and holds up no other answer meanwhile. Nothing when given back already.
-    void GiveBack();
+    // Gives the bytes back for a while, all but `keep` of them: its holder waits for the
+    // person, however long that takes, and holds up no other answer meanwhile beyond what it
+    // keeps in memory. Nothing when given back already.
+    void GiveBack(std::size_t keep = 0);
     // Takes the bytes given back again, waiting until they are free; gives up, leaving the
     // share empty, once `abandoned` says so. True when the share holds its bytes again.
     bool TakeBack(const std::function<bool()>& abandoned);
@@ -43,8 +44,8 @@ class AnswerGate {
     friend class AnswerGate;
     Share(AnswerGate* gate, std::size_t bytes) : gate_(gate), bytes_(bytes) {}
     AnswerGate* gate_ = nullptr;
-    std::size_t bytes_ = 0;
-    bool given_back_ = false;
+    std::size_t bytes_ = 0;  // of the budget while nothing is given back
+    std::size_t given_ = 0;  // of bytes_, given back for a while
   };
 
   // Waits until `bytes` of the budget are free and takes them; an answer larger than the

@@ -105,6 +105,9 @@ struct HttpClientOptions {
   // controls' answers waiting for the whole time-out.
   std::size_t share_low_speed_bytes = std::size_t{16} << 10;
   std::chrono::milliseconds share_low_speed_time{15'000};
+  // A PEM file of the certificate authorities a provider's certificate must chain to, in
+  // place of the system's; empty: the system's.
+  std::string ca_file = {};
 };
 
 // The libcurl client: TLS peers verified, http and https only (redirects too). A redirect

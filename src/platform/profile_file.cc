@@ -211,6 +211,8 @@ bool WriteProfileString(const HostFiles& files, std::string_view file, std::stri
     out.append("[").append(section).append("]").append(eol);
     entry(key, eol);
   }
+  // A value written again as it stands leaves the file as it is.
+  if (out == old_bytes && files.ReadFile(file)) return true;
   try {
     files.WriteFile(file, out);
   } catch (const ControlError&) {

@@ -70,6 +70,14 @@ class SqliteSettingsBackend final : public SettingsBackend {
   void Save(std::string_view branch, std::string_view section, std::string_view key,
             std::string_view value) override {
     if (section.empty() || key.empty()) throw InvalidCall();
+    // A value saved again as it stands writes nothing: a control's load saves what it read.
+    if (Open(false)) {
+      Statement same = Prepare(
+          "SELECT 1 FROM setting WHERE branch = ?1 AND section = ?2 AND name = ?3 AND value = ?4 "
+          "COLLATE BINARY",
+          {branch, section, key, value});
+      if (Step(same)) return;
+    }
     SettingsTransaction transaction(*this);
     Run("INSERT OR IGNORE INTO setting (branch, section) VALUES (?1, ?2)", {branch, section});
     Run("INSERT INTO setting (branch, section, name, value) VALUES (?1, ?2, ?3, ?4) "

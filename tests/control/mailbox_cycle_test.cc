@@ -455,7 +455,7 @@ class GateWatchingStarter : public testing::RecordingProgramStarter {
 };
 
 TEST_F(MailboxCycleTest,
-       AnAnswerHoldsItsShareUntilItsReportsAreHandedOnButNotWhileThePersonIsAsked) {
+       AnAnswerHoldsItsShareUntilItsReportsAreHandedOnAndOnlyItsReportsWhileThePersonIsAsked) {
   // The first report names a borrower file this workstation lacks (the person is asked
   // twice), the second one that exists (its import starts).
   std::string gone = Report("SMITH").data;
@@ -472,7 +472,11 @@ TEST_F(MailboxCycleTest,
   host_.ExpectMsgBox(kVbNo, "cannot be automatically imported", watch)
       .ExpectMsgBox(kVbOk, "GONE.txt", watch);
   cycle.CheckPointMailbox();
-  EXPECT_THAT(held_while_asked, ElementsAre(0u, 0u));
+  // While the person is asked, only the memory the reports keep is held (not the answer's
+  // markup, which is gone).
+  const std::size_t reports = gone.size() + Report("SMITH").data.size();
+  ASSERT_LT(reports, http_->answer->size());
+  EXPECT_THAT(held_while_asked, ElementsAre(reports, reports));
   EXPECT_THAT(programs.Starts(), ElementsAre(ImportCall("SMITH")));
   EXPECT_THAT(programs.held, ElementsAre(http_->answer->size()));
   EXPECT_EQ(gate.InUse(), 0u);

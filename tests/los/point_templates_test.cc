@@ -2,6 +2,11 @@
 #include "los/point_templates.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "los/point_fixture.h"
 #include "los/resources.h"
@@ -163,6 +168,23 @@ TEST_F(PointTemplatesTest, PatchRewritesTheVendorsFilesInBothFolders) {
     EXPECT_EQ(GetIniValue(sandbox_.Files(), dir + "kavronet.vnd", "Interface", "Vendor", "?"),
               "Tarnwick Credit Services");
   }
+
+  // The next control's load patches them again to the same values: no file is written anew.
+  auto identities = [&] {
+    std::vector<std::pair<ino_t, std::int64_t>> files;
+    for (const auto& dir : {point.PointCreditDir, point.PointServiceDir}) {
+      for (const char* name : {"KAVRONET.EXP", "kavronet.INI", "kavronet.vnd"}) {
+        struct stat info {};
+        EXPECT_EQ(::stat(sandbox_.Files().ToHost(dir + name)->c_str(), &info), 0) << name;
+        files.emplace_back(info.st_ino, info.st_mtim.tv_sec * 1'000'000'000 + info.st_mtim.tv_nsec);
+      }
+    }
+    return files;
+  };
+  const auto before = identities();
+  EXPECT_TRUE(PatchInterfaceFiles(sandbox_.Files(), point, "kavronet.vnd",
+                                  "https://credit.example/", export_folder, Recorder()));
+  EXPECT_EQ(identities(), before);
 }
 
 TEST_F(PointTemplatesTest, PatchRefusesAnAddressTooLongForARecord) {

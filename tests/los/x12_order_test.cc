@@ -90,6 +90,14 @@ TEST(X12OrderTest, LastNamesDifferOnLines) {
       {"terminator at line ends",
        "ST*833~\nBGN*00~\n" + Loop("1", "SMITH", "~\n") + Loop("2", "Smith Jr", "~\n"), false},
       {"single-line file", Isa("~") + Loop("1", "SMITH", "~") + Loop("2", "JONES", "~"), false},
+      // The co-applicant's loop found past other loops, whatever the case of its marker;
+      // markers inside a line are no loop.
+      {"co-applicant after other loops, lower case",
+       head + Loop("1", "SMITH", "\r\n") + "N3*LX*2 ROAD\r\nIN2*05*BROWN\r\n" +
+           Loop("3", "GREEN", "\r\n") + "lx*2\r\nIN2*05*JONES\r\n",
+       true},
+      {"co-applicant after a lone CR",
+       head + Loop("1", "SMITH", "\r\n") + "N3*X\rLX*2\rIN2*05*Jones\r", true},
       {"last names outside the loops",
        head + "IN2*05*SMITH\r\nIN2*05*JONES\r\n" + Loop("1", "SMITH", "\r\n"), false},
   };

@@ -144,5 +144,31 @@ TEST(AnswerGateTest, AShareGivenBackIsNeverGivenTwice) {
   EXPECT_EQ(gate.InUse(), 0U);
 }
 
+TEST(AnswerGateTest, AShareGivenBackButForWhatItKeepsHoldsThatMuchAndAllGoesWhenItGivesUp) {
+  AnswerGate gate(32 * kMb);
+  AnswerGate::Share small = gate.Acquire(kMb, [] { return false; });
+  small.GiveBack(2 * kMb);  // keeps more than it holds: nothing to give
+  EXPECT_EQ(gate.InUse(), kMb);
+  small.Release();
+
+  AnswerGate::Share held = gate.Acquire(20 * kMb, [] { return false; });
+  held.GiveBack(5 * kMb);
+  EXPECT_EQ(gate.InUse(), 5 * kMb);
+  AnswerGate::Share other = gate.Acquire(27 * kMb, [] { return true; });
+  ASSERT_TRUE(other);
+  // The control closes while it waits for its bytes: what it kept goes too.
+  EXPECT_FALSE(held.TakeBack([] { return true; }));
+  EXPECT_FALSE(held);
+  EXPECT_EQ(gate.InUse(), 27 * kMb);
+  other.Release();
+
+  held = gate.Acquire(20 * kMb, [] { return false; });
+  held.GiveBack(5 * kMb);
+  EXPECT_TRUE(held.TakeBack([] { return false; }));
+  EXPECT_EQ(held.Bytes(), 20 * kMb);
+  held.Release();
+  EXPECT_EQ(gate.InUse(), 0U);
+}
+
 }  // namespace
 }  // namespace tarnwick

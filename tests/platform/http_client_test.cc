@@ -576,7 +576,7 @@ CL35cb/QNMWXv4CXgi6J66owxakHA3kTEaYDQoon41FYum2a16BNYQZX
 -----END PRIVATE KEY-----
 )";
 
-TEST(HttpClientTlsTest, UntrustedCertificateIsRefused) {
+TEST(HttpClientTlsTest, ACertificateIsTrustedOnlyWhereItsAuthorityIs) {
   testing::Sandbox sandbox;
   const std::filesystem::path cert = sandbox.Write("cert.pem", kSelfSignedCert);
   const std::filesystem::path key = sandbox.Write("key.pem", kSelfSignedKey);
@@ -585,16 +585,25 @@ TEST(HttpClientTlsTest, UntrustedCertificateIsRefused) {
     res.set_content("<root/>", "text/xml");
   });
   server.Start();
-  auto client = MakeCurlHttpClient();
-
   const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
+
+  // Not among the system's authorities.
+  auto untrusting = MakeCurlHttpClient();
   ControlError error = testing::ExpectControlError(
-      kErrHttpSecurity, [&] { client->Send(HttpClientRequest::Get(url)); });
+      kErrHttpSecurity, [&] { untrusting->Send(HttpClientRequest::Get(url)); });
   EXPECT_EQ(error.Description().rfind("the server 127.0.0.1:" + std::to_string(server.Port()) +
                                           " could not prove its identity (",
                                       0),
             0u)
       << error.Description();
+
+  // Told to trust it, the client is answered, exchange after exchange.
+  HttpClientOptions options;
+  options.ca_file = cert.string();
+  auto trusting = MakeCurlHttpClient(options);
+  for (int exchange = 0; exchange < 2; ++exchange) {
+    EXPECT_EQ(trusting->Send(HttpClientRequest::Get(url)).body, "<root/>");
+  }
 }
 
 }  // namespace

@@ -62,6 +62,19 @@ TEST_F(SettingsBackendTest, FirstSaveCreatesPrivateFileThatKeepsValues) {
   EXPECT_THAT(side.Column("PRAGMA user_version"), ElementsAre("1"));
 }
 
+TEST_F(SettingsBackendTest, AValueSavedAgainAsItIsWritesNothing) {
+  Save("AutoPrint", "120jsmith", "True");
+  auto written = [&] {
+    return std::filesystem::file_size(sandbox_.SettingsFile().string() + "-wal");
+  };
+  const auto before = written();
+  Save("AutoPrint", "120jsmith", "True");
+  EXPECT_EQ(written(), before);
+  Save("AutoPrint", "120jsmith", "False");
+  EXPECT_GT(written(), before);
+  EXPECT_EQ(Get("AutoPrint", "120jsmith"), "False");
+}
+
 TEST_F(SettingsBackendTest, NamesMatchWithoutRegardToCaseAndKeepFirstSpelling) {
   Save("AutoPrint", "120JSmith", "True");
   Save("AUTOPRINT", "120jsmith", "False");

@@ -391,7 +391,9 @@ TEST_F(UserSettingsTest, ControlClosingAfterItsSaveLeavesLaterChangesOfOthers) {
 TEST_F(UserSettingsTest, SaveWritesInItsOwnOrder) {
   Save(Customised());  // create the schema, then watch writes
   SideConnection side(sandbox_.SettingsFile());
+  // Values saved again as they stand are not written: every value is written anew here.
   side.Exec(
+      "DELETE FROM setting WHERE name IS NOT NULL;"
       "CREATE TABLE written (what TEXT);"
       "CREATE TRIGGER log_insert AFTER INSERT ON setting WHEN NEW.name IS NOT NULL BEGIN "
       "INSERT INTO written VALUES (NEW.section || '/' || NEW.name); END;"

@@ -35,12 +35,13 @@ struct DoctorProbes {
 
 // What the agent would run with: the options of "run" after agent.conf and the command line.
 struct DoctorInputs {
-  std::string wine_prefix;   // as given; "" when the drives come from elsewhere
-  std::string setup_error;   // the workstation options could not be applied: why
-  std::string url;           // the provider's server, "" when the page names it
-  int port = 0;              // the agent's port
-  HostFiles files{};         // the drive map the options name
-  std::string print_folder;  // --print-to: printed pages kept as PDF files there, not CUPS
+  std::string wine_prefix;        // as given; "" when the drives come from elsewhere
+  std::string setup_error;        // the workstation options could not be applied: why
+  std::string url;                // the provider's server, "" when the page names it
+  int port = 0;                   // the agent's port
+  HostFiles files{};              // the drive map the options name
+  std::string print_folder = {};  // --print-to: printed pages kept as PDF files, not CUPS
+  std::string ca_file = {};       // --ca-file: the provider's authorities, "" the system's
 };
 
 // Runs every check against the inputs' drive map and the settings file.

@@ -43,6 +43,7 @@ int RunDoctor(const DoctorInputs& inputs) {
   HttpClientOptions http_options;
   http_options.connect_timeout = std::chrono::seconds(10);
   http_options.total_timeout = std::chrono::seconds(20);
+  http_options.ca_file = inputs.ca_file;
   const auto http = MakeCurlHttpClient(http_options);
   DoctorProbes probes{*http, &CupsPrinters, &FindOnPath, &web::PortHolder};
   return Report(RunChecks(inputs, probes), std::cout);

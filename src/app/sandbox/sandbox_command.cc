@@ -12,7 +12,8 @@
 
 namespace tarnwick::sandbox {
 
-int RunSandboxServer(int port, const std::string& data_folder) {
+int RunSandboxServer(int port, const std::string& data_folder,
+                     const std::optional<SandboxTls>& tls) {
   SandboxData data;
   try {
     data = data_folder.empty() ? DefaultSandboxData() : LoadSandboxData(data_folder);
@@ -26,6 +27,7 @@ int RunSandboxServer(int port, const std::string& data_folder) {
   int code = 0;
   {
     SandboxServer server(std::move(data));
+    if (tls) server.ServeTls(*tls);
     try {
       server.Start(port);
       std::cout << "Sandbox provider at " << server.BaseUrl() << " (host page " << server.BaseUrl()

@@ -145,7 +145,17 @@ SandboxServer::~SandboxServer() {
 int SandboxServer::Start(int port) {
   if (server_) throw std::logic_error("the sandbox provider has been started already");
   if (port < 0 || port > 65535) throw std::runtime_error(fmt::format("no such port {}", port));
-  server_ = std::make_unique<httplib::Server>();
+  if (tls_) {
+    auto tls_server = std::make_unique<httplib::SSLServer>(tls_->certificate_file.c_str(),
+                                                           tls_->key_file.c_str());
+    if (!tls_server->is_valid()) {
+      throw std::runtime_error(fmt::format("cannot serve TLS with the certificate {} and key {}",
+                                           tls_->certificate_file, tls_->key_file));
+    }
+    server_ = std::move(tls_server);
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
   auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
     Dispatch(request, response);
   };
@@ -167,7 +177,7 @@ int SandboxServer::Start(int port) {
 }
 
 std::string SandboxServer::BaseUrl() const {
-  return fmt::format("http://{}:{}/", kLoopback, port_);
+  return fmt::format("{}://{}:{}/", tls_ ? "https" : "http", kLoopback, port_);
 }
 
 void SandboxServer::Stop() {

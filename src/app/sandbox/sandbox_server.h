@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/sandbox/sandbox_data.h"
 #include "app/sandbox/sandbox_faults.h"
@@ -19,6 +21,12 @@ struct Response;
 
 namespace tarnwick::sandbox {
 
+// The certificate (PEM, with its chain) and private key a sandbox serving TLS presents.
+struct SandboxTls {
+  std::string certificate_file;
+  std::string key_file;
+};
+
 class SandboxServer {
  public:
   explicit SandboxServer(SandboxData data = DefaultSandboxData());
@@ -30,8 +38,11 @@ class SandboxServer {
   // its own; clients may connect when this returns. Returns the port. Throws
   // std::runtime_error when the port cannot be had; a server starts once.
   int Start(int port = 0);
+  // Serves https with `tls` from the next Start on, as a provider's server does (throws
+  // std::runtime_error from Start when the certificate or key cannot be read).
+  void ServeTls(SandboxTls tls) { tls_ = std::move(tls); }
   int Port() const { return port_; }
-  // "http://127.0.0.1:PORT/", the base URL a workstation is given.
+  // "http://127.0.0.1:PORT/" (https when serving TLS), the base URL a workstation is given.
   std::string BaseUrl() const;
   // Releases hanging requests, stops serving and waits for the server's threads.
   void Stop();
@@ -44,6 +55,7 @@ class SandboxServer {
 
   SandboxState state_;
   SandboxFaults faults_;
+  std::optional<SandboxTls> tls_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   std::atomic<bool> ended_{false};

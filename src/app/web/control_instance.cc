@@ -53,6 +53,7 @@ void ControlInstance::Body(EventLoop& loop) {
     HttpClientOptions http_options;
     http_options.stop = loop.StopToken();
     http_options.gate = &workstation.Answers();
+    http_options.ca_file = setup_.ca_file.string();
     std::unique_ptr<HttpClient> http = MakeCurlHttpClient(http_options);
     MainForm form(ControlServices{host, container, wall_clock_, store, *http, workstation});
     // The report road: Point's import.exe, report pages to PDF and on to CUPS.

@@ -52,6 +52,8 @@ struct InstanceSetup {
   WineSetup wine;
   // Where printed pages are kept as PDF files; empty: they go to CUPS.
   std::filesystem::path print_folder;
+  // The certificate authorities the provider's certificate must chain to; empty: the system's.
+  std::filesystem::path ca_file;
 };
 
 // The page's view of the instance.

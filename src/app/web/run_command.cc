@@ -55,6 +55,11 @@ void AddRunOptions(CLI::App& command, RunCommandOptions& options, bool for_docto
   run_only(command.add_option("--allow-origin", options.allow_origins,
                               "An origin whose pages may embed or open the control, e.g. "
                               "https://reports.provider.example (repeatable)"));
+  command
+      .add_option("--ca-file", options.host.ca_file,
+                  "Trust only the certificate authorities of this PEM file for the provider's "
+                  "server (default: the system's)")
+      ->check(CLI::ExistingFile);
   command.add_option("--print-to", options.host.print_folder,
                      "Keep printed report pages as PDF files in this folder instead of "
                      "sending them to CUPS");

@@ -278,6 +278,7 @@ void WebHost::ServeControlPage(const HttpRequest& request, HttpResponse& respons
   setup.note = options_.note;
   setup.wine = options_.wine;
   setup.print_folder = options_.print_folder;
+  setup.ca_file = options_.ca_file;
   setup.workstation = &workstation_;
   std::shared_ptr<ControlInstance> instance = instances_.Create(std::move(setup));
   if (!instance) {

@@ -66,6 +66,8 @@ struct WebHostOptions {
   WineSetup wine;
   // Report pages are kept as PDF files in this folder instead of going to CUPS; empty: CUPS.
   std::filesystem::path print_folder;
+  // The certificate authorities the provider's certificate must chain to; empty: the system's.
+  std::filesystem::path ca_file;
   // The drive map of the workstation the controls work on.
   DriveMap drives;
   // A line the activity log starts each of its files with; none when empty.

@@ -1,0 +1,207 @@
+// The whole-process measurement: the release agent with one control open in Debian's
+// chromium, logged in to the sandbox provider over https (the test certificate, trusted with
+// --ca-file), left idle. Prints the page's load time and bytes (first load and a reload), then
+// over SECONDS of idling the agent's CPU, its wakeups a second (context switches of all its
+// threads) and the browser's CPU, each with its goal. Exits non-zero when the face did not
+// come up; the figures themselves are reported, not judged.
+// Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync, unlinkSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { folderHolding } from '../browser/drive_folders.mjs';
+
+const require = createRequire(new URL('../browser/package.json', import.meta.url));
+const { chromium } = require('playwright-core');
+
+const [binary, work, fixtures, secondsText] = process.argv.slice(2);
+const seconds = Number(secondsText);
+const WAIT_MS = 60000;
+const TICKS_PER_SECOND = 100; // the kernel's USER_HZ for /proc/PID/stat
+const say = (line) => console.log(line);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const children = [];
+// Starts a process and resolves with the match once a line of its output matches `ready`.
+function start(args, ready, name) {
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  children.push(child);
+  let out = '';
+  let err = '';
+  child.stderr.on('data', (chunk) => { err += chunk.toString(); });
+  const up = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${name} did not start: ${err}`)), 120000);
+    child.stdout.on('data', (chunk) => {
+      out += chunk.toString();
+      const match = out.match(ready);
+      if (match) {
+        clearTimeout(timer);
+        resolve(match);
+      }
+    });
+    child.on('exit', (code) => reject(new Error(`${name} ended (${code}): ${err}`)));
+  });
+  up.catch(() => {});
+  return { child, up };
+}
+const exited = (child) =>
+  child.exitCode !== null || child.signalCode !== null
+    ? Promise.resolve()
+    : new Promise((resolve) => child.once('exit', resolve));
+
+// CPU ticks (user + system) and context switches of a process, all its threads together.
+function processCounters(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  const ticks = Number(fields[11]) + Number(fields[12]);
+  let switches = 0;
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
+      switches += Number(status.match(/^voluntary_ctxt_switches:\s+(\d+)/m)[1]);
+      switches += Number(status.match(/^nonvoluntary_ctxt_switches:\s+(\d+)/m)[1]);
+    } catch {
+      // a thread that ended meanwhile
+    }
+  }
+  return { ticks, switches };
+}
+
+// The process and every process below it (the browser's renderers, GPU and network helpers).
+function descendants(pid) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      parents.set(Number(name), parent);
+    } catch {
+      // gone
+    }
+  }
+  const all = [pid];
+  for (let i = 0; i < all.length; i += 1) {
+    for (const [child, parent] of parents) if (parent === all[i]) all.push(child);
+  }
+  return all;
+}
+function browserTicks(pid) {
+  let ticks = 0;
+  for (const each of descendants(pid)) {
+    try {
+      ticks += processCounters(each).ticks;
+    } catch {
+      // gone
+    }
+  }
+  return ticks;
+}
+
+try {
+  // The workstation: the demo lays out Point on drive C:, then the provider serves https.
+  const sandboxPort = await freePort();
+  const agentPort = await freePort();
+  const demoDir = join(work, 'demo');
+  const driveC = join(demoDir, 'drive_c');
+  const demo = start(['demo', '--demo-dir', demoDir, '--port', '0', '--sandbox-port', String(sandboxPort)], /^Open /m, 'the demo');
+  await demo.up;
+  demo.child.kill('SIGTERM');
+  await exited(demo.child);
+  const sampleExport = folderHolding(driveC, 'TELMARO.EXP');
+  if (sampleExport) unlinkSync(join(sampleExport, 'TELMARO.EXP'));
+  const sandbox = start(['sandbox-server', '--port', String(sandboxPort),
+    '--tls-cert', join(fixtures, 'server.pem'), '--tls-key', join(fixtures, 'server.key')],
+  /Sandbox provider at (\S+)/, 'the sandbox');
+  const sandboxUrl = (await sandbox.up)[1];
+  if (!sandboxUrl.startsWith('https://')) throw new Error(`the sandbox serves ${sandboxUrl}, not https`);
+  const agent = start(['--drives', `C=${driveC}`, '--settings', join(demoDir, 'settings.db'),
+    'run', '--port', String(agentPort), '--url', sandboxUrl, '--ca-file', join(fixtures, 'ca.pem'),
+    '--provider', 'DEMO', '--subscriber', '1001', '--user', 'officer'],
+  /Tarnwick agent at (\S+)/, 'the agent');
+  await agent.up;
+  const controlUrl = `http://127.0.0.1:${agentPort}/control?ProviderID=DEMO&SubscriberID=1001&UserID=officer&URL=${encodeURIComponent(sandboxUrl)}`;
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  let bytes = 0;
+  let requests = 0;
+  cdp.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; requests += 1; });
+
+  // A load: from navigation until the face shows its status line.
+  const status = page.locator('#face [data-control="lblStatus"]');
+  async function load(how) {
+    bytes = 0;
+    requests = 0;
+    const began = Date.now();
+    if (how === 'first') await page.goto(controlUrl);
+    else await page.reload();
+    await status.waitFor({ timeout: WAIT_MS });
+    say(`Page load (${how}): ${Date.now() - began} ms, ${requests} requests, ${(bytes / 1024).toFixed(1)} KB`);
+  }
+  await load('first');
+
+  // The demo remembered the password for its own address; asked again, the person types it.
+  const login = page.locator('.window', { hasText: 'Login' });
+  const scanning = /^Scanning for Exports and Mailbox Reports/;
+  const settled = await Promise.race([
+    login.waitFor({ timeout: WAIT_MS }).then(() => 'login'),
+    page.waitForFunction((pattern) => new RegExp(pattern).test(
+      document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? ''), scanning.source,
+    { timeout: WAIT_MS }).then(() => 'scanning'),
+  ]);
+  if (settled === 'login') {
+    await login.locator('[data-control="txtLogin(3)"]').click();
+    await page.keyboard.type('Pass1234');
+    await login.locator('[data-control="OKButton"]').click();
+    await login.waitFor({ state: 'detached', timeout: WAIT_MS });
+  }
+  await page.waitForFunction((pattern) => new RegExp(pattern).test(
+    document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? ''), scanning.source,
+  { timeout: WAIT_MS });
+  await load('reload');
+  await page.waitForFunction((pattern) => new RegExp(pattern).test(
+    document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? ''), scanning.source,
+  { timeout: WAIT_MS });
+
+  // Idle: the control scans and polls the mailbox over https; nothing else happens.
+  await sleep(10000);
+  const browserPid = browser.process()?.pid;
+  const agentBefore = processCounters(agent.child.pid);
+  const browserBefore = browserPid ? browserTicks(browserPid) : 0;
+  const began = Date.now();
+  await sleep(seconds * 1000);
+  const spent = (Date.now() - began) / 1000;
+  const agentAfter = processCounters(agent.child.pid);
+  const browserAfter = browserPid ? browserTicks(browserPid) : 0;
+  const percent = (ticks) => ((100 * ticks) / TICKS_PER_SECOND / spent).toFixed(3);
+  say(`Idle agent CPU: ${percent(agentAfter.ticks - agentBefore.ticks)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
+  say(`Idle agent wakeups: ${((agentAfter.switches - agentBefore.switches) / spent).toFixed(2)}/s (goal: at most 1.2/s)`);
+  if (browserPid) {
+    say(`Idle face, browser CPU: ${percent(browserAfter - browserBefore)}% of a core (goal: at most 0.1%)`);
+  }
+  const statusText = await status.textContent();
+  if (!scanning.test(statusText)) throw new Error(`the control stopped scanning: "${statusText}"`);
+  await browser.close();
+} finally {
+  for (const child of children) child.kill('SIGTERM');
+  await Promise.all(children.map(exited));
+}
