@@ -9,6 +9,7 @@ namespace tarnwick::bench {
 
 class QuietHost : public Host {
  public:
+  EventLoop* Loop() const override { return nullptr; }
   void ShowModal(Form&) override {}
   MsgBoxResult ShowMsgBox(const std::string&, int, const std::string&) override { return kVbOk; }
   std::string OpenFileDialog(const FileDialogOptions&) override { return ""; }

@@ -1,7 +1,9 @@
-// The report road's disk cost: one mailbox answer of 1,000 Point reports kept in the spool,
-// each report record written beside its borrower file and handed to a recording import,
-// against the floor of writing the same bytes to the same folders with fsync. The
-// "ratio" counter is road time over floor time.
+// The report road's disk cost: one mailbox answer of N Point reports read as it arrives, kept
+// in the spool, each report record written beside its borrower file, marked done and handed to
+// a recording import, the spool emptied — as the Point download does it — against the floor of
+// writing the same bytes (the answer and each record) with an fsync each. The borrower folder
+// holds the files of earlier loans too, as Point's does. The "ratio" counter is road time over
+// floor time, both measured in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -14,11 +16,14 @@
 #include <vector>
 
 #include "bench/quiet_host.h"
+#include "control/mailbox_cycle.h"
 #include "control/report_spool.h"
 #include "los/point_report_import.h"
 #include "platform/drive_map.h"
+#include "platform/durable_writes.h"
 #include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
+#include "support/step_trail.h"
 #include "ui/host.h"
 
 namespace tarnwick {
@@ -27,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kReports = 1000;
+// Borrower files of loans whose reports came before: the folder only grows.
+constexpr int kEarlierLoans = 1000;
 
 // Records each command line and starts nothing.
 class RecordingImport : public ProgramStarter {
@@ -54,11 +60,11 @@ void WriteSynced(const fs::path& path, std::string_view bytes) {
   ::close(fd);
 }
 
-// A drive C: with a Point borrower folder of kReports borrower files and the answer that
-// brings a report for each.
+// A drive C: with a Point borrower folder of `reports` borrower files (and those of earlier
+// loans) and the answer that brings a report for each.
 class ReportRoad {
  public:
-  ReportRoad() {
+  explicit ReportRoad(int reports) : reports_(reports) {
     std::string pattern = (fs::temp_directory_path() / "tarnwick-bench-XXXXXX");
     root_ = mkdtemp(pattern.data());
     DriveMap map;
@@ -67,8 +73,11 @@ class ReportRoad {
     fs::create_directories(root_ / "POINT" / "BORROWER");
     fs::create_directories(root_ / "POINT" / "INTRFACE" / "CREDIT");
     std::ofstream(root_ / "POINT" / "INTRFACE" / "CREDIT" / "KAVRO.IMP") << "template";
+    for (int i = 0; i < kEarlierLoans; ++i) {
+      std::ofstream(root_ / "POINT" / "BORROWER" / ("E" + std::to_string(i) + ".BRW")) << "loan";
+    }
     answer_ = "<root><interfaces><interface><imports>";
-    for (int i = 0; i < kReports; ++i) {
+    for (int i = 0; i < reports; ++i) {
       const std::string name = "B" + std::to_string(i);
       std::ofstream(root_ / "POINT" / "BORROWER" / (name + ".BRW")) << "borrower";
       std::string record = "C:\\POINT\\BORROWER\\" + name + ".BRW";
@@ -79,37 +88,49 @@ class ReportRoad {
       names_.push_back(name);
     }
     answer_ += "</imports></interface></interfaces></root>";
+    // Road and floor start from a disk with nothing of the setup left to write.
+    ::sync();
   }
   ~ReportRoad() { fs::remove_all(root_); }
+  ReportRoad(const ReportRoad&) = delete;
+  ReportRoad& operator=(const ReportRoad&) = delete;
 
-  // The answer spooled, each report written and handed to the import, the spool emptied.
+  // The answer read as it arrives, spooled, each report written and handed to the import, the
+  // spool emptied: the Point download's road.
   void Road() {
+    import_.lines.clear();
+    MailboxAnswer answer = ReadMailboxAnswerBytes(answer_);
     ReportSpool spool(files_, "C:\\Tarnwick\\spool\\");
-    SpoolEntry entry = spool.Put(answer_);
+    DurableWrites writes(files_);
+    SpoolEntry entry = spool.Put(answer_, &writes.Group());
     std::string borrower_dir = "C:\\POINT\\BORROWER\\";
     std::vector<std::string> pending;
-    std::string step;
-    HandOnSpooled(
-        spool, entry, [&](size_t, const MailboxImport& report, const std::function<void()>& done) {
-          PointImportState state{
-              true,   "C:\\POINT\\import.exe", "C:\\POINT\\INTRFACE\\CREDIT\\", "", borrower_dir,
-              pending};
-          PointImportPorts ports{host_, files_, import_, [](const std::string&) {}, step, done};
-          ImportPointReport(report.data, state, ports);
+    StepTrail steps;
+    const PointImportState state{
+        true, "C:\\POINT\\import.exe", "C:\\POINT\\INTRFACE\\CREDIT\\", "", borrower_dir, pending};
+    HandOnSpooledInRuns(
+        spool, entry, &answer.imports, writes,
+        [&](size_t, const MailboxImport& report, const std::function<void()>& settle) {
+          const PointImportPorts ports{host_, files_, import_, [](const std::string&) {},
+                                       steps, {},     settle};
+          return ReadyPointReport(report.data, state, ports);
         });
-    if (import_.lines.size() % kReports != 0) throw std::runtime_error("a report was not imported");
+    if (import_.lines.size() != static_cast<size_t>(reports_)) {
+      throw std::runtime_error("a report was not imported");
+    }
   }
 
   // The same bytes to the same folders, each file flushed.
   void Floor() {
     fs::create_directories(root_ / "floor");
     WriteSynced(root_ / "floor" / "answer.xml", answer_);
-    for (int i = 0; i < kReports; ++i) {
+    for (int i = 0; i < reports_; ++i) {
       WriteSynced(root_ / "POINT" / "BORROWER" / (names_[i] + ".floor"), records_[i]);
     }
   }
 
  private:
+  int reports_;
   fs::path root_;
   HostFiles files_;
   std::string answer_;
@@ -125,20 +146,30 @@ double Seconds(const std::function<void()>& run) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_MailboxAnswerOf1000Reports(benchmark::State& state) {
-  ReportRoad road;
+void BM_ReportRoad(benchmark::State& state) {
+  const int reports = static_cast<int>(state.range(0));
+  ReportRoad road(reports);
   double road_total = 0;
   double floor_total = 0;
   for (auto _ : state) {
+    // Road and floor take turns, so both meet the same disk.
     const double road_time = Seconds([&] { road.Road(); });
     floor_total += Seconds([&] { road.Floor(); });
     road_total += road_time;
     state.SetIterationTime(road_time);
   }
-  state.counters["floor_ms"] = floor_total * 1000 / static_cast<double>(state.iterations());
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["floor_ms"] = floor_total * 1000 / runs;
+  state.counters["us_per_report"] = road_total * 1e6 / runs / reports;
   state.counters["ratio"] = road_total / floor_total;
 }
-BENCHMARK(BM_MailboxAnswerOf1000Reports)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportRoad)
+    ->ArgName("reports")
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tarnwick

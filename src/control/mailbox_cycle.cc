@@ -5,11 +5,13 @@
 #include <fmt/format.h>
 
 #include <ctime>
+#include <memory>
 
 #include "control/report_spool.h"
 #include "control/share_giving_host.h"
 #include "los/point_export.h"
 #include "los/point_report_import.h"
+#include "platform/durable_writes.h"
 #include "platform/http_client.h"
 #include "server/transport.h"
 #include "support/control_closing.h"
@@ -54,9 +56,31 @@ struct MailboxCycle::Variant {
   std::function<void(const MailboxImport& report, const std::function<void()>& mark_done,
                      StepTrail& steps)>
       hand_on;
+  // Or readies one report, for reports handed on in runs (ReportReadying).
+  std::function<ReadiedReport(const MailboxImport& report, const std::function<void()>& settle,
+                              StepTrail& steps)>
+      ready;
   // After the last report of an answer.
   std::function<void(StepTrail& steps)> after_reports;
+
+  ReportReadying Readying(StepTrail& steps) const {
+    return
+        [this, &steps](size_t, const MailboxImport& report, const std::function<void()>& settle) {
+          steps.Mark("ProcessReport");
+          return ready(report, settle, steps);
+        };
+  }
 };
+
+ReadiedReport ReadyPointReport(const std::string& data, const PointImportState& state,
+                               const PointImportPorts& ports) {
+  PointImportPlan plan = PlanPointImport(data, state, ports);
+  ReadiedReport readied;
+  readied.files.push_back({plan.result.import_file, std::move(plan.text)});
+  plan.text = std::string();
+  readied.start = [state, ports, plan = std::move(plan)] { StartPointImport(plan, state, ports); };
+  return readied;
+}
 
 MailboxCycle::MailboxCycle(ReportRoadPorts ports, ReportServices services)
     : ports_(ports), services_(services) {}
@@ -86,8 +110,8 @@ void MailboxCycle::CheckMailbox() {
 
 void MailboxCycle::CheckPointMailbox() {
   Variant point;
-  point.hand_on = [this](const MailboxImport& report, const std::function<void()>& mark_done,
-                         StepTrail& steps) {
+  point.ready = [this](const MailboxImport& report, const std::function<void()>& settle,
+                       StepTrail& steps) {
     PointEnvironment& point_env = ports_.point;
     const UserSettings& settings = ports_.session.Settings;
     PointImportState import_state{point_env.PointIs43,        point_env.PointImportExe,
@@ -95,14 +119,17 @@ void MailboxCycle::CheckPointMailbox() {
                                   point_env.PointBorrowerDir, ports_.scan.PendingOrdersForImport()};
     // The person may take their time over a dialog: the answer's share is theirs meanwhile,
     // but for the memory its reports keep.
-    ShareGivingHost host(ports_.host, held_answer_);
-    PointImportPorts ports{host,
+    auto host = std::make_shared<ShareGivingHost>(ports_.host, held_answer_);
+    PointImportPorts ports{*host,
                            ports_.files,
                            services_.programs,
                            [this](const std::string& text) { ports_.face.ShowStatus(text); },
                            steps,
-                           mark_done};
-    ImportPointReport(report.data, import_state, ports);
+                           {},
+                           settle};
+    ReadiedReport readied = ReadyPointReport(report.data, import_state, ports);
+    readied.start = [host, start = std::move(readied.start)] { start(); };
+    return readied;
   };
   Check(point);
 }
@@ -157,12 +184,7 @@ void MailboxCycle::Check(const Variant& variant) {
         AnswerGate::Share share = LeftoverShare(entry);
         // Its reports are read one at a time; the entry's size bounds what they keep.
         const ShareInHand in_hand(held_answer_, {&share, entry.bytes});
-        HandOnSpooled(
-            spool, entry,
-            [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
-              steps.Mark("ProcessReport");
-              variant.hand_on(report, mark_done, steps);
-            });
+        HandOnLeftover(variant, spool, entry, steps);
       }
       if (variant.after_reports) variant.after_reports(steps);
       scan.On(ScanEvent::kReportsHandedOn);
@@ -290,13 +312,22 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
   ReportSpool spool = Spool();
   std::optional<SpoolEntry> entry;
   std::optional<ControlError> failure;
+  // Reports handed on in runs: the answer reaches the disk with the first run's files.
+  DurableWrites writes(ports_.files);
   try {
     // The bytes move into the spool's file; the reports go on as they were read.
-    entry = spool.Put(std::move(answer.bytes));
+    entry = spool.Put(std::move(answer.bytes), variant.ready ? &writes.Group() : nullptr);
   } catch (const ControlError& error) {
     failure = error;
   }
-  if (entry) {
+  if (variant.ready) {
+    if (entry) {
+      HandOnSpooledInRuns(spool, *entry, &answer.imports, writes, variant.Readying(steps));
+    } else {
+      // The server keeps no copy: handing the reports on now is their only chance.
+      HandOnInRuns(answer.imports, writes, variant.Readying(steps));
+    }
+  } else if (entry) {
     HandOnSpooled(spool, *entry, answer.imports,
                   [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
                     steps.Mark("ProcessReport");
@@ -316,6 +347,20 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
   answer.share.reset();
   if (variant.after_reports) variant.after_reports(steps);
   return failure;
+}
+
+void MailboxCycle::HandOnLeftover(const Variant& variant, ReportSpool& spool, SpoolEntry& entry,
+                                  StepTrail& steps) {
+  if (variant.ready) {
+    DurableWrites writes(ports_.files);
+    HandOnSpooledInRuns(spool, entry, nullptr, writes, variant.Readying(steps));
+    return;
+  }
+  HandOnSpooled(spool, entry,
+                [&](size_t, const MailboxImport& report, const std::function<void()>& mark_done) {
+                  steps.Mark("ProcessReport");
+                  variant.hand_on(report, mark_done, steps);
+                });
 }
 
 void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer,

@@ -13,6 +13,7 @@
 #include "control/report_road.h"
 #include "control/report_spool.h"
 #include "control/share_giving_host.h"
+#include "los/point_report_import.h"
 #include "output/pdf_renderer.h"
 #include "output/print_window.h"
 #include "output/printer.h"
@@ -39,6 +40,12 @@ struct ReportServices {
   PdfRenderer& renderer;     // report pages to PDF
   Printer& printer;          // PDFs to paper
 };
+
+// Readies one report for Point (the Point download hands its reports on in runs): the import
+// file to write, and import.exe to start once the file is on the disk. `ports.host` must
+// outlive the start.
+ReadiedReport ReadyPointReport(const std::string& data, const PointImportState& state,
+                               const PointImportPorts& ports);
 
 // The X12 LOS's own steps: writing one report's files and running the postlink program
 // after the last report. `steps` is the caller's trail, for its error report.
@@ -73,6 +80,9 @@ class MailboxCycle {
   // the answer (the reports then went on from memory).
   std::optional<ControlError> HandOnReports(const Variant& variant, MailboxAnswer& answer,
                                             StepTrail& steps);
+  // Hands on the reports of an entry left in the spool.
+  void HandOnLeftover(const Variant& variant, ReportSpool& spool, SpoolEntry& entry,
+                      StepTrail& steps);
   // The spool of the control's user and LOS.
   ReportSpool Spool();
   // The share of the workstation's answer budget a kept answer is read and handed on in

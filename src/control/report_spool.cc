@@ -3,11 +3,13 @@
 // claim is a lock on its ".xml" file.
 #include "control/report_spool.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -97,7 +99,7 @@ std::string SpoolKey(std::string_view provider_id, std::string_view subscriber_i
 ReportSpool::ReportSpool(const HostFiles& files, std::string folder, std::string key)
     : files_(files), folder_(std::move(folder)), key_(std::move(key)) {}
 
-SpoolEntry ReportSpool::Put(std::string answer) {
+SpoolEntry ReportSpool::Put(std::string answer, SyncGroup* group) {
   const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -109,15 +111,32 @@ SpoolEntry ReportSpool::Put(std::string answer) {
   }
   const std::string suffix = (key_.empty() ? "" : "-" + key_) + ".xml";
   try {
-    NewFile file = WriteNewFileDurably(folder, answer, [&](unsigned attempt) {
-      char number[32];
-      std::snprintf(number, sizeof number, "%010llu", newest + 1 + attempt);
-      return number + suffix;
-    });
+    SyncGroup own;
+    SyncGroup& sync = group != nullptr ? *group : own;
+    sync.Enter(folder);
+    NewFile file = WriteNewFile(
+        folder, answer,
+        [&](unsigned attempt) {
+          char number[32];
+          std::snprintf(number, sizeof number, "%010llu", newest + 1 + attempt);
+          return number + suffix;
+        },
+        sync);
     SpoolEntry entry;
     entry.name = fs::path(file.name).stem().string();
     entry.answer = std::move(answer);
     entry.claim = std::move(file.claim);
+    // Its marks file starts empty, flushed with the answer, so marking needs no flush of the
+    // folder; marks a crash left under the same name were another answer's. Without it the
+    // first mark makes the file.
+    const fs::path marks = folder / (entry.name + ".done");
+    const int fd =
+        ::open(marks.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      if (sync.FlushesEachFile(folder)) ::fsync(fd);
+      ::close(fd);
+    }
+    if (group == nullptr) own.Sync();
     return entry;
   } catch (const std::system_error& error) {
     ThrowSpool(folder_, error.what());
@@ -163,13 +182,20 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
 }
 
 void ReportSpool::MarkDone(SpoolEntry& entry, size_t index) {
+  MarkDone(entry, std::vector<size_t>{index});
+}
+
+void ReportSpool::MarkDone(SpoolEntry& entry, const std::vector<size_t>& indexes) {
+  if (indexes.empty()) return;
   const fs::path folder = HostFolder(files_, folder_);
+  std::string lines;
+  for (const size_t index : indexes) lines += std::to_string(index) + "\n";
   try {
-    AppendDurably(folder / (entry.name + ".done"), std::to_string(index) + "\n");
+    AppendDurably(folder / (entry.name + ".done"), lines);
   } catch (const std::system_error& error) {
     ThrowSpool(folder_, error.what());
   }
-  entry.done.insert(index);
+  entry.done.insert(indexes.begin(), indexes.end());
 }
 
 void ReportSpool::Remove(const SpoolEntry& entry) {
@@ -179,12 +205,8 @@ void ReportSpool::Remove(const SpoolEntry& entry) {
   fs::remove(folder / (entry.name + ".xml"), ec);
   fs::remove(folder / (entry.name + ".done"), ec);
   fs::remove(folder / (entry.name + ".fails"), ec);
-  try {
-    SyncFolder(folder);
-  } catch (const std::system_error&) {
-    // The entry is gone for this run; at worst a crash brings back a finished answer whose
-    // reports are all marked done, and it is dropped then.
-  }
+  // Not flushed: at worst a power cut brings back a finished answer whose reports are all
+  // marked done, and it is dropped then.
 }
 
 std::optional<std::string> ReportSpool::RecordFailure(SpoolEntry& entry) {
@@ -215,7 +237,13 @@ std::optional<std::string> ReportSpool::RecordFailure(SpoolEntry& entry) {
   if (name.empty()) return std::nullopt;
   fs::remove(folder / (entry.name + ".xml"), ec);
   for (const char* marks : {".done", ".fails"}) {
-    fs::rename(folder / (entry.name + marks), failed / (name + marks), ec);
+    const fs::path path = folder / (entry.name + marks);
+    // No report marked: nothing to set aside.
+    if (fs::file_size(path, ec) == 0 && !ec) {
+      fs::remove(path, ec);
+    } else {
+      fs::rename(path, failed / (name + marks), ec);
+    }
   }
   try {
     SyncFolder(failed);
@@ -233,9 +261,11 @@ std::optional<std::string> ReportSpool::RecordFailure(SpoolEntry& entry) {
 
 namespace {
 
-// Hands on the entry's reports: those given, or else those read from its answer.
+// Hands on the entry's reports, those given or else those read from its answer, through
+// `hand_on_all`; `on_failure` runs first when that fails. Failures are recorded on the entry.
 void HandOn(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>* given,
-            const ReportHandOff& hand_on) {
+            const std::function<void(const std::vector<MailboxImport>& reports)>& hand_on_all,
+            const std::function<void()>& on_failure = {}) {
   try {
     MailboxAnswer answer;
     if (given == nullptr) {
@@ -253,17 +283,12 @@ void HandOn(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImpo
     }
     // The reports are read out: the file on disk is the answer's copy from here on.
     entry.answer = std::string();
-    const std::vector<MailboxImport>& reports = given != nullptr ? *given : answer.imports;
-    for (size_t i = 0; i < reports.size(); ++i) {
-      if (entry.done.contains(i)) continue;
-      hand_on(i, reports[i], [&spool, &entry, i] {
-        if (!entry.done.contains(i)) spool.MarkDone(entry, i);
-      });
-      if (!entry.done.contains(i)) spool.MarkDone(entry, i);
-    }
+    hand_on_all(given != nullptr ? *given : answer.imports);
   } catch (const ControlClosing&) {
+    if (on_failure) on_failure();
     throw;
   } catch (const std::exception& error) {
+    if (on_failure) on_failure();
     const ControlError failure = AsControlError(error);
     std::optional<std::string> set_aside;
     try {
@@ -278,15 +303,122 @@ void HandOn(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImpo
   spool.Remove(entry);
 }
 
+void HandOnEach(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>* given,
+                const ReportHandOff& hand_on) {
+  HandOn(spool, entry, given, [&](const std::vector<MailboxImport>& reports) {
+    for (size_t i = 0; i < reports.size(); ++i) {
+      if (entry.done.contains(i)) continue;
+      hand_on(i, reports[i], [&spool, &entry, i] {
+        if (!entry.done.contains(i)) spool.MarkDone(entry, i);
+      });
+      if (!entry.done.contains(i)) spool.MarkDone(entry, i);
+    }
+  });
+}
+
+// The reports readied and not yet handed on: their files written, waiting for one flush.
+class Run {
+ public:
+  using Mark = std::function<void(const std::vector<size_t>& indexes)>;
+  Run(DurableWrites& writes, Mark mark) : writes_(writes), mark_(std::move(mark)) {}
+
+  void Add(size_t index, ReadiedReport readied) {
+    if (starts_.empty()) first_ = std::chrono::steady_clock::now();
+    for (const ReportFile& file : readied.files) writes_.Write(file.path, file.bytes);
+    indexes_.push_back(index);
+    starts_.push_back(std::move(readied.start));
+    if (starts_.size() >= kReportsPerRun ||
+        std::chrono::steady_clock::now() - first_ >= std::chrono::seconds(1)) {
+      Settle();
+    }
+  }
+
+  // The run's files (and whatever else the writes' group holds) flushed, then marked done,
+  // then each report started. A run that could not be flushed or marked is given up: its
+  // reports stay to be handed on again, and nothing more is handed on here.
+  void Settle() {
+    if (broken_) return;
+    try {
+      writes_.Commit();
+      if (!indexes_.empty()) mark_(indexes_);
+    } catch (...) {
+      broken_ = true;
+      throw;
+    }
+    indexes_.clear();
+    std::vector<std::function<void()>> starts = std::move(starts_);
+    starts_.clear();
+    // Each marked report is started, whatever became of the one before.
+    std::exception_ptr first_failure;
+    for (const auto& start : starts) {
+      try {
+        if (start) start();
+      } catch (...) {
+        if (!first_failure) first_failure = std::current_exception();
+      }
+    }
+    if (first_failure) std::rethrow_exception(first_failure);
+  }
+
+  // After a failure: what was readied before it is handed on, the failure told as it is.
+  void SettleQuietly() {
+    try {
+      Settle();
+    } catch (const std::exception&) {
+      // The first failure is the one told; these reports stay if they were not marked.
+    }
+  }
+
+ private:
+  DurableWrites& writes_;
+  Mark mark_;
+  std::vector<size_t> indexes_;
+  std::vector<std::function<void()>> starts_;
+  std::chrono::steady_clock::time_point first_;
+  bool broken_ = false;
+};
+
+void HandOnRun(Run& run, const std::vector<MailboxImport>& reports, const std::set<size_t>& done,
+               const ReportReadying& ready) {
+  const std::function<void()> settle = [&run] { run.Settle(); };
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (done.contains(i)) continue;
+    run.Add(i, ready(i, reports[i], settle));
+  }
+  run.Settle();
+}
+
 }  // namespace
 
 void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& hand_on) {
-  HandOn(spool, entry, nullptr, hand_on);
+  HandOnEach(spool, entry, nullptr, hand_on);
 }
 
 void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>& reports,
                    const ReportHandOff& hand_on) {
-  HandOn(spool, entry, &reports, hand_on);
+  HandOnEach(spool, entry, &reports, hand_on);
+}
+
+void HandOnSpooledInRuns(ReportSpool& spool, SpoolEntry& entry,
+                         const std::vector<MailboxImport>* reports, DurableWrites& writes,
+                         const ReportReadying& ready) {
+  Run run(writes,
+          [&spool, &entry](const std::vector<size_t>& indexes) { spool.MarkDone(entry, indexes); });
+  HandOn(
+      spool, entry, reports,
+      [&](const std::vector<MailboxImport>& all) { HandOnRun(run, all, entry.done, ready); },
+      [&run] { run.SettleQuietly(); });
+}
+
+void HandOnInRuns(const std::vector<MailboxImport>& reports, DurableWrites& writes,
+                  const ReportReadying& ready) {
+  Run run(writes, [](const std::vector<size_t>&) {});
+  try {
+    HandOnRun(run, reports, {}, ready);
+  } catch (...) {
+    run.SettleQuietly();
+    throw;
+  }
 }
 
 size_t FinishSpool(ReportSpool& spool, const ReportHandOff& hand_on) {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/durable_file.h"
+#include "platform/durable_writes.h"
 #include "platform/file_claim.h"
 #include "platform/host_fs.h"
 #include "server/mailbox_answer.h"
@@ -53,8 +55,10 @@ class ReportSpool {
 
   // Keeps the answer on disk (flushed, then named under a number no other entry has) and
   // returns its entry, claimed. Throws ControlError (75) naming the folder when it cannot be
-  // written.
-  SpoolEntry Put(std::string answer);
+  // written. With `group`, the answer is named at once but reaches the disk with the group's
+  // Sync (with the first reports handed on, HandOnSpooledInRuns), which must come before
+  // anything of it is handed on.
+  SpoolEntry Put(std::string answer, SyncGroup* group = nullptr);
   // The answers of this spool's key still in the spool, and those of no key (kept before
   // entries had keys), oldest first, with the reports already done: those no other claim
   // holds, each claimed now (their bytes are read when they are handed on). Files a crash
@@ -62,6 +66,8 @@ class ReportSpool {
   std::vector<SpoolEntry> Entries() const;
   // Records, on disk, that report `index` of the entry has been handed on.
   void MarkDone(SpoolEntry& entry, size_t index);
+  // The same for several reports at once, in one flush.
+  void MarkDone(SpoolEntry& entry, const std::vector<size_t>& indexes);
   // Drops the entry and its marks.
   void Remove(const SpoolEntry& entry);
   // Records, on disk, that handing the entry on failed on this download. Once that has
@@ -70,6 +76,7 @@ class ReportSpool {
   std::optional<std::string> RecordFailure(SpoolEntry& entry);
 
   const std::string& Folder() const { return folder_; }
+  const HostFiles& Files() const { return files_; }
 
  private:
   const HostFiles& files_;
@@ -95,6 +102,39 @@ void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const ReportHandOff& h
 // they are handed on from `reports`, without reading the answer again.
 void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>& reports,
                    const ReportHandOff& hand_on);
+
+// A file a report becomes in its LOS: a Windows path and its bytes.
+struct ReportFile {
+  std::string path;
+  std::string bytes;
+};
+// A report readied for its LOS: its files, and what hands it to the LOS once they are on the
+// disk and it is marked done (starting the LOS's import program).
+struct ReadiedReport {
+  std::vector<ReportFile> files;
+  std::function<void()> start;
+};
+// Readies report `index` for its LOS, doing nothing that must not be done twice. Before it
+// asks the person anything it calls `settle`, which hands on the reports readied before it.
+using ReportReadying = std::function<ReadiedReport(size_t index, const MailboxImport& report,
+                                                   const std::function<void()>& settle)>;
+// The reports handed on in one run at most; a run also ends once its first report was
+// readied a second ago, so a power cut never finds much written and not yet flushed.
+inline constexpr size_t kReportsPerRun = 1000;
+
+// Hands on the reports of the entry not done yet in runs: the files of a run's reports are
+// written as they are readied and flushed together (with the entry's answer, when Put left it
+// to `writes`), then the run is marked done in one flush, then each report is started, in
+// order. A run ends when the readying is about to ask the person, after kReportsPerRun
+// reports, and after the last. Reports come from `reports` (read as the answer arrived) or,
+// when null, from the entry's answer. Failures as HandOnSpooled: what was readied before a
+// failure is handed on; a run whose files or marks cannot be flushed is not, and stays.
+void HandOnSpooledInRuns(ReportSpool& spool, SpoolEntry& entry,
+                         const std::vector<MailboxImport>* reports, DurableWrites& writes,
+                         const ReportReadying& ready);
+// The same without a spool (one that could not keep the answer): nothing is marked.
+void HandOnInRuns(const std::vector<MailboxImport>& reports, DurableWrites& writes,
+                  const ReportReadying& ready);
 
 // Finishes every answer left in the spool, oldest first (after a login, before the next
 // download). Returns the number of reports handed on.

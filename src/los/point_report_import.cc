@@ -144,11 +144,15 @@ std::string SaveBorrowerFileAs(Host& host, const HostFiles& files, const std::st
   return ShortPathOf(files, DirectoryOf(chosen)) + FileNameOf(chosen);
 }
 
-PointImportResult ImportPointReport(const std::string& data, const PointImportState& state,
-                                    const PointImportPorts& ports) {
+PointImportPlan PlanPointImport(const std::string& data, const PointImportState& state,
+                                const PointImportPorts& ports) {
   Host& host = ports.host;
   const HostFiles& files = ports.files;
-  PointImportResult result;
+  PointImportPlan plan;
+  PointImportResult& result = plan.result;
+  const auto before_asking = [&ports] {
+    if (ports.before_asking) ports.before_asking();
+  };
   // The record as written: the report's own, unless the person chose its borrower file.
   std::optional<std::string> chosen_record;
   // The borrower file chosen or named for the record's empty path (the fields view it).
@@ -198,6 +202,7 @@ PointImportResult ImportPointReport(const std::string& data, const PointImportSt
     step.Mark("InvalidBRW");
     result.run_import = false;
     result.import_file = state.ExportFolder + SafeFileName(BaseNameOf(borrower_file)) + ".txt";
+    before_asking();
     const MsgBoxResult search =
         host.MsgBox(InvalidBorrowerFileText(borrower_name),
                     kVbYesNo | kVbInformation | kVbDefaultButton2, kCannotImportTitle);
@@ -216,6 +221,7 @@ PointImportResult ImportPointReport(const std::string& data, const PointImportSt
     }
   } else {
     step.Mark("MissingBRW");
+    before_asking();
     frmPointFile dialog(host.Loop());
     dialog.SetBorrowerName(borrower_name);
     dialog.ShowPanel(frmPointFile::Panel::kBorrowerFile);
@@ -267,36 +273,52 @@ PointImportResult ImportPointReport(const std::string& data, const PointImportSt
     }
   }
 
-  step.Mark("SaveImportFile");
-  // The report is marked done in the spool once saved: it must survive a power cut from then.
-  files.WriteFileDurably(result.import_file, ImportFileText(chosen_record ? *chosen_record : data));
-  if (ports.saved) ports.saved();
-
-  step.Mark("GetImportPath");
-  result.import_file = ShortPathPlain(files, result.import_file);
+  plan.text = ImportFileText(chosen_record ? *chosen_record : data);
+  plan.new_file = FileNameOf(fields[at.borrower_file]);
   step.Mark("GetBRWPath");
   state.PointBorrowerDir = ShortPathPlain(files, state.PointBorrowerDir);
+  plan.borrower_dir = state.PointBorrowerDir;
   step.Mark("GetIMPPath");
-  const std::string template_path =
-      ShortPathPlain(files, state.ExportFolder + result.template_name);
+  plan.template_path = ShortPathPlain(files, state.ExportFolder + result.template_name);
+  return plan;
+}
 
+PointImportResult StartPointImport(PointImportPlan plan, const PointImportState& state,
+                                   const PointImportPorts& ports) {
+  StepTrail::Scope step(ports.steps);
+  PointImportResult result = std::move(plan.result);
+  step.Mark("GetImportPath");
+  result.import_file = ShortPathPlain(ports.files, result.import_file);
   if (!result.run_import) return result;
-  std::string command =
-      state.PointImportExe + " " + Argument(result.import_file) + " " + Argument(template_path);
+  std::string command = state.PointImportExe + " " + Argument(result.import_file) + " " +
+                        Argument(plan.template_path);
   if (result.template_name == kUpdateTemplate) {
     step.Mark("RunImportEXEUpdate");
     command += " /L /E";
   } else {
     step.Mark("RunImportEXENew");
-    command += " " + Argument(state.PointBorrowerDir) + " /L /E " +
-               Argument("/F:" + FileNameOf(fields[at.borrower_file]));
+    command += " " + Argument(plan.borrower_dir) + " /L /E " + Argument("/F:" + plan.new_file);
   }
   result.command_line = command;
   result.import_started = ports.programs.Start(command).Started();
   if (!result.import_started) {
-    host.MsgBox(kImportNotStartedText, kVbCritical, kImportNotStartedTitle);
+    ports.host.MsgBox(kImportNotStartedText, kVbCritical, kImportNotStartedTitle);
   }
   return result;
+}
+
+PointImportResult ImportPointReport(const std::string& data, const PointImportState& state,
+                                    const PointImportPorts& ports) {
+  PointImportPlan plan = PlanPointImport(data, state, ports);
+  {
+    StepTrail::Scope step(ports.steps);
+    step.Mark("SaveImportFile");
+    // The report is marked done in the spool once saved: it must survive a power cut from then.
+    ports.files.WriteFileDurably(plan.result.import_file, plan.text);
+  }
+  plan.text = std::string();
+  if (ports.saved) ports.saved();
+  return StartPointImport(std::move(plan), state, ports);
 }
 
 }  // namespace tarnwick

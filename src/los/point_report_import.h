@@ -79,6 +79,9 @@ struct PointImportPorts {
   // Called once the report's file is written, before import.exe starts (the spool marks the
   // report handed on here, so a crash never imports it twice).
   std::function<void()> saved = {};
+  // Called before the import asks the person anything (PlanPointImport): the reports readied
+  // before this one are handed on first.
+  std::function<void()> before_asking = {};
 };
 
 // What became of one report.
@@ -89,6 +92,27 @@ struct PointImportResult {
   std::string command_line;  // the import.exe command line; "" when none was started
   bool import_started = false;
 };
+
+// A report readied for Point (PlanPointImport): the import file to write and its bytes, and
+// what starting the import needs once the file is on the disk.
+struct PointImportPlan {
+  PointImportResult result;   // import_file (to write), template_name, run_import
+  std::string text;           // the import file's bytes
+  std::string template_path;  // the template's short form
+  std::string new_file;       // the borrower file a create template makes
+  std::string borrower_dir;   // the borrower folder's short form, where it makes it
+};
+
+// ImportPointReport up to writing the import file: the borrower file chosen (the person
+// asked when the record's path is missing or not valid here), the file and its text decided,
+// the short paths taken. Nothing is written but a temporary name for a manual import.
+// Failures as ImportPointReport.
+PointImportPlan PlanPointImport(const std::string& data, const PointImportState& state,
+                                const PointImportPorts& ports);
+// ImportPointReport once the plan's file is on the disk: import.exe started when the plan
+// says so (a failed start shown here).
+PointImportResult StartPointImport(PointImportPlan plan, const PointImportState& state,
+                                   const PointImportPorts& ports);
 
 // Hands one report record to Point. Dialog answers come through the Host; failures to
 // write the file or a record too short for the Point version raise ControlError for the

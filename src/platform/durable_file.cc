@@ -2,8 +2,11 @@
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,8 +21,9 @@ namespace {
   throw std::system_error(errno, std::generic_category(), std::string(what) + " " + path.string());
 }
 
-// Writes all of `bytes` to fd, then flushes them; false with errno set when either fails.
-bool WriteAllAndSync(int fd, std::string_view bytes) {
+// Writes all of `bytes` to fd, then (with `sync`) flushes them; false with errno set when
+// either fails.
+bool WriteAllAndSync(int fd, std::string_view bytes, bool sync = true) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -27,7 +31,26 @@ bool WriteAllAndSync(int fd, std::string_view bytes) {
     if (n < 0) return false;
     done += static_cast<size_t>(n);
   }
-  return ::fsync(fd) == 0;
+  return !sync || ::fsync(fd) == 0;
+}
+
+// File systems whose syncfs writes back every file and entry and commits them: local disks
+// (and memory). Network file systems may not carry a whole-system flush to the server, and
+// those of sticks and cards may have no journal to commit, so their files are flushed one by
+// one.
+bool FlushedWhole(int folder_fd) {
+  struct statfs stats {};
+  if (::fstatfs(folder_fd, &stats) != 0) return false;
+  switch (static_cast<unsigned long>(stats.f_type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
 }
 
 constexpr size_t kTempRandomDigits = 16;
@@ -60,8 +83,54 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (result != 0) Fail(folder, "cannot flush folder");
 }
 
+SyncGroup::~SyncGroup() {
+  for (auto& [device, file_system] : file_systems_) ::close(file_system.fd);
+}
+
+void SyncGroup::Enter(const std::filesystem::path& folder) {
+  if (folders_.contains(folder)) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(folder, "cannot open folder");
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    Fail(folder, "cannot open folder");
+  }
+  FileSystem& file_system = file_systems_[info.st_dev];
+  if (file_system.fd < 0) {
+    // Opened before anything is written there: syncfs reports write-back errors since then.
+    file_system.fd = fd;
+    file_system.whole = FlushedWhole(fd);
+  } else {
+    ::close(fd);
+  }
+  file_system.folders.push_back(folder);
+  folders_.emplace(folder, info.st_dev);
+}
+
+bool SyncGroup::FlushesEachFile(const std::filesystem::path& folder) const {
+  const auto found = folders_.find(folder);
+  return found == folders_.end() || !file_systems_.at(found->second).whole;
+}
+
+void SyncGroup::Sync() {
+  for (auto& [device, file_system] : file_systems_) {
+    if (!file_system.whole) {
+      for (const auto& folder : file_system.folders) SyncFolder(folder);
+    } else if (::syncfs(file_system.fd) != 0) {
+      Fail(file_system.folders.front(), "cannot flush the files written in");
+    }
+  }
+}
+
 TempFile CreateTempFor(const std::filesystem::path& target, std::string_view prefix, mode_t mode) {
   RemoveAbandonedTemps(target);
+  return MakeTempFor(target, prefix, mode);
+}
+
+TempFile MakeTempFor(const std::filesystem::path& target, std::string_view prefix, mode_t mode) {
   const std::filesystem::path folder =
       target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   // Made without a name and locked before it takes one, so another writer's sweep never
@@ -111,14 +180,19 @@ void RemoveAbandonedTemps(const std::filesystem::path& target) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::filesystem::path& path = entry.path();
-    if (!IsTempOf(path.filename().string(), name)) continue;
-    // A writer holds its file locked until the file has its final name; a lock taken here
-    // means the writer is gone.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    ::close(fd);
+    if (IsTempOf(path.filename().string(), name)) RemoveIfAbandoned(path);
   }
+}
+
+bool RemoveIfAbandoned(const std::filesystem::path& file) {
+  if (!IsTempOf(file.filename().string(), "")) return false;
+  // A writer holds its file locked until the file has its final name; a lock taken here
+  // means the writer is gone.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.c_str()) == 0;
+  ::close(fd);
+  return gone;
 }
 
 void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes) {
@@ -145,6 +219,15 @@ void WriteFileDurably(const std::filesystem::path& path, std::string_view bytes)
 
 NewFile WriteNewFileDurably(const std::filesystem::path& folder, std::string_view bytes,
                             const std::function<std::string(unsigned attempt)>& name) {
+  SyncGroup group;
+  group.Enter(folder);
+  NewFile made = WriteNewFile(folder, bytes, name, group);
+  group.Sync();
+  return made;
+}
+
+NewFile WriteNewFile(const std::filesystem::path& folder, std::string_view bytes,
+                     const std::function<std::string(unsigned attempt)>& name, SyncGroup& group) {
   TempFile temp = CreateTempFor(folder / "new", "", 0600);
   if (temp.fd < 0) Fail(folder, "cannot create a temporary file in");
   // The temporary file is locked from its making; the lock goes on with the file under its
@@ -155,7 +238,7 @@ NewFile WriteNewFileDurably(const std::filesystem::path& folder, std::string_vie
     ::unlink(temp.path.c_str());
     errno = saved;
   };
-  if (!WriteAllAndSync(temp.fd, bytes)) {
+  if (!WriteAllAndSync(temp.fd, bytes, group.FlushesEachFile(folder))) {
     drop_temp();
     Fail(temp.path, "cannot write");
   }
@@ -171,7 +254,6 @@ NewFile WriteNewFileDurably(const std::filesystem::path& folder, std::string_vie
     }
   }
   ::unlink(temp.path.c_str());
-  SyncFolder(folder);
   return made;
 }
 

@@ -231,23 +231,30 @@ bool WriteAll(int fd, std::string_view bytes) {
 fs::path HostFiles::WritableHost(std::string_view path) const {
   auto host = ToHost(path);
   if (!host) ThrowAccess(path, "no such drive");
+  HoldWritable(path, *host);
+  return *host;
+}
+
+void HostFiles::HoldWritable(std::string_view path, const fs::path& host) const {
+  if (path.empty()) ThrowAccess(path, "no file named");
   std::error_code ec;
   if (path.front() != '/') {
-    const fs::path root = fs::weakly_canonical(*drives_.FolderOf(path[0]), ec);
+    const std::optional<fs::path> drive = drives_.FolderOf(path[0]);
+    if (!drive) ThrowAccess(path, "no such drive");
+    const fs::path root = fs::weakly_canonical(*drive, ec);
     if (ec) ThrowAccess(path, ec.message());
-    HoldInside(path, *host, root,
+    HoldInside(path, host, root,
                fmt::format("drive {}",
                            static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) +
                    ":");
   }
   for (const std::string& folder : write_roots_) {
     const std::optional<fs::path> lexical = ToHost(folder);
-    if (!lexical || !Inside(*lexical, *host)) continue;
+    if (!lexical || !Inside(*lexical, host)) continue;
     const fs::path root = fs::weakly_canonical(*lexical, ec);
     if (ec) continue;
-    HoldInside(path, *host, root, "the folder " + folder);
+    HoldInside(path, host, root, "the folder " + folder);
   }
-  return *host;
 }
 
 // Replaces the file's content through a new temporary file beside it; with `durable`, the

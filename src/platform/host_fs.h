@@ -63,6 +63,9 @@ class HostFiles {
   // The host path that a write of `path` goes to, once its drive's and the confined folders'
   // rules allow it; throws the file-access ControlError otherwise (for writers of their own).
   std::filesystem::path WritableHostPath(std::string_view path) const;
+  // The same check for `path` mapped already (to `host`, by a writer that found the file's
+  // name in a listing of its own).
+  void HoldWritable(std::string_view path, const std::filesystem::path& host) const;
 
   // Whole-file reads and writes. Reads give nullopt when the file is missing or unreadable.
   // Writes replace the whole content through a temporary file and a rename, so a reader

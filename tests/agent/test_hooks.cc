@@ -112,6 +112,21 @@ CommandReply RunTestCloseBrowser(const CommandCall& call) {
   return Ok();
 }
 
+CommandReply RunTestTicking(const CommandCall& call) {
+  PostOrGone(*call.instance, [](ControlInstance::Loop& at) {
+    auto& face = testing::FaceOf(at.form);
+    auto ticks = std::make_shared<int>(0);
+    // As the scan shows while it waits for a report: a status that changes every tick.
+    face.ScanTimer.OnTimer([&face, ticks] {
+      *ticks = *ticks % 5 + 1;
+      face.lblStatus.SetCaption("Scanning for Exports and Mailbox Reports " +
+                                std::string(static_cast<size_t>(*ticks), '.'));
+    });
+    face.ScanTimer.SetEnabled(true);
+  });
+  return Ok();
+}
+
 CommandReply RunTestPageBase(const CommandCall& call) {
   auto base = std::make_shared<std::promise<std::string>>();
   std::future<std::string> answered = base->get_future();
@@ -148,6 +163,7 @@ std::span<const Command> TestCommands() {
       {"test-password", &RunTestPassword},
       {"test-change-password", &RunTestChangePassword},
       {"test-close-browser", &RunTestCloseBrowser},
+      {"test-ticking", &RunTestTicking},
       {"test-startup", &RunTestStartup},
       {"test-page-base", &RunTestPageBase},
       {"test-x12-los", &RunTestX12Los},

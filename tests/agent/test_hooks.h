@@ -26,6 +26,8 @@ CommandReply RunTestPassword(const CommandCall& call);
 CommandReply RunTestChangePassword(const CommandCall& call);
 // The control records its browser window and closes it.
 CommandReply RunTestCloseBrowser(const CommandCall& call);
+// The scan timer's ticks change the status each second (as a control waiting for a report).
+CommandReply RunTestTicking(const CommandCall& call);
 // The start-up sequence the agent skips for tests (--no-startup) runs now: login (the login
 // dialog, without a remembered password), LOS preparation, then scanning.
 CommandReply RunTestStartup(const CommandCall& call);

@@ -81,18 +81,27 @@ TEST_F(WebHostTest, AControlLivesFromItsPageLoadUntilItsPageSaysGoodbye) {
 
 TEST_F(WebHostTest, AControlWhosePageHasGoneIsClosedAfterTheGracePeriod) {
   const int64_t grace = 15000;
+  using std::chrono::milliseconds;
+  // The reaper sleeps until the first control without a page is due, and not at all while
+  // every control has its page.
+  auto until_due = [&] { return host_.Instances().UntilIdleClose(milliseconds(grace)); };
+  EXPECT_EQ(until_due(), std::nullopt) << "no control, nothing to wait for";
   Page page = OpenControl();
   idle_clock_.Advance(grace - 1);
+  EXPECT_EQ(until_due(), milliseconds(1));
   EXPECT_TRUE(host_.CloseIdle().empty()) << "a page that has not connected yet may still";
   {
     // While the page follows its stream the control stays, however long.
     web::EventStream stream(page.control, host_.Instances(), {});
+    EXPECT_EQ(until_due(), std::nullopt);
     idle_clock_.Advance(10 * grace);
     EXPECT_TRUE(host_.CloseIdle().empty());
   }
+  EXPECT_EQ(until_due(), milliseconds(grace));
   idle_clock_.Advance(grace - 1);
   EXPECT_TRUE(host_.CloseIdle().empty()) << "a reload comes back within the grace period";
   idle_clock_.Advance(1);
+  EXPECT_EQ(until_due(), milliseconds(0));
   EXPECT_EQ(host_.CloseIdle(), std::vector<std::string>{page.instance});
   EXPECT_TRUE(page.control->Ended());
   EXPECT_EQ(StoredSetting("AutoPrint", kUserKey), "True");

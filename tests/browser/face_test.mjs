@@ -547,6 +547,25 @@ test('closing the page closes its control', async (context) => {
   check(after.status === 404, `the control is gone afterwards (${after.status})`);
 });
 
+test('thirty pages open at once in one browser all draw their face, each with its own control', async (context) => {
+  // A browser keeps six connections per host: pages that each held one for their news would
+  // leave the seventh without a way to load.
+  const pages = await Promise.all(Array.from({ length: 30 }, () => context.newPage()));
+  await Promise.all(pages.map((page) => page.goto(controlUrl)));
+  for (const [i, page] of pages.entries()) {
+    await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, `the welcome on page ${i + 1}`);
+  }
+  const ids = new Set(await Promise.all(pages.map(async (page) => (await credentials(page)).instance)));
+  check(ids.size === pages.length, `every page has a control of its own (${ids.size})`);
+  // The news of each control reaches its own page, the last opened as the first.
+  const last = pages[pages.length - 1];
+  await last.locator('#face [data-control="lblRevision"]').dblclick();
+  await waitForText(last, 'lblRevision', / \(Debug Mode\)$/, '"(Debug Mode)" on the last page');
+  const first = await pages[0].locator('#face [data-control="lblRevision"]').textContent();
+  check(!first.includes('Debug'), `the first page's control was left alone: "${first}"`);
+  await screenshot(last.locator('#face'), 'thirty-pages', { axe: false });
+});
+
 // A point36 export record of 56 fields: the borrower file, the name shown, the last name;
 // no co-borrower (the last field).
 function pointRecord() {

@@ -482,6 +482,25 @@ TEST_F(MailboxCycleTest,
   EXPECT_EQ(gate.InUse(), 0u);
 }
 
+TEST_F(MailboxCycleTest, TheReportsBeforeOneThatAsksThePersonAreInPointBeforeTheQuestion) {
+  std::string gone = Report("SMITH").data;
+  gone = point_.BorrowerDir() + "GONE.BRW" + gone.substr(gone.find('\t'));
+  http_->answer = "<root><interfaces><interface><imports><import><data>" + Report("SMITH").data +
+                  "</data></import><import><data>" + gone + "</data></import><import><data>" +
+                  Report("JONES").data +
+                  "</data></import></imports></interface></interfaces></root>";
+  std::vector<std::string> started_when_asked;
+  host_
+      .ExpectMsgBox(kVbNo, "cannot be automatically imported",
+                    [&] { started_when_asked = programs_.Starts(); })
+      .ExpectMsgBox(kVbOk, "GONE.txt");
+  cycle_->CheckPointMailbox();
+  EXPECT_THAT(started_when_asked, ElementsAre(ImportCall("SMITH")));
+  EXPECT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH"), ImportCall("JONES")));
+  EXPECT_TRUE(sandbox_.Files().IsFile(point_.CreditDir() + "GONE.txt"));
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
+}
+
 TEST_F(MailboxCycleTest, AnAnswerLeftInTheSpoolIsHandedOnWithinAShareOfItsSize) {
   // Left by a control that ended in the middle; bigger than an answer that needs no share.
   const std::string answer = "<root><interfaces><interface><note>" +

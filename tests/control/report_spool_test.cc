@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -179,7 +180,9 @@ TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
   for (SpoolEntry& entry : ReportSpool(sandbox_.Files(), kSpool, "k").Entries())
     kept.insert(entry.claim.Read().value_or(""));
   EXPECT_EQ(kept.size(), 2u * kAnswers);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SpoolHost()), {}), 2 * kAnswers);
+  EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(SpoolHost()), {},
+                          [](const auto& file) { return file.path().extension() == ".xml"; }),
+            2 * kAnswers);
 }
 
 TEST_F(ReportSpoolTest, AnEntryIsHandedOnByOneControlAtATime) {
@@ -248,6 +251,139 @@ TEST_F(ReportSpoolTest, AnEntryThatKeepsFailingIsSetAsideAndNamed) {
   EXPECT_THAT(spool.Entries(), IsEmpty());
   spool.Put(Answer({"next"}));
   EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
+}
+
+TEST_F(ReportSpoolTest, MarksLeftUnderANameTakenAgainAreNotTheNewAnswers) {
+  // A crash while an answer was dropped left its marks; the next answer takes its number.
+  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000001.done", "0\n1\n");
+  ReportSpool spool(sandbox_.Files(), kSpool);
+  spool.Put(Answer({"r0", "r1"})).claim.Release();
+  std::vector<SpoolEntry> left = spool.Entries();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].name, "0000000001");
+  EXPECT_THAT(left[0].done, IsEmpty());
+}
+
+// Reports handed on in runs: each readied as a file C:\out\<data>.txt and started by
+// recording it; each start checks that its file and its mark were on disk first.
+class ReportRunsTest : public ReportSpoolTest {
+ protected:
+  ReportReadying Readier(
+      const std::function<void(size_t index, const std::function<void()>& settle)>& before = {}) {
+    return [this, before](size_t index, const MailboxImport& report,
+                          const std::function<void()>& settle) {
+      if (before) before(index, settle);
+      ReadiedReport readied;
+      readied.files.push_back({"C:\\out\\" + report.data + ".txt", report.data});
+      readied.start = [this, index, report] {
+        EXPECT_EQ(sandbox_.Read("drive_c/out/" + report.data + ".txt"), report.data);
+        EXPECT_TRUE(MarksOnDisk().contains(index)) << report.data;
+        Recorder()(index, report, {});
+      };
+      return readied;
+    };
+  }
+  std::set<size_t> MarksOnDisk() const {
+    std::set<size_t> marks;
+    for (const auto& file : std::filesystem::directory_iterator(SpoolHost())) {
+      if (file.path().extension() != ".done") continue;
+      std::ifstream in(file.path());
+      for (size_t index; in >> index;) marks.insert(index);
+    }
+    return marks;
+  }
+  // An answer kept and handed on in runs, the answer flushed with the first run.
+  void KeepAndHandOn(std::initializer_list<const char*> data, const ReportReadying& ready) {
+    ReportSpool spool(sandbox_.Files(), kSpool);
+    DurableWrites writes(sandbox_.Files());
+    SpoolEntry entry = spool.Put(Answer(data), &writes.Group());
+    HandOnSpooledInRuns(spool, entry, nullptr, writes, ready);
+  }
+  void SetUp() override { std::filesystem::create_directories(sandbox_.DriveC() / "out"); }
+};
+
+TEST_F(ReportRunsTest, ARunIsWrittenThenMarkedThenStartedAndTheAnswerDropped) {
+  KeepAndHandOn({"r0", "r1", "r2"}, Readier());
+  EXPECT_THAT(handed_, ElementsAre("r0", "r1", "r2"));
+  EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
+  EXPECT_TRUE(std::filesystem::is_empty(SpoolHost()));
+}
+
+TEST_F(ReportRunsTest, TheReportsBeforeOneThatAsksThePersonAreHandedOnFirst) {
+  std::vector<std::string> handed_when_asked;
+  KeepAndHandOn({"r0", "r1", "r2"}, Readier([&](size_t index, const std::function<void()>& settle) {
+                  if (index != 1) return;
+                  settle();
+                  handed_when_asked = handed_;
+                }));
+  EXPECT_THAT(handed_when_asked, ElementsAre("r0"));
+  EXPECT_THAT(handed_, ElementsAre("r0", "r1", "r2"));
+}
+
+TEST_F(ReportRunsTest, AFailureHandsOnWhatCameBeforeItAndKeepsTheRest) {
+  EXPECT_THROW(
+      KeepAndHandOn({"r0", "r1", "r2"}, Readier([](size_t index, const std::function<void()>&) {
+                      if (index == 1) throw ControlError(75, "disk full", "test");
+                    })),
+      ControlError);
+  EXPECT_THAT(handed_, ElementsAre("r0"));
+  ReportSpool next_run(sandbox_.Files(), kSpool);
+  {
+    std::vector<SpoolEntry> left = next_run.Entries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_THAT(left[0].done, ElementsAre(0u));
+    EXPECT_EQ(left[0].failures, 1u);
+  }
+  for (SpoolEntry& entry : next_run.Entries()) {
+    DurableWrites writes(sandbox_.Files());
+    HandOnSpooledInRuns(next_run, entry, nullptr, writes, Readier());
+  }
+  EXPECT_THAT(handed_, ElementsAre("r0", "r1", "r2"));
+}
+
+TEST_F(ReportRunsTest, AProcessKilledInARunLosesNoReportAndRepeatsNone) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Case {
+    const char* name;
+    size_t dies_readying;  // the report whose readying the process dies in (3: none)
+    const char* dies_starting;
+    std::vector<std::string> handed_by_then;
+    std::vector<std::string> handed_in_the_end;
+  };
+  const Case cases[] = {
+      // Written, not flushed nor marked: all handed on by the next run.
+      {"in the run's readying", 2, "", {}, {"r0", "r1", "r2"}},
+      // Marked: their files are on disk, and they are never handed on again.
+      {"starting a marked report", 3, "r1", {"r0"}, {"r0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(sandbox_.DriveC());
+    std::filesystem::create_directories(sandbox_.DriveC() / "out");
+    std::filesystem::remove(sandbox_.Root() / "handed");
+    EXPECT_EXIT(
+        {
+          ReportReadying ready = Readier([&](size_t index, const std::function<void()>&) {
+            if (index == c.dies_readying) _exit(9);
+          });
+          KeepAndHandOn({"r0", "r1", "r2"}, [&](size_t index, const MailboxImport& report,
+                                                const std::function<void()>& settle) {
+            ReadiedReport readied = ready(index, report, settle);
+            if (report.data == c.dies_starting) readied.start = [] { _exit(9); };
+            return readied;
+          });
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_EQ(HandedFile(), c.handed_by_then);
+
+    ReportSpool spool(sandbox_.Files(), kSpool);
+    for (SpoolEntry& entry : spool.Entries()) {
+      DurableWrites writes(sandbox_.Files());
+      HandOnSpooledInRuns(spool, entry, nullptr, writes, Readier());
+    }
+    EXPECT_EQ(HandedFile(), c.handed_in_the_end);
+    EXPECT_THAT(spool.Entries(), IsEmpty());
+  }
 }
 
 TEST_F(ReportSpoolTest, AnUnwritableSpoolRefusesBeforeAnyReportIsHandedOn) {

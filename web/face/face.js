@@ -20,48 +20,84 @@ import {
 const noticeEl = document.getElementById('notice');
 const endedEl = document.getElementById('ended');
 
-// ---- Snapshots
+// ---- Snapshots: each carries the controls changed since the page's last one. Only those are
+// drawn again, unless something moved or came: then the whole form is, since frames may have
+// arrived after what they hold and labels are tied to fields by where they stand.
 
 let lastSnapshot = null;
+let lastWindows = ''; // the modal stack and message boxes last drawn
 
-function applySnapshot(snap) {
+// Properties that place a control among the others, or tie it to them.
+const LAYOUT = ['Left', 'Top', 'Width', 'Height', 'Visible', 'Container', 'TabIndex', 'ToolTipText', 'Default'];
+const hasCaption = (props) => String(props.Caption || '').trim() !== '';
+
+function changesLayout(record, props) {
+  // A frame's properties (Enabled, where it stands) reach what it holds.
+  if (record.kind === 'Frame') return true;
+  if (LAYOUT.some((name) => record.props[name] !== props[name])) return true;
+  return record.kind === 'Label' && hasCaption(record.props) !== hasCaption(props);
+}
+
+// Draws a snapshot; `whole` draws every control again (the window's size changed).
+function applySnapshot(snap, whole = false) {
   lastSnapshot = snap;
   page.modal = snap.modal || [];
   page.boxes = snap.boxes || [];
+  const windows = JSON.stringify([page.modal, page.boxes]);
+  let windowsChanged = whole || windows !== lastWindows;
+  lastWindows = windows;
   if (page.faceName === null && snap.forms.length) page.faceName = snap.forms[0].name;
   const present = new Set();
   for (const f of snap.forms) {
     present.add(f.name);
     let form = page.forms.get(f.name);
+    let wholeForm = whole;
     if (!form) {
       form = makeForm(f.name, f.name === page.faceName);
       page.forms.set(f.name, form);
+      wholeForm = true;
     }
+    const props = JSON.stringify(f.props);
+    if (props !== form.propsText) wholeForm = true;
+    form.propsText = props;
     form.props = f.props;
+    const changed = [];
     for (const c of f.controls) {
       let record = form.controls.get(c.key);
       if (!record || record.kind !== c.kind) {
         if (record && record.el) record.el.remove();
         record = makeControl(form, c);
         form.controls.set(c.key, record);
+        wholeForm = true;
+      } else if (!wholeForm && changesLayout(record, c.props)) {
+        wholeForm = true;
       }
       record.props = c.props;
+      changed.push(record);
     }
-    renderForm(form);
-    // Every control is drawn again: frames may have arrived after what they hold, and a
-    // text box's edit may have been taken up since.
-    for (const record of form.controls.values()) renderControl(record);
-    orderByScreen(form);
-    tieLabels(form);
+    if (wholeForm) {
+      renderForm(form);
+      for (const record of form.controls.values()) renderControl(record);
+      orderByScreen(form);
+      tieLabels(form);
+      windowsChanged = true;
+    } else if (changed.length) {
+      // A window's pinned button depends on what it holds.
+      if (!form.isFace) renderForm(form);
+      for (const record of changed) renderControl(record);
+    }
   }
   for (const [name, form] of page.forms) {
     if (!present.has(name)) {
       removeForm(form);
       page.forms.delete(name);
+      windowsChanged = true;
     }
   }
-  renderBoxes();
-  layoutWindows();
+  if (windowsChanged) {
+    renderBoxes();
+    layoutWindows();
+  }
   reconcile();
 }
 
@@ -195,7 +231,7 @@ function showEnded(message) {
 window.addEventListener('pagehide', goodbye);
 // A window that no longer fits (or fits again) pins or frees its buttons.
 window.addEventListener('resize', () => {
-  if (lastSnapshot && !page.ended) applySnapshot(lastSnapshot);
+  if (lastSnapshot && !page.ended) applySnapshot(lastSnapshot, true);
 });
 // A page brought back from the browser's cache has lost its control: start a new one.
 window.addEventListener('pageshow', (e) => {

@@ -89,33 +89,76 @@ export function goodbye() {
   if (events) events.close();
 }
 
+// The events of one message of the agent's stream, as server-sent events are written:
+// blocks of "field: value" lines, a blank line after each.
+function parseEvents(text) {
+  const found = [];
+  for (const block of text.split('\n\n')) {
+    const event = { id: null, name: '', data: '' };
+    for (const line of block.split('\n')) {
+      const colon = line.indexOf(': ');
+      if (colon <= 0) continue;
+      const field = line.slice(0, colon);
+      const value = line.slice(colon + 2);
+      if (field === 'id') event.id = value;
+      else if (field === 'event') event.name = value;
+      else if (field === 'data') event.data = value;
+      else if (field === 'retry') retryMs = Number(value) || retryMs;
+    }
+    if (event.name) found.push(event);
+  }
+  return found;
+}
+
+let retryMs = 2000; // how long the page waits before it opens a broken stream again
+let lastEventId = ''; // what the page has seen: a new stream starts after it
+let finished = false; // the control ended or is gone: no stream is opened again
+
 // Listens to the agent: on.snapshot(state), on.notice(notice), on.ended(reason or ''),
 // on.lost() when the stream is gone for good, on.refused() when an event was refused,
 // on.reached(false) when the agent does not answer (its stream broke, or a post found
-// nobody) and on.reached(true) when it answers again.
+// nobody) and on.reached(true) when it answers again. The stream is a WebSocket: the browser
+// holds only six HTTP connections per host, and every page of the agent would keep one.
 export function connect(on) {
   onRefused = on.refused;
   onReached = on.reached;
-  const query = `instance=${encodeURIComponent(instance)}&token=${encodeURIComponent(token)}`;
-  events = new EventSource(`/api/events?${query}`);
-  events.addEventListener('snapshot', (e) => {
-    const snap = JSON.parse(e.data);
-    applied = Number(snap.applied || 0);
-    on.snapshot(snap);
-  });
-  events.addEventListener('notice', (e) => on.notice(JSON.parse(e.data)));
-  events.addEventListener('ended', (e) => {
-    const data = JSON.parse(e.data);
-    events.close();
-    on.ended(data.reason || '');
-  });
-  events.addEventListener('open', () => on.reached(true));
-  events.addEventListener('error', () => {
-    if (events.readyState === EventSource.CLOSED) {
+  const handlers = {
+    snapshot: (data) => {
+      const snap = JSON.parse(data);
+      applied = Number(snap.applied || 0);
+      on.snapshot(snap);
+    },
+    notice: (data) => on.notice(JSON.parse(data)),
+    ended: (data) => {
+      finished = true;
+      events.close();
+      on.ended(JSON.parse(data).reason || '');
+    },
+    gone: () => {
+      finished = true;
+      events.close();
       on.lost();
-    } else {
-      // The browser tries the stream again by itself; meanwhile nobody is at the other end.
+    },
+  };
+  const open = () => {
+    let query = `instance=${encodeURIComponent(instance)}&token=${encodeURIComponent(token)}`;
+    if (lastEventId) query += `&last=${encodeURIComponent(lastEventId)}`;
+    const scheme = window.location.protocol === 'https:' ? 'wss:' : 'ws:';
+    events = new WebSocket(`${scheme}//${window.location.host}/api/events?${query}`);
+    events.addEventListener('message', (e) => {
+      for (const event of parseEvents(String(e.data))) {
+        if (event.id !== null) lastEventId = event.id;
+        const handler = handlers[event.name];
+        if (handler && !saidGoodbye) handler(event.data);
+      }
+    });
+    events.addEventListener('open', () => on.reached(true));
+    events.addEventListener('close', () => {
+      if (finished || saidGoodbye) return;
+      // Nobody is at the other end for now: the page tries again, from what it has seen.
       on.reached(false);
-    }
-  });
+      setTimeout(open, retryMs);
+    });
+  };
+  open();
 }

@@ -164,9 +164,12 @@ ControlInstance::News ControlInstance::WaitForNews(const Cursor& cursor,
   std::unique_lock lock(mutex_);
   const uint64_t wakes = wakes_;
   auto newer_state = [&] { return state_ && state_->snapshot.version > cursor.version; };
-  changed_.wait_for(lock, wait, [&] {
+  auto news_or_end = [&] {
     return ended_ || stop || wakes_ != wakes || last_notice_ > cursor.notice || newer_state();
-  });
+  };
+  // A look without a wait (a stream's, on the publishing thread) never sleeps, not even for
+  // a timed-out moment.
+  if (wait.count() > 0) changed_.wait_for(lock, wait, news_or_end);
   News news;
   news.ended = ended_;
   if (newer_state()) news.state = *state_;

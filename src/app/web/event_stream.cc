@@ -41,6 +41,7 @@ EventStream::EventStream(std::shared_ptr<ControlInstance> instance, InstanceRegi
                          ControlInstance::Cursor start)
     : EventStream(Opened{}, std::move(instance), registry, start) {
   instance_->StreamOpened(INT_MAX);
+  registry_.StreamsChanged();
 }
 
 EventStream::EventStream(Opened, std::shared_ptr<ControlInstance> instance,
@@ -51,12 +52,14 @@ std::unique_ptr<EventStream> EventStream::Open(std::shared_ptr<ControlInstance> 
                                                InstanceRegistry& registry,
                                                ControlInstance::Cursor start, int limit) {
   if (!instance->StreamOpened(limit)) return nullptr;
+  registry.StreamsChanged();
   return std::unique_ptr<EventStream>(
       new EventStream(Opened{}, std::move(instance), registry, start));
 }
 
 EventStream::~EventStream() {
   instance_->StreamClosed(registry_.NowMs());
+  registry_.StreamsChanged();
 }
 
 std::string EventStream::Take(const std::atomic<bool>& stop) {

@@ -45,6 +45,9 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   // Set for an answer that streams; `body` is then unused.
   std::shared_ptr<ResponseStream> stream;
+  // Set with `stream` for a stream carried over a WebSocket: the answer is the handshake
+  // (101, with this Sec-WebSocket-Accept) and the stream's news goes out in text frames.
+  std::string websocket_accept;
 
   void Plain(int code, const std::string& message) {
     status = code;

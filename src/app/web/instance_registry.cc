@@ -19,7 +19,7 @@ InstanceRegistry::~InstanceRegistry() {
 }
 
 std::shared_ptr<ControlInstance> InstanceRegistry::Create(InstanceSetup setup) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (instances_.size() >= limit_) return nullptr;
   do {
     setup.id = MakeInstanceId();
@@ -29,6 +29,8 @@ std::shared_ptr<ControlInstance> InstanceRegistry::Create(InstanceSetup setup) {
   auto instance =
       std::make_shared<ControlInstance>(std::move(setup), wall_clock_, idle_clock_.NowMs());
   instances_.emplace(instance->Id(), instance);
+  lock.unlock();
+  StreamsChanged();
   return instance;
 }
 
@@ -97,6 +99,34 @@ std::vector<std::string> InstanceRegistry::CloseIdle(std::chrono::milliseconds g
   }
   for (const auto& teardown : closing) teardown.wait();
   return ids;
+}
+
+std::optional<std::chrono::milliseconds> InstanceRegistry::UntilIdleClose(
+    std::chrono::milliseconds grace) const {
+  std::lock_guard lock(mutex_);
+  const int64_t now = idle_clock_.NowMs();
+  std::optional<std::chrono::milliseconds> first;
+  for (const auto& [id, instance] : instances_) {
+    std::optional<int64_t> idle_for = instance->IdleFor(now);
+    if (!idle_for) continue;
+    const std::chrono::milliseconds left(std::max<int64_t>(grace.count() - *idle_for, 0));
+    if (!first || left < *first) first = left;
+  }
+  return first;
+}
+
+void InstanceRegistry::SetWatcher(std::function<void()> watcher) {
+  std::lock_guard lock(mutex_);
+  watcher_ = std::move(watcher);
+}
+
+void InstanceRegistry::StreamsChanged() const {
+  std::function<void()> watcher;
+  {
+    std::lock_guard lock(mutex_);
+    watcher = watcher_;
+  }
+  if (watcher) watcher();
 }
 
 void InstanceRegistry::CloseAll() {

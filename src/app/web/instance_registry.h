@@ -3,10 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,14 @@ class InstanceRegistry {
   // Tears down every instance whose page has been gone for at least `grace`, side by side;
   // returns their ids once all have closed.
   std::vector<std::string> CloseIdle(std::chrono::milliseconds grace);
+  // How long until the first instance without a page reaches `grace` (0: one has), or
+  // nullopt when every instance has its page: there is nothing to close until a stream goes.
+  std::optional<std::chrono::milliseconds> UntilIdleClose(std::chrono::milliseconds grace) const;
+  // `watcher` is called (without the registry's lock; it must not block) whenever an
+  // instance may start or stop being idle: one is made, a stream of one opens or closes.
+  void SetWatcher(std::function<void()> watcher);
+  // Takes note that an instance's streams changed (EventStream calls it).
+  void StreamsChanged() const;
   // Tears down every instance and waits for every teardown.
   void CloseAll();
   // Wakes every waiting event stream (the server is stopping).
@@ -51,6 +61,7 @@ class InstanceRegistry {
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<ControlInstance>, std::less<>> instances_;
   long made_ = 0;
+  std::function<void()> watcher_;
   std::mutex teardowns_mutex_;
   std::vector<std::shared_future<void>> teardowns_;
 };

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -170,9 +171,34 @@ struct LoopbackServer::Callbacks {
     return MHD_YES;
   }
 
-  static void Completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+  static void Completed(void* cls, MHD_Connection* connection, void** state,
+                        MHD_RequestTerminationCode) {
     delete static_cast<Exchange*>(*state);
     *state = nullptr;
+    auto* server = static_cast<LoopbackServer*>(cls);
+    std::lock_guard lock(server->upgrades_mutex_);
+    server->upgrades_.erase(connection);
+  }
+
+  // The handshake has gone out: the socket is the stream's from now on.
+  static void Upgraded(void* cls, MHD_Connection* connection, void*, const char* extra,
+                       size_t extra_size, MHD_socket socket, MHD_UpgradeResponseHandle* handle) {
+    auto* server = static_cast<LoopbackServer*>(cls);
+    std::shared_ptr<ResponseStream> stream;
+    {
+      std::lock_guard lock(server->upgrades_mutex_);
+      auto it = server->upgrades_.find(connection);
+      if (it != server->upgrades_.end()) {
+        stream = std::move(it->second);
+        server->upgrades_.erase(it);
+      }
+    }
+    if (!stream || !server->sockets_) {
+      MHD_upgrade_action(handle, MHD_UPGRADE_ACTION_CLOSE);
+      return;
+    }
+    server->sockets_->Add(socket, handle, std::move(stream),
+                          std::string(extra ? extra : "", extra ? extra_size : 0));
   }
 
   static ssize_t StreamRead(void* cls, uint64_t, char* buffer, size_t max) {
@@ -315,17 +341,22 @@ int LoopbackServer::Start(int port) {
     throw ListenError(EADDRINUSE, "127.0.0.1 and [::1]");
   }
 
+  sockets_ = std::make_unique<SocketStreams>([](void* handle) {
+    MHD_upgrade_action(static_cast<MHD_UpgradeResponseHandle*>(handle), MHD_UPGRADE_ACTION_CLOSE);
+  });
   for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { Work(); });
+  beat_ = std::thread([this] { Beat(); });
   for (auto& family : families_) {
     family->server = this;
     family->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0,
-        &Callbacks::Accept, family.get(), &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
+            MHD_ALLOW_UPGRADE,
+        0, &Callbacks::Accept, family.get(), &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET,
         family->socket, MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(limits_.connections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(limits_.connections_per_client),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits_.connection_memory,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits_.idle_seconds),
-        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, nullptr, MHD_OPTION_UNESCAPE_CALLBACK,
+        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this, MHD_OPTION_UNESCAPE_CALLBACK,
         &UnescapeQuery, nullptr, MHD_OPTION_END);
     if (!family->daemon) {
       Stop();
@@ -366,6 +397,19 @@ void LoopbackServer::Dispatch(MHD_Connection* connection, Exchange& exchange) {
 
 MHD_Response* LoopbackServer::MakeResponse(MHD_Connection* connection, HttpResponse& response) {
   MHD_Response* made = nullptr;
+  if (response.stream && !response.websocket_accept.empty()) {
+    made = MHD_create_response_for_upgrade(&Callbacks::Upgraded, this);
+    if (!made) return nullptr;
+    {
+      std::lock_guard lock(upgrades_mutex_);
+      upgrades_[connection] = response.stream;
+    }
+    response.status = 101;
+    MHD_add_response_header(made, "Upgrade", "websocket");
+    MHD_add_response_header(made, "Sec-WebSocket-Accept", response.websocket_accept.c_str());
+    for (const auto& [name, value] : kCommonHeaders) MHD_add_response_header(made, name, value);
+    return made;
+  }
   if (response.stream) {
     auto slot = std::make_shared<StreamSlot>();
     slot->server = this;
@@ -379,6 +423,7 @@ MHD_Response* LoopbackServer::MakeResponse(MHD_Connection* connection, HttpRespo
       std::lock_guard lock(streams_mutex_);
       streams_.insert(slot);
     }
+    streams_changed_.notify_all();
     std::weak_ptr<StreamSlot> weak = slot;
     slot->stream->Start([weak] {
       if (auto alive = weak.lock()) alive->Wake();
@@ -388,8 +433,16 @@ MHD_Response* LoopbackServer::MakeResponse(MHD_Connection* connection, HttpRespo
                                            MHD_RESPMEM_MUST_COPY);
     if (!made) return nullptr;
   }
-  MHD_add_response_header(made, "Content-Type", response.content_type.c_str());
-  for (const auto& [name, value] : kCommonHeaders) MHD_add_response_header(made, name, value);
+  if (response.status != 304) {
+    MHD_add_response_header(made, "Content-Type", response.content_type.c_str());
+  }
+  for (const auto& common : kCommonHeaders) {
+    // An answer may set its own (a file the browser may keep sets its caching).
+    const std::string name = Lower(common[0]);
+    const bool own = std::any_of(response.headers.begin(), response.headers.end(),
+                                 [&](const auto& header) { return Lower(header.first) == name; });
+    if (!own) MHD_add_response_header(made, common[0], common[1]);
+  }
   for (const auto& [name, value] : response.headers) {
     MHD_add_response_header(made, name.c_str(), value.c_str());
   }
@@ -429,8 +482,25 @@ void LoopbackServer::WakeStreams() {
   for (const auto& slot : slots) slot->Wake();
 }
 
+void LoopbackServer::Beat() {
+  std::unique_lock lock(streams_mutex_);
+  while (!stopping_) {
+    streams_changed_.wait(lock, [this] { return stopping_ || !streams_.empty(); });
+    if (stopping_) return;
+    streams_changed_.wait_for(lock, std::chrono::seconds(limits_.beat_seconds),
+                              [this] { return stopping_.load(); });
+    if (stopping_) return;
+    lock.unlock();
+    WakeStreams();
+    lock.lock();
+  }
+}
+
 void LoopbackServer::Stop() {
   if (stopping_.exchange(true)) return;
+  { std::lock_guard lock(streams_mutex_); }
+  streams_changed_.notify_all();
+  if (beat_.joinable()) beat_.join();
   // Streams end (they are not suspended again once stopping), and the workers answer what
   // they hold, so no connection is left suspended when the daemons stop.
   WakeStreams();
@@ -442,6 +512,8 @@ void LoopbackServer::Stop() {
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   WakeStreams();
+  // Upgraded sockets go back to their daemon before it stops.
+  if (sockets_) sockets_->Stop();
   for (auto& family : families_) {
     // A daemon closes the socket it was given.
     if (family->daemon) {

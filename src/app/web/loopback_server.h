@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -24,6 +25,7 @@
 
 #include "app/web/http_exchange.h"
 #include "app/web/refusal_log.h"
+#include "app/web/socket_streams.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -39,6 +41,8 @@ struct ServerLimits {
   unsigned connections_per_client = 400;
   // Seconds a connection may stay silent (an idle event stream gets a comment sooner).
   unsigned idle_seconds = 15;
+  // While a stream is open, every stream is asked for news this often (its keep-alive).
+  unsigned beat_seconds = 4;
   size_t workers = 4;
 };
 
@@ -66,7 +70,8 @@ class LoopbackServer {
   int Start(int port);
   // Whether [::1] is served too (else only 127.0.0.1).
   bool ServesIpv6() const { return families_.size() > 1; }
-  // Asks every open stream for news (a keep-alive beat).
+  // Asks every open stream for news (a keep-alive beat). A thread does it every beat while a
+  // stream is open, and sleeps while none is.
   void WakeStreams();
   // Ends the streams, lets the workers finish and closes every connection.
   void Stop();
@@ -84,6 +89,7 @@ class LoopbackServer {
   void Answer(MHD_Connection* connection, HttpResponse& response, bool from_worker);
   MHD_Response* MakeResponse(MHD_Connection* connection, HttpResponse& response);
   void Work();
+  void Beat();
   void Note(const std::string& line) const;
 
   Handler handler_;
@@ -100,8 +106,15 @@ class LoopbackServer {
   bool jobs_closed_ = false;
   std::vector<std::thread> workers_;
 
+  // Streams over WebSockets, and those whose handshake is on its way (by connection).
+  std::unique_ptr<SocketStreams> sockets_;
+  std::mutex upgrades_mutex_;
+  std::map<MHD_Connection*, std::shared_ptr<ResponseStream>> upgrades_;
+
   std::mutex streams_mutex_;
+  std::condition_variable streams_changed_;
   std::set<std::shared_ptr<StreamSlot>> streams_;
+  std::thread beat_;
 };
 
 }  // namespace tarnwick::web

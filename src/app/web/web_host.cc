@@ -4,16 +4,20 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <optional>
 #include <system_error>
 
+#include "app/web/asset_answer.h"
 #include "app/web/event_stream.h"
 #include "app/web/instance_token.h"
 #include "app/web/loopback_server.h"
 #include "app/web/port_holder.h"
 #include "app/web/request_guard.h"
 #include "app/web/web_assets.h"
+#include "app/web/web_socket.h"
 #include "platform/http_client_encoding.h"
 #include "platform/settings_backend.h"
+#include "support/ascii_text.h"
 #include "support/html_text.h"
 
 namespace tarnwick::web {
@@ -24,7 +28,6 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr int kStreamsPerControl = 4;
 // A comment goes down an idle stream this often, so a page that has gone shows.
 constexpr std::chrono::seconds kKeepAlive{5};
-constexpr std::chrono::seconds kReapEvery{1};
 
 void Plain(HttpResponse& response, int status, const std::string& message) {
   response.Plain(status, message);
@@ -123,12 +126,29 @@ class EventAnswer : public ResponseStream {
   std::chrono::steady_clock::time_point last_sent_ = std::chrono::steady_clock::now();
 };
 
+// A stream of one event, then its end.
+class OneEvent : public ResponseStream {
+ public:
+  explicit OneEvent(std::string text) : text_(std::move(text)) {}
+  void Start(std::function<void()>) override {}
+  std::optional<std::string> Take() override {
+    if (sent_) return std::nullopt;
+    sent_ = true;
+    return text_;
+  }
+
+ private:
+  std::string text_;
+  bool sent_ = false;
+};
+
 }  // namespace
 
 WebHost::WebHost(WebHostOptions options) : WebHost(std::move(options), steady_clock_) {}
 
 WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
     : options_(std::move(options)),
+      idle_clock_(idle_clock),
       workstation_(options_.drives, wall_clock_),
       instances_(wall_clock_, idle_clock, options_.instance_limit),
       commands_(instances_, options_.extra_commands) {
@@ -170,13 +190,30 @@ int WebHost::Start() {
   }
   localhost_ = server_->ServesIpv6();
 
+  // The reaper sleeps until the first control without a page reaches its grace period, and
+  // only then: with every page open it waits for a stream to close. An idle clock moved by
+  // hand (the tests') is not waited on: whoever moves it calls CloseIdle.
+  if (idle_clock_.CanJump()) return port_;
+  instances_.SetWatcher([this] {
+    {
+      std::lock_guard lock(reaper_mutex_);
+      reaper_poked_ = true;
+    }
+    reaper_wake_.notify_all();
+  });
   reaper_ = std::thread([this] {
     std::unique_lock lock(reaper_mutex_);
     while (!stopping_) {
-      reaper_wake_.wait_for(lock, kReapEvery, [this] { return stopping_.load(); });
+      auto woken = [this] { return stopping_.load() || reaper_poked_; };
+      std::optional<std::chrono::milliseconds> until = instances_.UntilIdleClose(options_.grace);
+      if (!until) {
+        reaper_wake_.wait(lock, woken);
+      } else if (until->count() > 0) {
+        reaper_wake_.wait_for(lock, *until, woken);
+      }
+      reaper_poked_ = false;
       if (stopping_) break;
       lock.unlock();
-      server_->WakeStreams();
       for (const std::string& id : CloseIdle()) {
         Note(fmt::format("[control {}] Its page has gone; the control was closed.", id));
       }
@@ -188,6 +225,7 @@ int WebHost::Start() {
 
 void WebHost::Stop() {
   if (!server_ || stopping_.exchange(true)) return;
+  instances_.SetWatcher({});
   { std::lock_guard lock(reaper_mutex_); }
   reaper_wake_.notify_all();
   // Event streams end first, or the server would wait for them.
@@ -236,7 +274,7 @@ void WebHost::Handle(const HttpRequest& request, HttpResponse& response) {
     if (path == "/control") return ServeControlPage(request, response);
     if (path == "/api/events") return ServeEvents(request, response);
     if (path.starts_with("/face/") && AssetName(path.substr(6))) {
-      return ServeAsset(path.substr(6), response);
+      return ServeAsset(path.substr(6), request, response);
     }
   } else if (request.method == "POST" && path == "/api/command") {
     return ServeCommand(request, response);
@@ -302,24 +340,46 @@ void WebHost::ServeControlPage(const HttpRequest& request, HttpResponse& respons
 
 // One whole file per request: a Range header is not looked at, so no request can make the
 // agent assemble many copies of a file.
-void WebHost::ServeAsset(const std::string& name, HttpResponse& response) {
+void WebHost::ServeAsset(const std::string& name, const HttpRequest& request,
+                         HttpResponse& response) {
   std::optional<WebAsset> asset = FindWebAsset(name);
   if (!asset || asset->content_type.starts_with("text/html")) {
     return Plain(response, 404, "Not found.");
   }
-  response.content_type = std::string(asset->content_type);
-  response.body = std::string(asset->bytes);
+  AnswerAsset(name, *asset, request, response);
 }
 
 void WebHost::ServeEvents(const HttpRequest& request, HttpResponse& response) {
+  // The page's own stream comes as a WebSocket (each would hold one of the few connections a
+  // browser keeps per host); a program may read the same events as server-sent events.
+  const bool websocket = Lower(request.Header("Upgrade")) == "websocket";
+  if (websocket) {
+    if (!PostOriginAllowed(request.Header("Origin"), port_, localhost_)) {
+      return Plain(response, 403, "Requests from other pages are refused.");
+    }
+    if (request.Header("Sec-WebSocket-Version") != "13" ||
+        request.Header("Sec-WebSocket-Key").empty()) {
+      response.headers.emplace_back("Sec-WebSocket-Version", "13");
+      return Plain(response, 426, "This event stream speaks WebSocket version 13.");
+    }
+  }
   std::shared_ptr<ControlInstance> instance =
       instances_.Find(request.Param("instance").value_or(""));
+  if (!instance && websocket) {
+    // A page can read no status from a refused handshake: it is told in the stream that its
+    // control is gone, and stops trying.
+    response.websocket_accept = WebSocketAccept(request.Header("Sec-WebSocket-Key"));
+    response.stream = std::make_shared<OneEvent>("event: gone\ndata: {}\n\n");
+    return;
+  }
   if (!instance) return Plain(response, 404, "There is no such control instance.");
   if (!TokensEqual(request.Param("token").value_or(""), instance->Token())) {
     return Plain(response, 403, "The request does not carry this control's token.");
   }
-  // A reconnecting page says what it has seen; a new one may say from which version.
-  ControlInstance::Cursor start = ParseEventId(request.Header("Last-Event-ID"));
+  // A reconnecting page says what it has seen (a WebSocket's in its query, as "last"); a new
+  // one may say from which version.
+  ControlInstance::Cursor start = ParseEventId(websocket ? request.Param("last").value_or("")
+                                                         : request.Header("Last-Event-ID"));
   if (start.version == 0 && start.notice == 0) {
     if (std::optional<std::string> since = request.Param("since")) {
       start = ParseEventId(*since + ":0");
@@ -333,6 +393,7 @@ void WebHost::ServeEvents(const HttpRequest& request, HttpResponse& response) {
                  "first.");
   }
   response.content_type = "text/event-stream";
+  if (websocket) response.websocket_accept = WebSocketAccept(request.Header("Sec-WebSocket-Key"));
   response.stream =
       std::make_shared<EventAnswer>(std::move(stream), instance, stopping_, options_.note);
 }

@@ -6,7 +6,10 @@
 //   GET  /                 a link to the control page with the agent's own query
 //   GET  /control?ProviderID=…&SubscriberID=…&UserID=…&URL=…&DEBUG=…   the control page
 //   GET  /face/NAME        the page's script and style
-//   GET  /api/events?instance=ID&token=T[&since=V]   server-sent events (event_stream.h)
+//   GET  /api/events?instance=ID&token=T[&since=V][&last=V:N]   the control's events
+//        (event_stream.h):
+//        over a WebSocket (the page's: one text message per batch of events), or as
+//        server-sent events
 //   POST /api/command      {"instance", "token", "command", …} (command_surface.h)
 //
 // Only processes of the agent's own user are served. Every request must name 127.0.0.1 or
@@ -59,7 +62,8 @@ struct WebHostOptions {
   std::function<void(MainForm&)> startup;
   // The query of the address the agent prints and "/" leads to.
   std::string provider, subscriber, user, url;
-  size_t instance_limit = 16;
+  // Each control is a thread and its state: a bound, above the pages a person opens at once.
+  size_t instance_limit = 64;
   // Lines for the agent's console; none when empty.
   std::function<void(const std::string&)> note;
   // Where the LOS's Windows programs run (Point's import.exe under Wine).
@@ -111,7 +115,8 @@ class WebHost {
   InstanceRegistry& Instances() { return instances_; }
   const CommandSurface& Commands() const { return commands_; }
   // Tears down the controls whose pages have been gone for the grace period (a thread does
-  // this every second; tests call it after moving the idle clock).
+  // this when the first of them is due; with an idle clock moved by hand, whoever moves it
+  // calls this).
   std::vector<std::string> CloseIdle() { return instances_.CloseIdle(options_.grace); }
 
  private:
@@ -120,10 +125,11 @@ class WebHost {
   void ServeControlPage(const HttpRequest& request, HttpResponse& response);
   void ServeEvents(const HttpRequest& request, HttpResponse& response);
   void ServeCommand(const HttpRequest& request, HttpResponse& response);
-  void ServeAsset(const std::string& name, HttpResponse& response);
+  void ServeAsset(const std::string& name, const HttpRequest& request, HttpResponse& response);
   void Note(const std::string& line) const;
 
   WebHostOptions options_;
+  LoopClock& idle_clock_;
   // The grace period's clock unless the tests give theirs.
   SteadyLoopClock steady_clock_;
   SystemWallClock wall_clock_;
@@ -134,6 +140,7 @@ class WebHost {
   std::thread reaper_;
   std::mutex reaper_mutex_;
   std::condition_variable reaper_wake_;
+  bool reaper_poked_ = false;  // an instance was made, or a stream opened or closed
   std::atomic<bool> stopping_{false};
   int port_ = 0;
   // Whether "localhost" names this agent: only when both its addresses are ours.
