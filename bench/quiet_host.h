@@ -9,7 +9,9 @@ namespace tarnwick::bench {
 
 class QuietHost : public Host {
  public:
-  EventLoop* Loop() const override { return nullptr; }
+  // Forms join `loop` (none: they stand on their own).
+  explicit QuietHost(EventLoop* loop = nullptr) : loop_(loop) {}
+  EventLoop* Loop() const override { return loop_; }
   void ShowModal(Form&) override {}
   MsgBoxResult ShowMsgBox(const std::string&, int, const std::string&) override { return kVbOk; }
   std::string OpenFileDialog(const FileDialogOptions&) override { return ""; }
@@ -18,6 +20,9 @@ class QuietHost : public Host {
   void CloseBrowserWindow() override {}
   bool ShellOpen(const std::string&) override { return false; }
   void Wait(int) override {}
+
+ private:
+  EventLoop* loop_;
 };
 
 }  // namespace tarnwick::bench

@@ -11,7 +11,9 @@
 #include "platform/drive_map.h"
 #include "platform/host_fs.h"
 #include "platform/settings_backend.h"
+#include "tests/testing/main_form_access.h"
 #include "ui/event_loop.h"
+#include "ui/form_snapshot.h"
 #include "ui/loop_clock.h"
 
 namespace tarnwick {
@@ -63,7 +65,7 @@ void BM_IdleScanTick(benchmark::State& state) {
   ExportDrive drive;
   SteadyLoopClock loop_clock;
   EventLoop loop(loop_clock);
-  bench::QuietHost host;
+  bench::QuietHost host(&loop);
   PageContainer container;
   SystemWallClock clock;
   SettingsStore store(OpenSettingsBackend(drive.Root() / "settings.db"));
@@ -73,17 +75,25 @@ void BM_IdleScanTick(benchmark::State& state) {
   control.OnStartup({});
   control.UserControl_Initialize();
   control.Show();
-  ControlState& s = control.State();
+  ControlState& s = testing::StateOf(control);
   s.session.LoggedIn = true;
   s.session.Settings.LOS = "point36";
   s.Los.link.ExportFolder = "C:\\POINT\\CREDIT\\";
-  s.ScanReady = true;
+  s.Scan.SetForTest(ScanState::kScanning, 0, false);
+  // As the agent does: the tick count goes on, its dots on the status line, up to the
+  // mailbox time-out (45 ticks by default; then the control ends, and the next one starts from
+  // none); the mailbox poll of every fifth tick is the page's own, not installed here. What each
+  // tick changed is published for the page.
+  constexpr long kMailboxTimeoutTicks = 45;
+  uint64_t published = loop.Version();
   for (auto _ : state) {
-    // One tick after the last export: the status line keeps its length.
-    s.TickCount = 0;
+    if (s.Scan.Ticks() == kMailboxTimeoutTicks) s.Scan.SetForTest(ScanState::kScanning, 0, false);
     control.ScanTimer_Timer();
+    LoopSnapshot news = SnapshotLoop(loop, published);
+    published = news.version;
+    benchmark::DoNotOptimize(news);
   }
-  if (s.Order.Export || !s.ScanReady) state.SkipWithError("the idle tick took up an order");
+  if (s.Order.Request || !s.Scan.Ready()) state.SkipWithError("the idle tick took up an order");
 }
 BENCHMARK(BM_IdleScanTick);
 
