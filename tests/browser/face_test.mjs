@@ -28,7 +28,7 @@ function check(condition, message) {
 
 // The text of a control of the face, once it matches `pattern` (a RegExp; the page's
 // policy allows no eval, so the test cannot hand it code as text).
-async function waitForText(page, control, pattern, what) {
+async function waitForText(page, control, pattern, what, timeout = WAIT_MS) {
   const selector = `#face [data-control="${control}"]`;
   try {
     await page.waitForFunction(
@@ -37,7 +37,7 @@ async function waitForText(page, control, pattern, what) {
         return el && new RegExp(source, flags).test(el.textContent);
       },
       [selector, pattern.source, pattern.flags],
-      { timeout: WAIT_MS },
+      { timeout },
     );
   } catch (error) {
     const now = await page.locator(selector).textContent().catch(() => '(none)');
@@ -552,8 +552,10 @@ test('thirty pages open at once in one browser all draw their face, each with it
   // leave the seventh without a way to load.
   const pages = await Promise.all(Array.from({ length: 30 }, () => context.newPage()));
   await Promise.all(pages.map((page) => page.goto(controlUrl)));
+  // Thirty pages load at once into an agent built with sanitizers: on a busy machine the last
+  // of them may take far longer than one page does.
   for (const [i, page] of pages.entries()) {
-    await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, `the welcome on page ${i + 1}`);
+    await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, `the welcome on page ${i + 1}`, 6 * WAIT_MS);
   }
   const ids = new Set(await Promise.all(pages.map(async (page) => (await credentials(page)).instance)));
   check(ids.size === pages.length, `every page has a control of its own (${ids.size})`);
