@@ -8,7 +8,7 @@
 // judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -191,6 +191,7 @@ try {
   // An order of a borrower Point knows, for a product paid without a card.
   const exportFolder = folderHolding(driveC, 'KAVRO.IMP');
   if (!exportFolder) throw new Error('no export folder (KAVRO.IMP) on drive C:');
+  mkdirSync(join(driveC, 'POINT', 'BORROWER'), { recursive: true });
   writeFileSync(join(driveC, 'POINT', 'BORROWER', 'MEASURE.BRW'), 'borrower');
   const fields = Array.from({ length: 239 }, (_, i) => `f${i}`);
   fields[0] = 'C:\\POINT\\BORROWER\\MEASURE.BRW';
