@@ -8,7 +8,7 @@ out="$2"
 PATH="$(dirname "$tarnwick"):$PATH"
 {
   echo "[COMMANDS]"
-  for command in run doctor demo sandbox-server "settings export" "settings import"; do
+  for command in run doctor history demo sandbox-server "settings export" "settings import"; do
     echo ".SS \"tarnwick $command\""
     echo ".nf"
     # shellcheck disable=SC2086 # "settings export" is a command and its subcommand
@@ -26,6 +26,10 @@ with # is a comment. An option given on the command line wins over the file's.
 .TP
 .I $XDG_CONFIG_HOME/tarnwick/settings.db
 The settings database.
+.TP
+.I $XDG_CONFIG_HOME/tarnwick/history.db
+The order history beside the settings database: each step an order and its report took,
+kept \fBhistory\-days\fR days (90) after its last one; \fBtarnwick history\fR lists it.
 .TP
 .I $XDG_DATA_HOME/tarnwick/drive_c
 Drive C: unless \fB\-\-drives\fR or \fB\-\-wine\-prefix\fR maps the drives.

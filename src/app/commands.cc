@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "app/doctor/doctor.h"
 #include "app/sandbox/sandbox_command.h"
 #include "app/settings_command.h"
+#include "control/order_journal.h"
 #include "los/resources.h"
 #include "platform/drive_map.h"
 #include "platform/host_fs.h"
@@ -233,9 +235,21 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
       "with the options run would take; one line each with what to do");
   web::AddRunOptions(*doctor_cmd_, doctor_options_, /*for_doctor=*/true);
 
+  history_cmd_ = cli_.add_subcommand(
+      "history",
+      "List the orders taken up from the LOS, newest first: when, the borrower, what became of "
+      "each (sent, refused, report back, imported, printed, failed) and where its report is");
+  history_cmd_->add_option("--since", history_options_.since,
+                           "Only orders with a step on or after this day: 2026-12-01, "
+                           "12/01/2026, today, yesterday or 7d (seven days back)");
+  history_cmd_->add_option("--borrower", history_options_.borrower,
+                           "Only orders whose borrower's name holds this text (any letter case)");
+  history_cmd_->add_flag("--json", history_options_.json,
+                         "Print the orders and all their steps as JSON, for programs");
+
   // The shared options may also follow the command ("tarnwick run --trust URL").
   for (CLI::App* command : {sandbox_cmd_, run_cmd_, demo_cmd_, settings_cmd, settings_export_cmd_,
-                            settings_import_cmd_, doctor_cmd_}) {
+                            settings_import_cmd_, doctor_cmd_, history_cmd_}) {
     command->fallthrough();
   }
 }
@@ -352,6 +366,10 @@ int CommandLine::Run() {
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
   if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
+  if (*history_cmd_) {
+    return PrintHistory(history_options_, ResolveSettingsPath("").parent_path() / kJournalFileName,
+                        std::chrono::system_clock::now(), std::cout, std::cerr);
+  }
   if (*settings_import_cmd_)
     return ImportSettingsFile(settings_file_, std::cin, std::cout, std::cerr, settings_yes_);
   if (*doctor_cmd_) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/demo/demo_command.h"
+#include "app/history_command.h"
 #include "app/web/command_surface.h"
 #include "app/web/run_command.h"
 #include "platform/drive_map.h"
@@ -80,6 +81,8 @@ class CommandLine {
   std::string settings_file_;
   bool settings_yes_ = false;
   CLI::App* doctor_cmd_ = nullptr;
+  CLI::App* history_cmd_ = nullptr;
+  HistoryOptions history_options_;
 };
 
 // Parses argv and runs the command it names; returns the process exit code. The agent's

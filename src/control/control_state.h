@@ -25,6 +25,13 @@ struct OrderState {
   ProductListAnswer Products;
   // The order's key until Submit adds it to PendingOrders.
   std::string OrderKey;
+  // The order as the history knows it: its id, the borrower as the order panel names them,
+  // the LOS's own name of it (the report comes back to it) and the product its file names;
+  // the id is "" before an order is taken up and once the server has answered it.
+  std::string JournalId;
+  std::string Borrower;
+  std::string LosKey;
+  std::string Product;
   // An X12 order's file while the order is held: renamed <name>.taken, so that no tick takes
   // it up again, until the server has accepted the order (then removed) or refused it (then
   // set aside as <name>.failed); "" when none is held.

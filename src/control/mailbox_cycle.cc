@@ -73,13 +73,81 @@ struct MailboxCycle::Variant {
 };
 
 ReadiedReport ReadyPointReport(const std::string& data, const PointImportState& state,
-                               const PointImportPorts& ports) {
+                               const PointImportPorts& ports,
+                               std::function<void(const PointImportResult&)> started) {
   PointImportPlan plan = PlanPointImport(data, state, ports);
   ReadiedReport readied;
   readied.files.push_back({plan.result.import_file, std::move(plan.text)});
   plan.text = std::string();
-  readied.start = [state, ports, plan = std::move(plan)] { StartPointImport(plan, state, ports); };
+  readied.start = [state, ports, plan = std::move(plan), started = std::move(started)] {
+    const PointImportResult result = StartPointImport(plan, state, ports);
+    if (started) started(result);
+  };
   return readied;
+}
+
+JournalRow PrintStep(const std::string& order, const std::string& link, const frmPrint& window) {
+  JournalRow step;
+  step.order = order;
+  step.address = link;
+  const frmPrint::JobRecord& job = window.LastJob;
+  if (job.printed) {
+    step.step = journal_step::kPrinted;
+    step.detail = job.printer;
+    if (job.job_id != 0) step.number = job.job_id;
+  } else {
+    step.step = journal_step::kPrintFailed;
+    step.detail = job.timed_out ? "the job on " + job.printer + " had not ended after " +
+                                      std::to_string(window.PrintTimeout) +
+                                      " seconds; it stays in the printer's queue"
+                  : window.LastPrintError.empty() ? std::string("the page was not printed")
+                                                  : window.LastPrintError;
+    if (job.job_id != 0) step.number = job.job_id;
+  }
+  return step;
+}
+
+namespace {
+
+// The borrower file and the borrower's name a Point report record names; "" for a field the
+// record is too short for (the import then says what is wrong).
+std::pair<std::string, std::string> PointReportNames(std::string_view data, bool point_is_43) {
+  std::vector<std::string_view> fields;
+  for (size_t start = 0;;) {
+    const size_t tab = data.find('\t', start);
+    fields.push_back(data.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  const PointReportFields at = PointReportFieldsFor(point_is_43);
+  auto field = [&](size_t index) {
+    return index < fields.size() ? std::string(fields[index]) : std::string();
+  };
+  return {field(at.borrower_file), field(at.borrower_name)};
+}
+
+}  // namespace
+
+std::string MailboxCycle::TieReport(const std::string& los_key, const std::string& borrower) {
+  std::string order;
+  if (ports_.journal != nullptr) {
+    order = ports_.journal->OrderForReport(ports_.session.Settings.LOS, los_key, borrower);
+  }
+  answered_.push_back(order);
+  return order;
+}
+
+void MailboxCycle::Record(JournalRow row) {
+  if (ports_.journal == nullptr || row.order.empty()) return;
+  row.los = ports_.session.Settings.LOS;
+  ports_.journal->Record(std::move(row));
+  if (std::string trouble = ports_.journal->TakeTrouble(); !trouble.empty()) {
+    // Said once; the reports go on whatever the log does.
+    try {
+      Log(trouble);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 MailboxCycle::MailboxCycle(ReportRoadPorts ports, ReportServices services)
@@ -127,7 +195,34 @@ void MailboxCycle::CheckPointMailbox() {
                            steps,
                            {},
                            settle};
-    ReadiedReport readied = ReadyPointReport(report.data, import_state, ports);
+    // The report is in the spool: it has come back, whatever the import makes of it.
+    auto [borrower_file, borrower_name] = PointReportNames(report.data, point_env.PointIs43);
+    JournalRow received;
+    received.order = TieReport(borrower_file, borrower_name);
+    received.step = journal_step::kReceived;
+    received.borrower = borrower_name;
+    received.los_key = borrower_file;
+    received.detail = "spool entry " + entry_name_;
+    const JournalRow names = received;
+    Record(std::move(received));
+    ReadiedReport readied = ReadyPointReport(
+        report.data, import_state, ports, [this, names](const PointImportResult& result) {
+          JournalRow written = names;
+          written.step = journal_step::kWritten;
+          written.detail.clear();
+          written.file = result.import_file;
+          if (auto host_file = ports_.files.ToHost(result.import_file)) {
+            written.host_file = host_file->string();
+          }
+          Record(written);
+          if (!result.run_import) return;
+          JournalRow import = names;
+          import.detail = result.command_line;
+          import.step =
+              result.import_started ? journal_step::kImportStarted : journal_step::kImportFailed;
+          if (!result.import_started) import.detail = kImportNotStartedText;
+          Record(std::move(import));
+        });
     readied.start = [host, start = std::move(readied.start)] { start(); };
     return readied;
   };
@@ -139,14 +234,47 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& x12_steps) {
   x12.x12 = true;
   x12.hand_on = [this, &x12_steps](const MailboxImport& report,
                                    const std::function<void()>& mark_done, StepTrail& steps) {
+    // The report answers the oldest order still waiting, as the LOS's files come and go.
+    const std::vector<std::string>& pending = ports_.scan.PendingOrders();
+    JournalRow received;
+    received.los_key = pending.empty() ? std::string() : pending.front();
+    received.order = TieReport(received.los_key, "");
+    received.step = journal_step::kReceived;
+    received.detail = "spool entry " + entry_name_;
+    JournalRow written = received;
+    Record(std::move(received));
     ports_.scan.DropOldestPendingOrder();
     steps.Mark("Postlinking");
     ports_.face.ShowStatus("Postlinking ");
     ports_.host.Wait(300);
-    x12_steps.save_report(report, steps);
+    const std::string file = x12_steps.save_report(report, steps);
     mark_done();
+    written.step = journal_step::kWritten;
+    written.detail.clear();
+    written.file = file;
+    if (auto host_file = ports_.files.ToHost(file)) written.host_file = host_file->string();
+    Record(written);
+    awaiting_import_.push_back(written.order);
   };
-  x12.after_reports = [&x12_steps](StepTrail& steps) { x12_steps.run_postlink(steps); };
+  x12.after_reports = [this, &x12_steps](StepTrail& steps) {
+    const LinkProgramRun run = x12_steps.run_postlink(steps);
+    std::vector<std::string> orders = std::exchange(awaiting_import_, {});
+    // No postlink program is set up: the LOS reads the report files itself.
+    if (!run.started && !run.failure) return;
+    for (const std::string& order : orders) {
+      JournalRow import;
+      import.order = order;
+      import.detail = run.command_line;
+      if (run.ran) {
+        import.step = journal_step::kImportEnded;
+        import.number = run.exit_code;
+      } else {
+        import.step = journal_step::kImportFailed;
+        import.detail = run.failure.value_or("the import program did not end");
+      }
+      Record(std::move(import));
+    }
+  };
   Check(x12);
 }
 
@@ -163,6 +291,7 @@ void MailboxCycle::Check(const Variant& variant) {
   ScanCycle& scan = ports_.scan;
   ReportFace& face = ports_.face;
   StepTrail steps;
+  answered_.clear();
   try {
     // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
     // the middle) come first, each once; those another control is handing on are its own.
@@ -184,6 +313,7 @@ void MailboxCycle::Check(const Variant& variant) {
         AnswerGate::Share share = LeftoverShare(entry);
         // Its reports are read one at a time; the entry's size bounds what they keep.
         const ShareInHand in_hand(held_answer_, {&share, entry.bytes});
+        entry_name_ = entry.name;
         HandOnLeftover(variant, spool, entry, steps);
       }
       if (variant.after_reports) variant.after_reports(steps);
@@ -317,8 +447,10 @@ std::optional<ControlError> MailboxCycle::HandOnReports(const Variant& variant,
   try {
     // The bytes move into the spool's file; the reports go on as they were read.
     entry = spool.Put(std::move(answer.bytes), variant.ready ? &writes.Group() : nullptr);
+    entry_name_ = entry->name;
   } catch (const ControlError& error) {
     failure = error;
+    entry_name_ = "none (the spool could not keep the answer)";
   }
   if (variant.ready) {
     if (entry) {
@@ -368,26 +500,51 @@ void MailboxCycle::ShowLinks(const Variant& variant, const MailboxAnswer& answer
   const Session& session = ports_.session;
   const UserSettings& settings = session.Settings;
   ReportFace& face = ports_.face;
+  // The report pages follow the reports: the i-th page is the i-th report's, and pages
+  // beyond the reports are the last one's.
+  std::vector<std::string> page_orders;
+  for (const std::string& link : answer.links) {
+    if (!IsReportLink(link) || answered_.empty()) {
+      page_orders.emplace_back();
+      continue;
+    }
+    page_orders.push_back(answered_[std::min(page_orders.size(), answered_.size() - 1)]);
+    JournalRow page;
+    page.order = page_orders.back();
+    page.step = journal_step::kReportPage;
+    page.address = link;
+    Record(std::move(page));
+  }
   if (settings.AutoPrint) {
     steps.Mark("AutoPrintReport");
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to print");
-    for (const std::string& link : answer.links) {
+    for (size_t i = 0; i < answer.links.size(); ++i) {
+      const std::string& link = answer.links[i];
       if (!IsReportLink(link)) continue;
       face.ShowStatus(kPrintingReportText);
       if (variant.x12) Log("printing " + session.identity.url + link);
       // Returns once the job has ended; the scan timer's ticks that fall due meanwhile are
       // dropped, so no second download starts inside this one.
-      PrintWindow().PrintURL(ReportPageAddress(session.identity, link), "");
+      frmPrint& window = PrintWindow();
+      window.LastPrintError.clear();
+      window.PrintURL(ReportPageAddress(session.identity, link), "");
+      Record(PrintStep(page_orders[i], link, window));
     }
   }
   if (settings.AutoviewReports) {
     steps.Mark("AutoViewReport");
     if (variant.x12) Log("Found " + std::to_string(answer.links.size()) + " items to view");
-    for (const std::string& link : answer.links) {
+    for (size_t i = 0; i < answer.links.size(); ++i) {
+      const std::string& link = answer.links[i];
       if (!IsReportLink(link)) continue;
       if (variant.x12) Log("Viewing " + session.identity.url + link);
       face.ShowStatus(kViewingReportText);
       ports_.host.RaiseOpenNewWindow(ReportPageAddress(session.identity, link), "", "");
+      JournalRow opened;
+      opened.order = page_orders[i];
+      opened.step = journal_step::kOpened;
+      opened.address = link;
+      Record(std::move(opened));
     }
   }
 }

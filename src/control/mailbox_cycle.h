@@ -13,6 +13,7 @@
 #include "control/report_road.h"
 #include "control/report_spool.h"
 #include "control/share_giving_host.h"
+#include "los/link_programs.h"
 #include "los/point_report_import.h"
 #include "output/pdf_renderer.h"
 #include "output/print_window.h"
@@ -43,16 +44,22 @@ struct ReportServices {
 
 // Readies one report for Point (the Point download hands its reports on in runs): the import
 // file to write, and import.exe to start once the file is on the disk. `ports.host` must
-// outlive the start.
+// outlive the start. `started` hears what became of the import once it was started.
 ReadiedReport ReadyPointReport(const std::string& data, const PointImportState& state,
-                               const PointImportPorts& ports);
+                               const PointImportPorts& ports,
+                               std::function<void(const PointImportResult&)> started = {});
 
 // The X12 LOS's own steps: writing one report's files and running the postlink program
-// after the last report. `steps` is the caller's trail, for its error report.
+// after the last report. `steps` is the caller's trail, for its error report. A report's
+// step gives the report file's path; the postlink step says how its program went.
 struct X12MailboxSteps {
-  std::function<void(const MailboxImport& report, StepTrail& steps)> save_report;
-  std::function<void(StepTrail& steps)> run_postlink;
+  std::function<std::string(const MailboxImport& report, StepTrail& steps)> save_report;
+  std::function<LinkProgramRun(StepTrail& steps)> run_postlink;
 };
+
+// The history's step of a report page the print window was asked to print: printed (the
+// printer and the job), or failed (why).
+JournalRow PrintStep(const std::string& order, const std::string& link, const frmPrint& window);
 
 class MailboxCycle {
  public:
@@ -91,6 +98,10 @@ class MailboxCycle {
   void ShowLinks(const Variant& variant, const MailboxAnswer& answer, StepTrail& steps);
   void AutoClose();
   void Log(const std::string& line);
+  // The order history: the order a report answers (remembered for the report pages of the
+  // download), and a step of it written.
+  std::string TieReport(const std::string& los_key, const std::string& borrower);
+  void Record(JournalRow row);
   // A download that did not reach the provider: the first is reported in a box, the ones
   // after it only on the error line, with the time of the next try, until one gets through.
   void ReportFailure(const ControlError& failure, const std::string& step);
@@ -115,6 +126,11 @@ class MailboxCycle {
   bool reports_came_ = false;
   // The answer whose reports are being handed on: its share, if it holds one, and its bytes.
   HeldAnswer held_answer_;
+  // The spool entry whose reports are being handed on; the orders the download's reports
+  // answered, in order; those an X12 LOS's postlink program has still to import.
+  std::string entry_name_;
+  std::vector<std::string> answered_;
+  std::vector<std::string> awaiting_import_;
 };
 
 }  // namespace tarnwick

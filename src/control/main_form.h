@@ -15,6 +15,7 @@
 #include "control/control_state.h"
 #include "control/main_face.h"
 #include "control/options_dialog.h"
+#include "control/order_journal.h"
 #include "control/property_bag.h"
 #include "control/report_road.h"
 #include "control/workstation.h"
@@ -165,6 +166,10 @@ class MainForm : public Form, private ReportFace {
   void CheckMailbox() {
     if (mailbox_check_) mailbox_check_(*this);
   }
+  // The order history (journal_steps.cc): an order taken up from the LOS gets its id and
+  // its first step; each later step of the held order is written with what the order is.
+  void TakeUpOrder(std::string borrower, std::string los_key, const std::string& file);
+  void RecordOrderStep(JournalRow row);
   // Reports an error that ended a tick or a handler, in the control's common form.
   void ReportError(const std::exception& error, const std::string& step,
                    const std::string& procedure);

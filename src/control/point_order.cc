@@ -43,6 +43,10 @@ void MainForm::LoadPointExport() {
     return;
   }
   const PointOrder& point_order = std::get<PointOrder>(read);
+  // The borrower as the order panel shows them, without its "File: ".
+  std::string borrower = point_order.description.value_or("");
+  if (borrower.starts_with("File: ")) borrower.erase(0, 6);
+  TakeUpOrder(borrower, point_order.key, file_path);
   order.Request.emplace([&](XmlDocument& request) {
     return BuildPointRequest(request, session.identity, point_is_43, settings, point_order.record);
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/order_journal.h"
 #include "control/scan_state.h"
 #include "los/point_environment.h"
 #include "platform/answer_gate.h"
@@ -70,6 +71,8 @@ struct ReportRoadPorts {
   const WallClock& clock;
   // The workstation's answer budget, which answers kept in the spool are read within too.
   AnswerGate* answers = nullptr;
+  // The workstation's order history, where each report's steps are written; none: nothing is.
+  OrderJournal* journal = nullptr;
 };
 
 }  // namespace tarnwick

@@ -16,6 +16,7 @@ void MainForm::SubmitRequest() {
   OrderPanel& panel = face_.order;
   if (!state_.Order.Request) return;  // no order is held
   const std::string request = state_.Order.Request->Xml();
+  const std::string product = state_.Order.Request->ExportElement().child_value("productid");
   LogActivity(request);
   state_.Scan.On(ScanEvent::kOrderSending);
   // A transport failure raises here and leaves the request held for another try.
@@ -31,6 +32,16 @@ void MainForm::SubmitRequest() {
   panel.chkUseCreditCard.SetVisible(false);
 
   const SubmitVerdict& verdict = answer.verdict;
+  if (verdict.AnswerCame()) {
+    JournalRow step;
+    step.step =
+        verdict.kind == SubmitVerdictKind::kAccepted ? journal_step::kSent : journal_step::kRefused;
+    step.product = product;
+    step.detail = verdict.status_text;
+    RecordOrderStep(std::move(step));
+    // The order is answered: the next one taken up is another, whatever its file.
+    state_.Order.JournalId.clear();
+  }
   // From here the server's answer decides what became of the order: a log line that cannot
   // be written is told as such once the answer has been acted on.
   std::optional<ControlError> log_failure;

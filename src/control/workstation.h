@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control/activity_log.h"
+#include "control/order_journal.h"
 #include "platform/answer_gate.h"
 #include "platform/child_reaper.h"
 #include "platform/drive_map.h"
@@ -15,7 +16,8 @@ namespace tarnwick {
 
 class Workstation {
  public:
-  Workstation(DriveMap drives, const WallClock& clock) : files_(std::move(drives)), log_(clock) {}
+  Workstation(DriveMap drives, const WallClock& clock)
+      : files_(std::move(drives)), log_(clock), journal_(clock) {}
   Workstation(const Workstation&) = delete;
   Workstation& operator=(const Workstation&) = delete;
 
@@ -29,12 +31,16 @@ class Workstation {
   // The bound on the memory of the answers every control receives and reads at once; each
   // control's HTTP client takes its large answers' shares here.
   AnswerGate& Answers() { return answers_; }
+  // The order history every control writes its orders' steps to (closed, recording nothing,
+  // until whoever builds the workstation opens it).
+  OrderJournal& Journal() { return journal_; }
 
  private:
   HostFiles files_;
   ActivityLog log_;
   ChildReaper reaper_;
   AnswerGate answers_;
+  OrderJournal journal_;
 };
 
 }  // namespace tarnwick

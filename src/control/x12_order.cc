@@ -134,11 +134,14 @@ void MainForm::LoadX12Order(const std::string& file_path) {
 
   const X12OrderFacts facts = ParseX12Order(text);
   panel.lblDescription.SetCaption("File: " + facts.name + " " + facts.id);
+  // The history keeps the applicant's name, never their identification number.
+  TakeUpOrder(facts.name, file_path, file_path);
   try {
     CheckProductGuid(files_, session, text);
   } catch (const std::exception& error) {
     throw WithKeptFile(error, SetAsideHeldOrder());
   }
+  order.Product = ProductNameFromOrder(text);
   order.Request.emplace([&](XmlDocument& request) {
     return BuildX12Request(request, session.identity, settings, text);
   });

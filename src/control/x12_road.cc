@@ -16,9 +16,10 @@ X12Road::X12Road(ReportRoadPorts ports, ProgramStarter& programs, std::chrono::m
 
 void X12Road::Install(MailboxCycle& mailbox, MainForm& control) {
   control.OnPrelink([this](MainForm&) { RunPrelink(); });
-  mailbox.SetX12Steps(X12MailboxSteps{
-      [this](const MailboxImport& report, StepTrail& steps) { SaveX12Report(report, steps); },
-      [this](StepTrail&) { RunPostlink(); }});
+  mailbox.SetX12Steps(X12MailboxSteps{[this](const MailboxImport& report, StepTrail& steps) {
+                                        return SaveX12Report(report, steps);
+                                      },
+                                      [this](StepTrail&) { return RunPostlink(); }});
 }
 
 ProgramRun X12Road::StartAndWait(const std::string& command_line) {
@@ -51,16 +52,16 @@ void X12Road::RunPrelink() {
                                                 prelink_left_running_));
 }
 
-void X12Road::RunPostlink() {
-  ShowFailure(
-      ports_.host,
-      tarnwick::RunPostlink(
-          PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
-          ports_.link, ports_.session.InstallDir));
+LinkProgramRun X12Road::RunPostlink() {
+  LinkProgramRun run = tarnwick::RunPostlink(
+      PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
+      ports_.link, ports_.session.InstallDir);
+  ShowFailure(ports_.host, run);
+  return run;
 }
 
-void X12Road::SaveX12Report(const MailboxImport& report, StepTrail& steps) {
-  tarnwick::SaveX12Report(
+std::string X12Road::SaveX12Report(const MailboxImport& report, StepTrail& steps) {
+  return tarnwick::SaveX12Report(
       ports_.files, report, ports_.link.ImportFolder,
       [this](const std::string& line) { ports_.face.Log(line); }, steps);
 }

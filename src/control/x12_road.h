@@ -27,9 +27,10 @@ class X12Road {
   void Install(MailboxCycle& mailbox, MainForm& control);
 
   void RunPrelink();
-  void RunPostlink();
-  // Writes one report's files into the LOS's import folder.
-  void SaveX12Report(const MailboxImport& report, StepTrail& steps);
+  // Runs the postlink program (a failure is shown to the person) and says how it went.
+  LinkProgramRun RunPostlink();
+  // Writes one report's files into the LOS's import folder; returns the report file's path.
+  std::string SaveX12Report(const MailboxImport& report, StepTrail& steps);
 
  private:
   // Starts the command line and waits for it; the control's page stays live meanwhile (no

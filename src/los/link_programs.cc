@@ -19,25 +19,32 @@ LinkProgramRun RunLinkProgram(const LinkProgramPorts& ports, std::string_view ki
                               ProgramRun& run) {
   const std::string command_line = std::string(install_dir) + command;
   run = ports.start_and_wait(command_line);
+  LinkProgramRun result;
+  result.command_line = command_line;
+  result.started = run.Started();
   switch (run.outcome) {
     case ProgramRun::Outcome::kCannotStart:
-      return {false, fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
-                                 kErrFileNotFound, run.error)};
+      result.failure = fmt::format("Error Starting {}: Path='{}'\nError {}: {}", kind, command,
+                                   kErrFileNotFound, run.error);
+      return result;
     case ProgramRun::Outcome::kTimedOut: {
       const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(ports.limit).count();
       const std::string bound = minutes >= 1
                                     ? fmt::format("{} minutes", minutes)
                                     : fmt::format("{} seconds", ports.limit.count() / 1000.0);
-      return {false,
-              fmt::format("The {} program '{}' has not ended after {}. Tarnwick goes on without "
-                          "waiting for it; check that the program is not waiting for an answer, "
-                          "end it if it hangs, and see the LOS's own settings for it.",
-                          kind, command_line, bound)};
+      result.failure = fmt::format(
+          "The {} program '{}' has not ended after {}. Tarnwick goes on without "
+          "waiting for it; check that the program is not waiting for an answer, "
+          "end it if it hangs, and see the LOS's own settings for it.",
+          kind, command_line, bound);
+      return result;
     }
     case ProgramRun::Outcome::kExited:
-      return {true, std::nullopt};
+      result.ran = true;
+      result.exit_code = run.exit_code;
+      return result;
     default:
-      return {};
+      return result;
   }
 }
 

@@ -48,6 +48,11 @@ struct LinkProgramRun {
   // person: the control shows it in a critical box titled kLinkErrorTitle. Nothing else
   // stops.
   std::optional<std::string> failure;
+  // The program started, and how it ended when it ran to its end (its exit status); the
+  // command line it was started with.
+  bool started = false;
+  int exit_code = -1;
+  std::string command_line;
 };
 
 // When a file matches the trigger, a prelink program is configured and none is left running

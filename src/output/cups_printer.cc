@@ -99,7 +99,7 @@ PrintOutcome CupsPrinter::PrintPdf(const std::string& printer, const std::string
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const ipp_jstate_t state = JobState(name.c_str(), id);
-    if (state == IPP_JSTATE_COMPLETED) return {PrintOutcome::Kind::kPrinted, ""};
+    if (state == IPP_JSTATE_COMPLETED) return {PrintOutcome::Kind::kPrinted, "", id, name};
     if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED ||
         state == IPP_JSTATE_STOPPED) {
       return Failed("the print job on " + name + " was " +
@@ -117,7 +117,7 @@ PrintOutcome CupsPrinter::PrintPdf(const std::string& printer, const std::string
                     name);
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return {PrintOutcome::Kind::kTimedOut, ""};
+    if (now >= deadline) return {PrintOutcome::Kind::kTimedOut, "", id, name};
     woken.wait_until(lock, stop, std::min(deadline, now + poll_), [] { return false; });
     if (stop.stop_requested()) return {PrintOutcome::Kind::kStopped, ""};
   }

@@ -61,6 +61,7 @@ struct frmPrint::JobResult {
   long error_number = 0;
   std::string error;
   std::string source;
+  JobRecord record;
 };
 
 frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::string& printer,
@@ -118,6 +119,9 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
   }
   const PrintOutcome outcome =
       ports_.printer.PrintPdf(printer, title, pdf, std::chrono::seconds(PrintTimeout), stop);
+  job.record = {outcome.kind == PrintOutcome::Kind::kPrinted,
+                outcome.kind == PrintOutcome::Kind::kTimedOut, outcome.job_id,
+                outcome.printer.empty() ? printer : outcome.printer};
   switch (outcome.kind) {
     case PrintOutcome::Kind::kPrinted:
       job.log.push_back("Done printing " + DocumentName);
@@ -187,6 +191,7 @@ void frmPrint::PrintURL(const std::string& address, const std::string& printer) 
 
 long frmPrint::PagePrint(const std::string& address, const std::string& printer) {
   (void)printer;
+  LastJob = {};
   Log("PagePrint method: " + address);
   Step = "Navigate.PrintPage:";
   if (address.empty()) return Fail(kErrInvalidProcedureCall, kNoAddressText, "frmPrint");
@@ -204,6 +209,7 @@ long frmPrint::PagePrint(const std::string& address, const std::string& printer)
   // Nobody is left to read about a job the closing control called off.
   if ((ports_.loop != nullptr && ports_.loop->Quitting()) || result.called_off) return 0;
 
+  LastJob = result.record;
   for (const std::string& line : result.log) Log(line);
   if (!PrinterName.empty() && PrinterName != SavedPrinter) {
     Step = "ResetPrinter.PrintComplete:";

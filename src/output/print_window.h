@@ -57,6 +57,14 @@ class frmPrint {
   bool Printing = false;
   int PrintTimeout = kPrintTimeoutSeconds;
   std::string LastPrintError;
+  // How the last job of PrintURL or PagePrint went, for the order history.
+  struct JobRecord {
+    bool printed = false;    // the printing system reports it completed
+    bool timed_out = false;  // it had not ended at the time-out (it stays queued)
+    int job_id = 0;
+    std::string printer;
+  };
+  JobRecord LastJob;
 
  private:
   struct JobResult;

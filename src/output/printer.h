@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 namespace tarnwick {
 
@@ -15,8 +16,14 @@ struct PrintOutcome {
     kStopped,   // the wait was called off
     kFailed,    // the job could not be queued, or was cancelled or aborted
   };
+  PrintOutcome() = default;
+  PrintOutcome(Kind outcome, std::string why, int job = 0, std::string printer_name = {})
+      : kind(outcome), error(std::move(why)), job_id(job), printer(std::move(printer_name)) {}
+
   Kind kind = Kind::kFailed;
-  std::string error;  // kFailed: what went wrong and what to do
+  std::string error;    // kFailed: what went wrong and what to do
+  int job_id = 0;       // the printing system's number of the job, once it was queued
+  std::string printer;  // the printer that took it, once known
 };
 
 class Printer {

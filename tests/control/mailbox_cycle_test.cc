@@ -8,6 +8,7 @@
 
 #include "app/sandbox/sandbox_server.h"
 #include "control/control_fixture.h"
+#include "control/order_journal.h"
 #include "control/report_spool.h"
 #include "los/point_fixture.h"
 #include "los/recording_program_starter.h"
@@ -570,6 +571,74 @@ TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSp
           .Entries();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_THAT(left[0].done, IsEmpty());
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The history of the reports a download hands on: each joins the order it answers, with
+// where its file went, its import, and how its page was printed and opened.
+TEST_F(MailboxCycleTest, EachReportsStepsJoinTheOrderItAnswersInTheHistory) {
+  OrderJournal& journal = workstation_.Journal();
+  ASSERT_EQ(journal.Open(sandbox_.Root() / kJournalFileName, kDefaultHistoryDays), "");
+  // SMITH's order went out from this workstation; nothing was sent for JONES here.
+  const std::string smith_order = journal.NewOrderId();
+  for (const char* name : {journal_step::kTakenUp, journal_step::kSent}) {
+    JournalRow row;
+    row.order = smith_order;
+    row.step = name;
+    row.los = "point36";
+    row.los_key = point_.BorrowerDir() + "SMITH.BRW";
+    row.borrower = "John Smith";
+    journal.Record(row);
+  }
+  server_.State().Change([&](sandbox::SandboxData& data) {
+    data.mailbox = {Report("SMITH"), Report("JONES")};
+    data.mailbox_switches = AllAtOnce();
+  });
+  printer_.EndJobsWith({{PrintOutcome::Kind::kPrinted, "", 17, "LaserJet"},
+                        {PrintOutcome::Kind::kFailed, "the printer LaserJet has stopped"}});
+  ControlState& state = testing::StateOf(*control_);
+  state.session.Settings.AutoPrint = true;
+  state.session.Settings.AutoviewReports = true;
+  host_.ExpectMsgBox(kVbOk, "the printer LaserJet has stopped");
+
+  cycle_->CheckPointMailbox();
+
+  std::vector<OrderSummary> orders = journal.Orders(0);
+  ASSERT_EQ(orders.size(), 2u);
+  auto names = [](const OrderSummary& order) {
+    std::vector<std::string> steps;
+    for (const JournalRow& row : order.steps) steps.push_back(row.step);
+    return steps;
+  };
+  const OrderSummary& smith = orders[1];
+  EXPECT_EQ(smith.id, smith_order);
+  EXPECT_THAT(names(smith), ElementsAre(journal_step::kTakenUp, journal_step::kSent,
+                                        journal_step::kReceived, journal_step::kWritten,
+                                        journal_step::kImportStarted, journal_step::kReportPage,
+                                        journal_step::kPrinted, journal_step::kOpened));
+  EXPECT_EQ(smith.state, "printed");
+  EXPECT_EQ(smith.report_file, point_.BorrowerDir() + "SMITH.txt");
+  EXPECT_TRUE(std::filesystem::exists(smith.report_host_file)) << smith.report_host_file;
+  EXPECT_FALSE(smith.report_address.empty());
+  EXPECT_THAT(smith.steps[2].detail, HasSubstr("spool entry "));
+  EXPECT_EQ(smith.steps[4].detail, ImportCall("SMITH"));
+  EXPECT_EQ(smith.steps[6].detail, "LaserJet");
+  EXPECT_EQ(smith.steps[6].number, 17);
+
+  // A report no order of the history waited for is an order of its own, named as the
+  // report names its borrower.
+  const OrderSummary& jones = orders[0];
+  EXPECT_EQ(jones.borrower, "JONES");
+  EXPECT_THAT(names(jones), ElementsAre(journal_step::kReceived, journal_step::kWritten,
+                                        journal_step::kImportStarted, journal_step::kReportPage,
+                                        journal_step::kPrintFailed, journal_step::kOpened));
+  EXPECT_EQ(jones.state, "failed");
+  EXPECT_THAT(jones.detail, HasSubstr("the printer LaserJet has stopped"));
 }
 
 }  // namespace

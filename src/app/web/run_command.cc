@@ -63,6 +63,11 @@ void AddRunOptions(CLI::App& command, RunCommandOptions& options, bool for_docto
   command.add_option("--print-to", options.host.print_folder,
                      "Keep printed report pages as PDF files in this folder instead of "
                      "sending them to CUPS");
+  run_only(command
+               .add_option("--history-days", options.host.history_days,
+                           "Days an order stays in the history after its last step (tarnwick "
+                           "history); older ones are dropped when the agent starts")
+               ->check(CLI::Range(1, 36500)));
   // For the browser tests of the face alone: no login, no LOS preparation.
   command.add_flag("--no-startup", options.no_startup, "")->group("");
 }

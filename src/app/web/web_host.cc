@@ -155,12 +155,29 @@ WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
   if (!options_.log_note.empty()) workstation_.Log().SetOpeningNote(options_.log_note);
 }
 
+void WebHost::OpenHistory() {
+  if (workstation_.Journal().IsOpen()) return;
+  std::filesystem::path settings;
+  try {
+    settings = options_.settings_file.empty() ? ResolveSettingsPath("") : options_.settings_file;
+  } catch (const std::exception& error) {
+    Note(fmt::format("The order history is not kept: {}", error.what()));
+    return;
+  }
+  // A history that cannot be kept is said once here and in the activity log; orders and
+  // reports go on without it.
+  const std::string trouble =
+      workstation_.Journal().Open(settings.parent_path() / kJournalFileName, options_.history_days);
+  if (!trouble.empty()) Note(trouble);
+}
+
 WebHost::~WebHost() {
   Stop();
 }
 
 int WebHost::Start() {
   if (server_) throw std::logic_error("the web host has been started already");
+  OpenHistory();
   server_ = std::make_unique<LoopbackServer>(
       [this](const HttpRequest& request, HttpResponse& response) { Handle(request, response); },
       ServerLimits{}, options_.note, getuid());

@@ -76,6 +76,8 @@ struct WebHostOptions {
   DriveMap drives;
   // A line the activity log starts each of its files with; none when empty.
   std::string log_note;
+  // The days an order stays in the history (history.db beside the settings file).
+  int history_days = kDefaultHistoryDays;
 };
 
 // The port is held by another Tarnwick agent: `address` is this agent's control page on it,
@@ -127,6 +129,8 @@ class WebHost {
   void ServeCommand(const HttpRequest& request, HttpResponse& response);
   void ServeAsset(const std::string& name, const HttpRequest& request, HttpResponse& response);
   void Note(const std::string& line) const;
+  // Opens the workstation's order history beside the settings file, pruned to its days.
+  void OpenHistory();
 
   WebHostOptions options_;
   LoopClock& idle_clock_;
