@@ -83,15 +83,14 @@ void BM_IdleScanTick(benchmark::State& state) {
   // As the agent does: the tick count goes on, its dots on the status line, up to the
   // mailbox time-out (45 ticks by default; then the control ends, and the next one starts from
   // none); the mailbox poll of every fifth tick is the page's own, not installed here. What each
-  // tick changed is published for the page.
+  // tick changed is published for the page as the agent takes it: a whole snapshot sharing
+  // with the last one what did not change.
   constexpr long kMailboxTimeoutTicks = 45;
-  uint64_t published = loop.Version();
+  LoopSnapshotter snapshots;
   for (auto _ : state) {
     if (s.Scan.Ticks() == kMailboxTimeoutTicks) s.Scan.SetForTest(ScanState::kScanning, 0, false);
     control.ScanTimer_Timer();
-    LoopSnapshot news = SnapshotLoop(loop, published);
-    published = news.version;
-    benchmark::DoNotOptimize(news);
+    benchmark::DoNotOptimize(snapshots.Take(loop));
   }
   if (s.Order.Request || !s.Scan.Ready()) state.SkipWithError("the idle tick took up an order");
 }

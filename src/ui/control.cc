@@ -135,8 +135,11 @@ void Control::RaiseKeyPress(int& key_ascii) {
 
 std::vector<Property> Control::Properties() const {
   std::vector<std::string_view> events;
+  events.reserve(8);
   AddEventNames(events);
+  // Room for the properties of every kind at once: the reflection runs on every change.
   std::vector<Property> out;
+  out.reserve(32);
   ReflectFields(*this, kState, out);
   ReflectGeometry(out);
   ReflectFields(*this, kLook, out);

@@ -65,6 +65,9 @@ class Form : public Placed {
   std::vector<Control*> Array(std::string_view name) const;
   // Every control in the order added.
   std::vector<Control*> Controls() const;
+  // The same one at a time: controls are only ever added, so a control keeps its place.
+  size_t ControlCount() const { return controls_.size(); }
+  const Control& ControlAt(size_t i) const { return *controls_[i]; }
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);

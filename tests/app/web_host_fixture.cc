@@ -102,11 +102,11 @@ bool WebHostTest::WaitFor(const Page& page,
 
 std::string WebHostTest::Text(const web::PublishedState& state, const std::string& control,
                               const char* property) {
-  for (const FormSnapshot& form : state.snapshot.forms) {
-    if (form.name != "MainForm") continue;
-    for (const ControlSnapshot& snapshot : form.controls) {
-      if (snapshot.name != control) continue;
-      const Property* found = FindProperty(snapshot.properties, property);
+  for (const auto& form : state.snapshot->forms) {
+    if (form->name != "MainForm") continue;
+    for (const auto& snapshot : form->controls) {
+      if (snapshot->name != control) continue;
+      const Property* found = FindProperty(snapshot->properties, property);
       return found ? PropertyText(found->value) : "";
     }
   }

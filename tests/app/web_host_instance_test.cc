@@ -124,6 +124,7 @@ TEST_F(WebHostTest, TheEventStreamSendsWhatChangedSinceTheVersionThePageHas) {
       EXPECT_EQ(controls["lblStatus"]["props"]["Caption"], MainForm::kWelcomeText);
       EXPECT_EQ(controls["lblRevision"]["props"]["ForeColor"], "#808080");
       EXPECT_TRUE(controls.count("lblCC(3)"));
+      EXPECT_EQ(snapshot["forms"][0]["props"]["Visible"], true);
       EXPECT_EQ(Command(page, {{"command", "event"},
                                {"type", "dblclick"},
                                {"form", "MainForm"},
@@ -143,6 +144,9 @@ TEST_F(WebHostTest, TheEventStreamSendsWhatChangedSinceTheVersionThePageHas) {
   EXPECT_TRUE(
       controls["lblRevision"]["props"]["Caption"].get<std::string>().ends_with(" (Debug Mode)"));
   EXPECT_EQ(controls["lblRevision"]["props"]["ForeColor"], "#ff0000");
+  // Every form is named, but a form's own properties come only when they changed.
+  EXPECT_EQ(changed["forms"][0]["name"], "MainForm");
+  EXPECT_FALSE(changed["forms"][0].contains("props")) << changed.dump();
 
   // A page that reconnects says what it has seen and gets only what came after.
   ReadEvents(host_.Port(), path, {{"Last-Event-ID", std::to_string(first_version) + ":0"}},
@@ -188,7 +192,7 @@ TEST_F(WebHostTest, AMessageBoxAnsweredThroughTheCommandEndpointReachesTheContro
   ASSERT_TRUE(WaitFor(page, [&](const web::PublishedState& state) {
     if (state.boxes.size() != 1) return false;
     box = state.boxes[0];
-    return state.snapshot.modal_stack == std::vector<std::string>{""};
+    return state.snapshot->modal_stack == std::vector<std::string>{""};
   }));
   EXPECT_EQ(box.text, "Go on?");
   EXPECT_EQ(box.title, "Tarnwick test");
@@ -290,7 +294,7 @@ TEST_F(ClosingControlTest, AControlWhosePageGoesInADialogSendsNothingMore) {
     Page page = OpenControl({}, "ProviderID=DEMO&SubscriberID=1001&UserID=officer&URL=" +
                                     PercentEncode(server.BaseUrl()));
     ASSERT_TRUE(WaitFor(page, [&c](const web::PublishedState& state) {
-      return state.snapshot.modal_stack == c.modal;
+      return state.snapshot->modal_stack == c.modal;
     }));
     const int before = server.requests;
 

@@ -57,10 +57,13 @@ function applySnapshot(snap, whole = false) {
       page.forms.set(f.name, form);
       wholeForm = true;
     }
-    const props = JSON.stringify(f.props);
-    if (props !== form.propsText) wholeForm = true;
-    form.propsText = props;
-    form.props = f.props;
+    // A form's own properties come only when they changed after the page's version.
+    if (f.props !== undefined) {
+      const props = JSON.stringify(f.props);
+      if (props !== form.propsText) wholeForm = true;
+      form.propsText = props;
+      form.props = f.props;
+    }
     const changed = [];
     for (const c of f.controls) {
       let record = form.controls.get(c.key);

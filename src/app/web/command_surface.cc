@@ -64,15 +64,14 @@ PublishedState CurrentState(const ControlInstance& instance) {
 // is refused at once rather than lost on the way.
 void CheckTarget(const PublishedState& state, const std::string& form_name,
                  const std::string& control, int index) {
-  auto form = std::find_if(state.snapshot.forms.begin(), state.snapshot.forms.end(),
-                           [&](const FormSnapshot& f) { return f.name == form_name; });
-  if (form == state.snapshot.forms.end()) {
+  auto form = std::find_if(state.snapshot->forms.begin(), state.snapshot->forms.end(),
+                           [&](const auto& f) { return f->name == form_name; });
+  if (form == state.snapshot->forms.end()) {
     throw CommandError(404, fmt::format("there is no form named \"{}\"", form_name));
   }
   if (control.empty()) return;
-  bool found =
-      std::any_of(form->controls.begin(), form->controls.end(),
-                  [&](const ControlSnapshot& c) { return c.name == control && c.index == index; });
+  bool found = std::any_of((*form)->controls.begin(), (*form)->controls.end(),
+                           [&](const auto& c) { return c->name == control && c->index == index; });
   if (!found) {
     throw CommandError(404, fmt::format("form \"{}\" has no control \"{}\"", form_name,
                                         ControlKeyOf(control, index)));

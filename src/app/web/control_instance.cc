@@ -113,7 +113,7 @@ bool ControlInstance::Post(std::function<void(Loop&)> task) {
 }
 
 void ControlInstance::Publish(EventLoop& loop, const WebPageHost& host) {
-  PublishedState state{SnapshotLoop(loop), host.Boxes(), applied_};
+  PublishedState state{snapshotter_.Take(loop), host.Boxes(), applied_};
   {
     std::lock_guard lock(mutex_);
     state_ = std::move(state);
@@ -164,7 +164,7 @@ ControlInstance::News ControlInstance::WaitForNews(const Cursor& cursor,
                                                    const std::atomic<bool>& stop) {
   std::unique_lock lock(mutex_);
   const uint64_t wakes = wakes_;
-  auto newer_state = [&] { return state_ && state_->snapshot.version > cursor.version; };
+  auto newer_state = [&] { return state_ && state_->snapshot->version > cursor.version; };
   auto news_or_end = [&] {
     return ended_ || stop || wakes_ != wakes || last_notice_ > cursor.notice || newer_state();
   };

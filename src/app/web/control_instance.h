@@ -58,9 +58,9 @@ struct InstanceSetup {
 
 // The page's view of the instance.
 struct PublishedState {
-  LoopSnapshot snapshot;          // every form and every control
-  std::vector<OpenMsgBox> boxes;  // bottom first
-  uint64_t applied = 0;           // the page's last event (its seq) taken up by the loop
+  std::shared_ptr<const LoopSnapshot> snapshot;  // every form and every control
+  std::vector<OpenMsgBox> boxes;                 // bottom first
+  uint64_t applied = 0;  // the page's last event (its seq) taken up by the loop
 };
 
 // The windows of a page: the control's own inside the page's inside the browser's top
@@ -163,6 +163,8 @@ class ControlInstance {
   InstanceSetup setup_;
   const WallClock& wall_clock_;
   SteadyLoopClock loop_clock_;
+  // The loop thread's: each publication shares with the last what did not change.
+  LoopSnapshotter snapshotter_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -71,7 +71,7 @@ std::string EventStream::Take(const std::atomic<bool>& stop) {
   ControlInstance::News news = instance_->WaitForNews(cursor_, std::chrono::milliseconds(0), stop);
   if (news.state) {
     const uint64_t since = cursor_.version;
-    cursor_.version = news.state->snapshot.version;
+    cursor_.version = news.state->snapshot->version;
     out += fmt::format("id: {}:{}\nevent: snapshot\ndata: {}\n\n", cursor_.version, cursor_.notice,
                        Dump(SnapshotJson(*news.state, since)));
   }

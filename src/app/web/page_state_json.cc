@@ -70,29 +70,30 @@ json BoxJson(const OpenMsgBox& box) {
 
 json SnapshotJson(const PublishedState& state, uint64_t since) {
   json forms = json::array();
-  for (const FormSnapshot& form : state.snapshot.forms) {
+  for (const auto& form : state.snapshot->forms) {
     json controls = json::array();
-    for (const ControlSnapshot& control : form.controls) {
-      if (control.version <= since) continue;
-      controls.push_back({{"key", ControlKeyOf(control.name, control.index)},
-                          {"name", control.name},
-                          {"index", control.index},
-                          {"kind", std::string(KindName(control.kind))},
-                          {"version", control.version},
-                          {"props", PropertiesJson(control.properties)}});
+    for (const ControlSnapshot* control : form->ChangedSince(since)) {
+      controls.push_back({{"key", ControlKeyOf(control->name, control->index)},
+                          {"name", control->name},
+                          {"index", control->index},
+                          {"kind", std::string(KindName(control->kind))},
+                          {"version", control->version},
+                          {"props", PropertiesJson(control->properties)}});
     }
-    forms.push_back({{"name", form.name},
-                     {"version", form.version},
-                     {"props", PropertiesJson(form.properties)},
-                     {"controls", std::move(controls)}});
+    json entry = {{"name", form->name}, {"version", form->version}};
+    // Every form is named, so the page learns which came and went; its own properties only
+    // when they changed after the page's version.
+    if (since == 0 || form->own_version > since) entry["props"] = PropertiesJson(*form->properties);
+    entry["controls"] = std::move(controls);
+    forms.push_back(std::move(entry));
   }
   json boxes = json::array();
   for (const OpenMsgBox& box : state.boxes) boxes.push_back(BoxJson(box));
-  return {{"version", state.snapshot.version},
+  return {{"version", state.snapshot->version},
           {"since", since},
           {"applied", state.applied},
           {"forms", std::move(forms)},
-          {"modal", state.snapshot.modal_stack},
+          {"modal", state.snapshot->modal_stack},
           {"boxes", std::move(boxes)}};
 }
 
