@@ -233,6 +233,7 @@ ReportRoadPorts MainForm::ReportRoad() {
                          state_.Scan,
                          services_.clock,
                          &services_.workstation.Answers(),
+                         &services_.workstation.Notices(),
                          &services_.workstation.Journal()};
 }
 
