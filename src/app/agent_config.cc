@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace tarnwick::app {
@@ -70,6 +72,76 @@ std::vector<AgentConfigEntry> ReadAgentConfig(const fs::path& file) {
         file.string()));
   }
   return ParseAgentConfig(text.str(), file.string());
+}
+
+namespace {
+
+// The names a lock line lists: "url, notify" (blanks and empty items dropped).
+std::vector<std::string> LockedNames(std::string_view value) {
+  std::vector<std::string> names;
+  while (!value.empty()) {
+    const auto comma = value.find(',');
+    std::string_view name = Trim(value.substr(0, comma));
+    value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
+    if (name.starts_with("--")) name.remove_prefix(2);
+    if (!name.empty()) names.emplace_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<SourcedConfigEntry> MergeAgentConfigs(const std::vector<fs::path>& system,
+                                                  const std::optional<fs::path>& user,
+                                                  std::vector<std::string>& notes) {
+  // The keys in the order they first appear, and the lines each has from the file it is
+  // taken from.
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<SourcedConfigEntry>> lines;
+  std::map<std::string, fs::path> locks;
+  std::set<std::string> told;
+  auto take = [&](const fs::path& file, std::vector<AgentConfigEntry> entries, bool users) {
+    std::map<std::string, std::vector<SourcedConfigEntry>> mine;
+    std::vector<std::string> mine_order;
+    for (AgentConfigEntry& entry : entries) {
+      if (entry.key == kLockedKey) {
+        if (users) {
+          throw AgentConfigError(fmt::format(
+              "{} line {}: only the workstation's own agent.conf (under {}) locks settings; "
+              "remove the line",
+              file.string(), entry.line,
+              system.empty() ? std::string("/etc/xdg/tarnwick")
+                             : system.front().parent_path().string()));
+        }
+        for (std::string& name : LockedNames(entry.value)) locks.emplace(std::move(name), file);
+        continue;
+      }
+      if (users && locks.contains(entry.key)) {
+        if (told.insert(entry.key).second) {
+          notes.push_back(fmt::format(
+              "{} line {}: {} is locked by this workstation's {}; the setting there is used",
+              file.string(), entry.line, entry.key, locks[entry.key].string()));
+        }
+        continue;
+      }
+      if (!mine.contains(entry.key)) mine_order.push_back(entry.key);
+      mine[entry.key].push_back({std::move(entry), file});
+    }
+    for (const std::string& key : mine_order) {
+      if (!lines.contains(key)) order.push_back(key);
+      lines[key] = std::move(mine[key]);
+    }
+  };
+  // The least important first: each file after replaces the keys it has.
+  for (auto file = system.rbegin(); file != system.rend(); ++file) {
+    take(*file, ReadAgentConfig(*file), false);
+  }
+  if (user) take(*user, ReadAgentConfig(*user), true);
+  std::vector<SourcedConfigEntry> merged;
+  for (const std::string& key : order) {
+    for (SourcedConfigEntry& line : lines[key]) merged.push_back(std::move(line));
+  }
+  return merged;
 }
 
 std::optional<fs::path> DefaultAgentConfigPath() {

@@ -223,6 +223,11 @@ CommandLine::CommandLine(std::span<const web::Command> extra_commands)
       ->required()
       ->check(CLI::ExistingFile);
   settings_import_cmd_->add_flag(
+      "--workstation", settings_workstation_,
+      "Make FILE the settings of every user of this workstation (its administrator's "
+      "workstation.reg in /etc/xdg/tarnwick): defaults under each user's own, and the "
+      "settings its [Locked] section names fixed");
+  settings_import_cmd_->add_flag(
       "--yes", settings_yes_,
       "Import without asking when the file moves the install folder (the folder the LOS's "
       "programs run from)");
@@ -261,19 +266,27 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv) {
 
 void CommandLine::ApplyConfigFile(int argc, const char* const* argv) {
   std::optional<fs::path> file;
+  std::error_code ec;
   if (!workstation_.config.empty()) {
     file = workstation_.config;
   } else {
     file = DefaultAgentConfigPath();
-    std::error_code ec;
     // The file is optional where it is looked for by default.
-    if (!file || !fs::exists(*file, ec)) return;
+    if (file && !fs::exists(*file, ec)) file.reset();
   }
+  // The workstation's own files, which its administrator keeps, come under the user's.
+  std::vector<fs::path> system;
+  for (const fs::path& folder : SystemConfigFolders()) {
+    if (fs::exists(folder / "agent.conf", ec)) system.push_back(folder / "agent.conf");
+  }
+  std::vector<std::string> notes;
+  const std::vector<SourcedConfigEntry> entries = MergeAgentConfigs(system, file, notes);
+  for (const std::string& note : notes) std::cerr << "tarnwick: " << note << "\n";
   CLI::App& command = *run_cmd_ ? *run_cmd_ : *doctor_cmd_;
   std::vector<std::string> args(argv, argv + argc);
   std::vector<std::string> seen;
-  for (const AgentConfigEntry& entry : ReadAgentConfig(*file)) {
-    const std::string where = fmt::format("{} line {}", file->string(), entry.line);
+  for (const auto& [entry, from] : entries) {
+    const std::string where = fmt::format("{} line {}", from.string(), entry.line);
     CLI::Option* option = ConfigOption(command, cli_, entry.key);
     // A setting of run's that the doctor does not look at.
     if (option == nullptr && &command == doctor_cmd_ && ConfigOption(*run_cmd_, cli_, entry.key)) {
@@ -352,6 +365,10 @@ int CommandLine::Run() {
   if (*run_cmd_) return web::RunAgent(std::move(run_options_));
   if (*demo_cmd_) return demo::RunDemo(std::move(demo_options_));
   if (*settings_export_cmd_) return ExportSettingsFile(settings_file_, std::cout, std::cerr);
+  if (*settings_import_cmd_ && settings_workstation_) {
+    return ImportWorkstationSettingsFile(settings_file_, std::cin, std::cout, std::cerr,
+                                         settings_yes_);
+  }
   if (*settings_import_cmd_)
     return ImportSettingsFile(settings_file_, std::cin, std::cout, std::cerr, settings_yes_);
   if (*doctor_cmd_) {

@@ -78,6 +78,7 @@ class CommandLine {
   CLI::App* settings_export_cmd_ = nullptr;
   CLI::App* settings_import_cmd_ = nullptr;
   std::string settings_file_;
+  bool settings_workstation_ = false;
   bool settings_yes_ = false;
   CLI::App* doctor_cmd_ = nullptr;
 };

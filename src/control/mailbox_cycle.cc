@@ -163,6 +163,8 @@ void MailboxCycle::Check(const Variant& variant) {
   ScanCycle& scan = ports_.scan;
   ReportFace& face = ports_.face;
   StepTrail steps;
+  // Set while reports are handed on: a failure then is the reports', not the download's.
+  bool handing_on = false;
   try {
     // Reports this user's downloads left in the spool (a crash, a failure, a page closed in
     // the middle) come first, each once; those another control is handing on are its own.
@@ -178,6 +180,7 @@ void MailboxCycle::Check(const Variant& variant) {
       spool_failure = error;
     }
     if (!leftovers.empty()) {
+      handing_on = true;
       scan.On(ScanEvent::kLeftoversFound);
       for (SpoolEntry& entry : leftovers) {
         // Read and handed on within a share of the workstation's budget, as when it came.
@@ -188,6 +191,8 @@ void MailboxCycle::Check(const Variant& variant) {
       }
       if (variant.after_reports) variant.after_reports(steps);
       scan.On(ScanEvent::kReportsHandedOn);
+      handing_on = false;
+      NoticeHandedOn(0);
     }
     leftovers.clear();
 
@@ -227,11 +232,15 @@ void MailboxCycle::Check(const Variant& variant) {
       steps.Mark("DownloadComplete");
       face.ShowStatus(kReportFoundText);
       scan.On(ScanEvent::kReportsFound);
+      const size_t count = answer.imports.size();
+      handing_on = true;
       if (auto failure = HandOnReports(variant, answer, steps)) {
         spool_failure = failure;
       }
+      handing_on = false;
       reports_came_ = true;
       scan.On(ScanEvent::kReportsHandedOn);
+      NoticeHandedOn(count);
     }
     // What is left of the answer is small: its links and error.
     answer.share.reset();
@@ -253,7 +262,9 @@ void MailboxCycle::Check(const Variant& variant) {
     // The page went in the middle: what was not handed on stays in the spool for the next
     // control, and nobody is left to tell.
   } catch (const std::exception& error) {
-    ReportFailure(AsControlError(error), steps.Current());
+    const ControlError failure = AsControlError(error);
+    if (handing_on) NoticeNotHandedOn(failure);
+    ReportFailure(failure, steps.Current());
     // Scanning waits for the person, who may mend what the error names and continue.
     if (!scan.Ready()) {
       face.OfferContinue();
@@ -280,6 +291,31 @@ AnswerGate::Share MailboxCycle::LeftoverShare(const SpoolEntry& entry) {
   // The page went while the answer waited: it stays in the spool for the next control.
   if (!share) throw ControlClosing();
   return share;
+}
+
+void MailboxCycle::NoticeHandedOn(size_t count) {
+  if (ports_.notices == nullptr) return;
+  const UserSettings& settings = ports_.session.Settings;
+  const std::string& los = settings.LOSDescription.empty() ? settings.LOS : settings.LOSDescription;
+  std::string body;
+  if (count == 0) {
+    body = "The reports an earlier download kept were handed to " + los + ".";
+  } else if (count == 1) {
+    body = "The report was handed to " + los + ".";
+  } else {
+    body = fmt::format("{} reports were handed to {}.", count, los);
+  }
+  ports_.notices->Notify(
+      {count > 1 ? "Credit reports have arrived" : "A credit report has arrived", body, false});
+}
+
+void MailboxCycle::NoticeNotHandedOn(const ControlError& failure) {
+  if (ports_.notices == nullptr) return;
+  std::string why = failure.Description();
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  ports_.notices->Notify(
+      {"A credit report could not be handed on",
+       why + ". The report is kept and tried again; the Tarnwick page says what to do.", true});
 }
 
 void MailboxCycle::ReportFailure(const ControlError& failure, const std::string& step) {

@@ -94,6 +94,10 @@ class MailboxCycle {
   // A download that did not reach the provider: the first is reported in a box, the ones
   // after it only on the error line, with the time of the next try, until one gets through.
   void ReportFailure(const ControlError& failure, const std::string& step);
+  // The desktop's notice of reports handed to the LOS (`count` of them; 0: those an earlier
+  // download left), or of a report that could not be handed on.
+  void NoticeHandedOn(size_t count);
+  void NoticeNotHandedOn(const ControlError& failure);
   void ShowNextTry(const ControlError& failure);
   // The error line as the line that says what the control waits for, and taking back only
   // what it said itself.

@@ -232,7 +232,8 @@ ReportRoadPorts MainForm::ReportRoad() {
                          state_.Los.link,
                          state_.Scan,
                          services_.clock,
-                         &services_.workstation.Answers()};
+                         &services_.workstation.Answers(),
+                         &services_.workstation.Notices()};
 }
 
 void MainForm::ShowServerError(std::string_view status, std::string_view error) {

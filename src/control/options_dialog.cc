@@ -14,6 +14,7 @@
 #include "settings/install_dialog.h"
 #include "settings/reg_export.h"
 #include "settings/setting_text.h"
+#include "settings/workstation_settings.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
 #include "support/utf8_text.h"
@@ -289,6 +290,16 @@ bool Options::Save(bool user, bool defaults, const char* procedure) {
 
 void Options::OKButton_Click() {
   Apply();
+  // What the workstation's administrator locked goes back as it was, and the person is told.
+  const std::vector<std::string> locked = RestoreLockedSettings(session_.Settings);
+  if (!locked.empty()) {
+    ShowSettings();
+    std::string names;
+    for (const std::string& name : locked) names += (names.empty() ? "" : "\", \"") + name;
+    ports_.host.MsgBox(LockedSettingText(names, WorkstationSettingsFile()), kVbExclamation,
+                       "Set by the Workstation");
+    return;
+  }
   if (!Save(true, false, "OKButton_Click")) return;
 
   const SessionIdentity& identity = session_.identity;

@@ -10,6 +10,7 @@
 #include "control/scan_state.h"
 #include "los/point_environment.h"
 #include "platform/answer_gate.h"
+#include "platform/desktop_notifier.h"
 #include "platform/host_fs.h"
 #include "platform/wall_clock.h"
 #include "server/session.h"
@@ -70,6 +71,8 @@ struct ReportRoadPorts {
   const WallClock& clock;
   // The workstation's answer budget, which answers kept in the spool are read within too.
   AnswerGate* answers = nullptr;
+  // The desktop's notices of reports handed on or not; none when null.
+  DesktopNotifier* notices = nullptr;
 };
 
 }  // namespace tarnwick

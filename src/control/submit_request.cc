@@ -47,6 +47,10 @@ void MainForm::SubmitRequest() {
     state_.Scan.On(ScanEvent::kOrderAccepted);
   } else {
     state_.Scan.On(ScanEvent::kOrderRefused);
+    // The page may be behind other windows while the person works in the LOS.
+    services_.workstation.Notices().Notify(
+        {verdict.AnswerCame() ? "A credit order was refused" : "A credit order was not confirmed",
+         verdict.status_text, true});
     face_.lblStatus.SetForeColor(kColorRed);
     face_.lblStatus.SetFontSize(10);
     face_.ShowStatus(verdict.status_text);

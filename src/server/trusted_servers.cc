@@ -18,6 +18,29 @@ std::string AcceptedFor(const SessionIdentity& identity) {
                      {"UserID", identity.user_id}});
 }
 
+// Where a remembered password is in the desktop keyring, the store's "Login" value says only
+// that: no form of the password is in the store's file. No stored form reads as it (it holds
+// characters that are no hexadecimal digits), so an older agent asks for the password.
+constexpr std::string_view kInKeyring = "(in the desktop keyring)";
+
+// The keyring's entry of an identity: its server, and who it is there.
+KeyringEntry EntryOf(const SessionIdentity& identity) {
+  return {identity.url, EncodeForm({{"ProviderID", identity.provider_id},
+                                    {"SubscriberID", identity.subscriber_id},
+                                    {"UserID", identity.user_id}})};
+}
+
+// Puts the password into the keyring, when the store has one: the store's value to keep then
+// is the marker; without a keyring, or when it did not take the password, the stored form.
+std::string KeepPassword(SettingsStore& store, const SessionIdentity& identity) {
+  if (PasswordKeyring* keyring = store.Keyring()) {
+    if (keyring->Store(EntryOf(identity), identity.password, store.KeyringStop()).reached) {
+      return std::string(kInKeyring);
+    }
+  }
+  return EncodeStoredPassword(identity.password);
+}
+
 }  // namespace
 
 void TrustServer(SettingsStore& store, std::string_view url) {
@@ -32,8 +55,11 @@ bool IsTrustedServer(SettingsStore& store, std::string_view url) {
 
 void RememberPassword(SettingsStore& store, const SessionIdentity& identity) {
   const std::string key = UserKey(identity);
+  // Asked before the transaction: the keyring may take a moment, and the store's file is not
+  // held meanwhile.
+  const std::string kept = KeepPassword(store, identity);
   SettingsTransaction transaction(store.Backend());
-  store.SaveSetting(kLoginSection, key, EncodeStoredPassword(identity.password));
+  store.SaveSetting(kLoginSection, key, kept);
   store.SaveSetting(kLoginServerSection, key, AcceptedFor(identity));
   TrustServer(store, identity.url);
   transaction.Commit();
@@ -43,7 +69,21 @@ std::string RememberedPassword(SettingsStore& store, const SessionIdentity& iden
   const std::string key = UserKey(identity);
   if (key.empty() || !IsTrustedServer(store, identity.url)) return "";
   if (store.GetSetting(kLoginServerSection, key, "") != AcceptedFor(identity)) return "";
-  return DecodeStoredPassword(store.GetSetting(kLoginSection, key, ""));
+  const std::string kept = store.GetSetting(kLoginSection, key, "");
+  PasswordKeyring* keyring = store.Keyring();
+  if (kept == kInKeyring) {
+    if (keyring == nullptr) return "";
+    return keyring->Lookup(EntryOf(identity), store.KeyringStop()).password.value_or("");
+  }
+  SessionIdentity with_password = identity;
+  with_password.password = DecodeStoredPassword(kept);
+  // A password kept in the store (by an agent without a keyring, or brought over from
+  // Windows) moves into the keyring the first time it is used where one answers.
+  if (keyring != nullptr && !with_password.password.empty()) {
+    const std::string moved = KeepPassword(store, with_password);
+    if (moved == kInKeyring) store.SaveSetting(kLoginSection, key, moved);
+  }
+  return with_password.password;
 }
 
 }  // namespace tarnwick

@@ -1,10 +1,13 @@
 // Settings export: the registry-editor text of the store and the save through the dialog.
 #include "settings/reg_export.h"
 
+#include <algorithm>
+
 #include "platform/file_primitives.h"
 #include "platform/host_fs.h"
 #include "platform/shown_path.h"
 #include "settings/reg_file.h"
+#include "support/ascii_text.h"
 #include "support/control_error.h"
 #include "support/utf16_text.h"
 #include "support/windows_1252.h"
@@ -49,32 +52,60 @@ std::string HexText(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-RegFileText WriteRegFile(SettingsStore& store) {
+// The file's start: the header and the program's key.
+RegFileText StartRegFile() {
   RegFileText file;
   AppendLines(file.text, kRegFileHeader, 2);
   AppendLines(file.text, "[" + std::string(kRegBranchKey) + "]", 2);
-  for (const std::string& section : store.ListSections()) {
-    // A section name is one key below the branch: it can hold neither "\" nor a line break.
-    if (IsWorkstationOnlySection(section) || HasLineBreak(section) ||
-        section.find('\\') != section.npos) {
-      continue;
-    }
-    std::string lines;
-    for (const SettingValue& value : store.GetAllSettings(section)) {
-      // No form of the file can carry a value name across a line break.
-      if (HasLineBreak(value.key)) continue;
-      const std::string data =
-          HasLineBreak(value.value) ? HexText(value.value) : Quoted(value.value);
-      AppendLines(lines, Quoted(value.key) + "=" + data, 1);
-      ++file.value_count;
-    }
-    if (lines.empty()) continue;
-    AppendLines(file.text, "[" + std::string(kRegBranchKey) + "\\" + section + "]", 1);
-    file.text += lines;
-    AppendLines(file.text, "", 1);
+  return file;
+}
+
+// Adds a section with its values to the file.
+void AppendSection(RegFileText& file, const std::string& section,
+                   const std::vector<SettingValue>& values) {
+  // A section name is one key below the branch: it can hold neither "\" nor a line break.
+  if (IsWorkstationOnlySection(section) || HasLineBreak(section) ||
+      section.find('\\') != section.npos) {
+    return;
   }
+  std::string lines;
+  for (const SettingValue& value : values) {
+    // No form of the file can carry a value name across a line break.
+    if (HasLineBreak(value.key)) continue;
+    const std::string data = HasLineBreak(value.value) ? HexText(value.value) : Quoted(value.value);
+    AppendLines(lines, Quoted(value.key) + "=" + data, 1);
+    ++file.value_count;
+  }
+  if (lines.empty()) return;
+  AppendLines(file.text, "[" + std::string(kRegBranchKey) + "\\" + section + "]", 1);
+  file.text += lines;
+  AppendLines(file.text, "", 1);
+}
+
+}  // namespace
+
+RegFileText WriteRegFile(SettingsStore& store) {
+  RegFileText file = StartRegFile();
+  for (const std::string& section : store.ListSections()) {
+    AppendSection(file, section, store.GetAllSettings(section));
+  }
+  AppendLines(file.text, "", 1);
+  return file;
+}
+
+RegFileText WriteRegFile(const std::vector<RegFileValue>& values) {
+  // Sections in the order they first come, each with its values in their order.
+  std::vector<std::pair<std::string, std::vector<SettingValue>>> sections;
+  for (const RegFileValue& value : values) {
+    auto section = std::find_if(sections.begin(), sections.end(), [&](const auto& known) {
+      return EqualNoCase(known.first, value.section);
+    });
+    if (section == sections.end()) section = sections.insert(sections.end(), {value.section, {}});
+    section->second.push_back({value.key, value.value});
+  }
+  RegFileText file = StartRegFile();
+  for (const auto& [section, section_values] : sections)
+    AppendSection(file, section, section_values);
   AppendLines(file.text, "", 1);
   return file;
 }

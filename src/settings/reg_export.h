@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/host_fs.h"
+#include "settings/reg_import.h"
 #include "settings/settings_store.h"
 #include "ui/host.h"
 
@@ -24,6 +26,8 @@ struct RegFileText {
 // values as "name"="text", backslash and double quote escaped. A value holding a line break
 // is written as hex(1): (its UTF-16LE bytes), the only form in which such a value survives.
 RegFileText WriteRegFile(SettingsStore& store);
+// The same of a list of values (as an import reads them), by section in the order they come.
+RegFileText WriteRegFile(const std::vector<RegFileValue>& values);
 
 // The bytes to save: Windows-1252 when every character has a form there (what the
 // registry editor and older workstations read most readily), else UTF-16LE with a

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/password_keyring.h"
 #include "platform/settings_backend.h"
 
 namespace tarnwick {
@@ -39,8 +41,19 @@ class SettingsStore {
   // For transaction scopes: SettingsTransaction transaction(store.Backend()).
   SettingsBackend& Backend() { return *backend_; }
 
+  // The desktop keyring that remembered passwords go to in place of the store, asked with the
+  // stop of the control this store serves; without one they stay in the store.
+  void UseKeyring(PasswordKeyring* keyring, std::stop_token stop) {
+    keyring_ = keyring;
+    keyring_stop_ = std::move(stop);
+  }
+  PasswordKeyring* Keyring() const { return keyring_; }
+  std::stop_token KeyringStop() const { return keyring_stop_; }
+
  private:
   std::unique_ptr<SettingsBackend> backend_;
+  PasswordKeyring* keyring_ = nullptr;
+  std::stop_token keyring_stop_;
 };
 
 }  // namespace tarnwick

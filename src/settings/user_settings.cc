@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
 #include "platform/settings_backend.h"
+#include "settings/workstation_settings.h"
 #include "support/ascii_text.h"
 #include "support/control_error.h"
 
@@ -143,11 +145,36 @@ const SettingRow& RowNamed(std::string_view name) {
   throw std::invalid_argument("no user setting is named " + std::string(name));
 }
 
+// The workstation settings file's value of a row: the default of a per-user setting, the
+// value of a workstation setting (whose defaults are never read, as in the store).
+std::optional<std::string> WorkstationValue(const WorkstationSettings& workstation,
+                                            const SettingRow& row) {
+  if (row.section.empty()) return workstation.Get(kUserDefaultsSection, row.name);
+  return workstation.Get(row.section, row.key);
+}
+
+// Whether the workstation file fixes the row's value: a setting it locks, and the locks of
+// the credit-card and user settings themselves wherever it sets them.
+bool LockedRow(const WorkstationSettings& workstation, const SettingRow& row) {
+  if (workstation.Locked(row.name)) return true;
+  return (row.name == "FCC" || row.name == "LS") && workstation.Get(row.section, row.key);
+}
+
+// The text a locked row has.
+std::string LockedText(const WorkstationSettings& workstation, const SettingRow& row) {
+  return WorkstationValue(workstation, row).value_or(std::string(row.builtin));
+}
+
 // The stored text of a row for the user: see LoadUserSettingText.
 std::string LoadRowText(SettingsStore& store, const SettingRow& row, const std::string& user_key) {
-  return row.section.empty() ? store.GetSetting(row.name, user_key,
-                                                GetWorkstationDefault(store, row.name, row.builtin))
-                             : store.GetSetting(row.section, row.key, row.builtin);
+  const auto workstation = CurrentWorkstationSettings();
+  if (LockedRow(*workstation, row)) return LockedText(*workstation, row);
+  return row.section.empty()
+             ? store.GetSetting(row.name, user_key,
+                                GetWorkstationDefault(store, row.name, row.builtin))
+             : store.GetSetting(
+                   row.section, row.key,
+                   WorkstationValue(*workstation, row).value_or(std::string(row.builtin)));
 }
 
 // Deletes a section that may well be missing; that is no failure of the caller's.
@@ -162,7 +189,31 @@ void DeleteRetiredSection(SettingsStore& store, std::string_view section) {
 
 std::string GetWorkstationDefault(SettingsStore& store, std::string_view name,
                                   std::string_view fallback) {
-  return store.GetSetting(kUserDefaultsSection, name, fallback);
+  const std::optional<std::string> rolled_out =
+      CurrentWorkstationSettings()->Get(kUserDefaultsSection, name);
+  return store.GetSetting(kUserDefaultsSection, name, rolled_out ? *rolled_out : fallback);
+}
+
+std::vector<std::string> RestoreLockedSettings(UserSettings& settings) {
+  const auto workstation = CurrentWorkstationSettings();
+  std::vector<std::string> changed;
+  for (const SettingRow& row : kSettingTable) {
+    if (!LockedRow(*workstation, row)) continue;
+    UserSettings locked = settings;
+    try {
+      Assign(row, LockedText(*workstation, row), locked);
+    } catch (const ControlError&) {
+      Assign(row, std::string(row.builtin), locked);
+    }
+    if (StoredText(row, locked) == StoredText(row, settings)) continue;
+    Assign(row, StoredText(row, locked), settings);
+    changed.emplace_back(row.name);
+  }
+  return changed;
+}
+
+std::filesystem::path WorkstationSettingsFile() {
+  return CurrentWorkstationSettings()->File();
 }
 
 std::string LoadUserSettingText(SettingsStore& store, const SessionIdentity& identity,
@@ -243,8 +294,11 @@ void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
   SettingsAsLoaded written;
   if (settings.as_loaded.user_key == user_key) written = settings.as_loaded;
   written.user_key = user_key;
+  const auto workstation = CurrentWorkstationSettings();
   SettingsTransaction transaction(store.Backend());
   for (const SettingRow& row : kSettingTable) {
+    // The workstation's administrator keeps a locked setting: the user has none of their own.
+    if (LockedRow(*workstation, row)) continue;
     std::string text = StoredText(row, settings);
     if (text.empty() && row.when_empty == WhenEmpty::kKeepStored) continue;
     const std::string_view section = row.section.empty() ? row.name : row.section;
@@ -261,8 +315,10 @@ void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
 }
 
 void SaveWorkstationDefaults(SettingsStore& store, const UserSettings& settings) {
+  const auto workstation = CurrentWorkstationSettings();
   SettingsTransaction transaction(store.Backend());
   for (const SettingRow& row : kSettingTable) {
+    if (LockedRow(*workstation, row)) continue;
     std::string_view key = row.section.empty() ? row.name : row.defaults_key;
     if (key.empty()) continue;  // a workstation lock: it has no per-user value to default
     SaveRow(store, row, kUserDefaultsSection, key, StoredText(row, settings));

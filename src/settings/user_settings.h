@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -114,7 +115,18 @@ void SaveUserSettings(SettingsStore& store, const SessionIdentity& identity,
                       UserSettings& settings);
 
 // Writes `settings` as the workstation defaults of every user, in one transaction (not the
-// locks, which are workstation-wide already). An empty InstallDir removes its default.
+// locks, which are workstation-wide already, nor what the workstation's settings file locks).
+// An empty InstallDir removes its default.
 void SaveWorkstationDefaults(SettingsStore& store, const UserSettings& settings);
+
+// The workstation's settings file (workstation_settings.h) lies under what the functions
+// above read: a default it gives comes after the store's own workstation default, and a
+// setting it locks reads as the file says, whatever the user's value, and is never saved.
+
+// Puts back into `settings` the values the workstation's settings file locks; the names of
+// the settings that had other values.
+std::vector<std::string> RestoreLockedSettings(UserSettings& settings);
+// The workstation's settings file that was read; empty when there is none.
+std::filesystem::path WorkstationSettingsFile();
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "testing/sandbox.h"
+#include "testing/scoped_variable.h"
 
 namespace tarnwick {
 namespace {
@@ -99,6 +100,8 @@ TEST_F(AgentConfigCommandTest, RefusesBadSettingsWithTheirLine) {
       {"port = 1\nport = 2\n", "line 2: port is set a second time"},
       {"no-startup = true\n", "line 1: \"no-startup\" is not an option"},
       {"resources = /no/such/folder\n", "line 1: --resources: Directory does not exist"},
+      {"locked = url\n", "line 1: only the workstation's own agent.conf"},
+      {"notify = perhaps\n", "line 1: Could not convert: --notify"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -107,6 +110,36 @@ TEST_F(AgentConfigCommandTest, RefusesBadSettingsWithTheirLine) {
     EXPECT_EQ(Parse(line, {"run"}, c.text), 2);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(c.message));
   }
+}
+
+TEST_F(AgentConfigCommandTest, TheWorkstationsFilesComeUnderTheUsersAndLockWhatTheyList) {
+  // Two folders of the workstation's: the first is the more important.
+  const std::string root = sandbox_.Root().string();
+  testing::ScopedVariable dirs("XDG_CONFIG_DIRS",
+                               "relative/xdg:" + root + "/xdg:" + root + "/base");
+  sandbox_.Write("base/tarnwick/agent.conf",
+                 "url = https://base.example/\nprint-to = /srv/base\nallow-origin = "
+                 "https://base.example\n");
+  sandbox_.Write("xdg/tarnwick/agent.conf",
+                 "url = https://office.example/\nport = 8480\nnotify = false\n"
+                 "allow-origin = https://office.example\nlocked = url, notify,\n");
+  app::CommandLine line;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Parse(line, {"run"},
+                  "port = 8490\nurl = https://mine.example/\nnotify = true\nurl = "
+                  "https://again.example/\n"),
+            std::nullopt);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, HasSubstr("agent.conf line 2: url is locked by this workstation's " + root +
+                              "/xdg/tarnwick/agent.conf"));
+  EXPECT_THAT(said, HasSubstr("line 3: notify is locked"));
+  EXPECT_EQ(said.find("line 4"), std::string::npos) << "said once for each key";
+  const auto& run = line.RunOptions();
+  EXPECT_EQ(run.host.port, 8490);  // the user's
+  EXPECT_EQ(run.host.url, "https://office.example/");
+  EXPECT_FALSE(run.notify);
+  EXPECT_EQ(run.host.print_folder, "/srv/base");
+  EXPECT_THAT(run.allow_origins, ElementsAre("https://office.example"));
 }
 
 TEST_F(AgentConfigCommandTest, AMissingNamedFileIsRefused) {

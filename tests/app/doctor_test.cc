@@ -40,7 +40,7 @@ class DoctorTest : public testing::SandboxTest {
           return printers_;
         },
         [this](const std::string& name) { return programs_.count(name) ? programs_.at(name) : ""; },
-        [this](int) { return port_holder_; }};
+        [this](int) { return port_holder_; }, [this] { return keyring_; }};
     findings_ = doctor::RunChecks(inputs_, probes);
     for (const auto& finding : findings_) {
       if (finding.topic == topic) return finding;
@@ -58,8 +58,20 @@ class DoctorTest : public testing::SandboxTest {
   std::map<std::string, std::string> programs_{{"chromium", "/usr/bin/chromium"},
                                                {"wine", "/usr/bin/wine"}};
   std::string port_holder_;
+  KeyringAnswer keyring_{true, std::nullopt, ""};
   std::vector<doctor::Finding> findings_;
 };
+
+TEST_F(DoctorTest, WhereRememberedPasswordsAreKept) {
+  const auto kept = Check("Passwords");
+  EXPECT_EQ(kept.verdict, Verdict::kOk);
+  EXPECT_THAT(kept.text, HasSubstr("in the desktop keyring"));
+  keyring_ = {false, std::nullopt, "this session has no session bus"};
+  const auto store = Check("Passwords");
+  EXPECT_EQ(store.verdict, Verdict::kNote);
+  EXPECT_THAT(store.text, HasSubstr("kept in the settings store, scrambled but not encrypted, "
+                                    "because this session has no session bus; run the agent"));
+}
 
 TEST_F(DoctorTest, DrivesAndWinePrefix) {
   std::filesystem::create_directories(sandbox_.DriveC());

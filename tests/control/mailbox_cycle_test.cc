@@ -14,6 +14,7 @@
 #include "output/recording_printer.h"
 #include "platform/settings_backend.h"
 #include "testing/main_form_access.h"
+#include "testing/recording_notifier.h"
 
 namespace tarnwick {
 namespace {
@@ -551,6 +552,51 @@ TEST_F(MailboxCycleTest, AReportThatCannotBeHandedOnIsSetAsideAfterThreeDownload
                               sandbox_.DriveC() / "Program Files/Tarnwick/spool/failed"),
                           {}),
             2);  // the answer and its failures
+}
+
+TEST_F(MailboxCycleTest, TheDesktopIsToldOfReportsHandedOnAndOfOneThatWasNot) {
+  auto recording = std::make_unique<testing::RecordingNotifier>();
+  testing::RecordingNotifier& notices = *recording;
+  workstation_.UseNotifier(std::move(recording));
+  cycle_ = std::make_unique<MailboxCycle>(control_->ReportRoad(),
+                                          ReportServices{programs_, renderer_, printer_});
+  testing::StateOf(*control_).session.Settings.LOSDescription = "Point 4.3";
+  sandbox::SandboxReport short_record = Report("SHORT");
+  short_record.data = "C:\\SHORT.BRW\tSHORT";
+  struct Case {
+    const char* name;
+    std::vector<sandbox::SandboxReport> mailbox;
+    std::vector<std::string> notices;  // summary | body, "!" before an urgent one
+  };
+  // In this order: the record Point cannot take stays in the spool and is tried again.
+  const Case cases[] = {
+      {"an empty mailbox", {}, {}},
+      {"a report",
+       {Report("SMITH")},
+       {"A credit report has arrived|The report was handed to Point 4.3."}},
+      {"a report Point cannot take",
+       {short_record},
+       {"!A credit report could not be handed on|too few"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = c.mailbox; });
+    if (!c.notices.empty() && c.notices[0][0] == '!') host_.ExpectMsgBox(kVbOk, "too few");
+    testing::FaceOf(*control_).ResumeScanning();
+    testing::StateOf(*control_).Scan.SetForTest(ScanState::kScanning, 5, false);
+    cycle_->CheckPointMailbox();
+    std::vector<std::string> told;
+    for (const DesktopNotice& notice : notices.Take()) {
+      told.push_back((notice.urgent ? "!" : "") + notice.summary + "|" + notice.body);
+    }
+    ASSERT_EQ(told.size(), c.notices.size()) << ::testing::PrintToString(told);
+    for (size_t i = 0; i < told.size(); ++i) {
+      const std::string& expected = c.notices[i];
+      const size_t bar = expected.find('|');
+      EXPECT_EQ(told[i].substr(0, bar + 1), expected.substr(0, bar + 1));
+      EXPECT_THAT(told[i].substr(bar + 1), HasSubstr(expected.substr(bar + 1)));
+    }
+  }
 }
 
 TEST_F(MailboxCycleTest, APageClosedDuringTheBorrowerFileDialogLeavesTheReportSpooled) {

@@ -16,6 +16,7 @@
 #include "platform/host_fs.h"
 #include "server/product_list.h"
 #include "server/server_fixture.h"
+#include "settings/reg_file.h"
 
 namespace tarnwick {
 namespace {
@@ -255,6 +256,33 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   // The vendor's template now points at this workstation's export folder.
   EXPECT_EQ(state_.Los.link.ExportFolder, "C:\\Program Files\\Tarnwick\\DEMO\\officer\\");
   EXPECT_TRUE(sandbox_.Files().IsDirectory(state_.Los.link.ExportFolder));
+}
+
+TEST_F(OptionsTest, ASettingTheWorkstationLocksIsShownAndAChangeOfItRefused) {
+  state_.session.Rights = {true, false};
+  const std::string branch = "[" + std::string(kRegBranchKey) + "\\";
+  sandbox_.Write("xdg/tarnwick/workstation.reg",
+                 std::string(kRegFileHeader) + "\r\n\r\n" + branch +
+                     "UserDefaults]\r\n\"MailboxTimeout\"=\"90\"\r\n\r\n" + branch +
+                     "Locked]\r\n\"MailboxTimeout\"=\"True\"\r\n");
+  store_.SaveSetting("MailboxTimeout", "DEMO1001officer", "30");
+  LoadUserSettings(store_, state_.session.identity, Settings());
+  Options& dialog = Open();
+  EXPECT_EQ(dialog.Get<TextBox>("txtTimeout").Text(), "90");
+
+  host_.Perform(dialog, UserEvent::Change("txtTimeout", "120"));
+  host_.ExpectMsgBox(kVbOk, "\"MailboxTimeout\" is set for this workstation by its administrator");
+  Click("OKButton");
+  ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  EXPECT_THAT(host_.MessageBoxes()[0].text, HasSubstr("workstation.reg"));
+  EXPECT_TRUE(dialog.Visible());
+  EXPECT_EQ(dialog.Get<TextBox>("txtTimeout").Text(), "90");
+  EXPECT_FALSE(scanning_again_);
+
+  Click("OKButton");
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_EQ(Stored().MailboxTimeout, 90);
+  EXPECT_EQ(store_.GetSetting("MailboxTimeout", "DEMO1001officer"), "30") << "left as it was";
 }
 
 TEST_F(OptionsTest, RequestTypeQuestionDisablesTheJointChoice) {

@@ -14,12 +14,15 @@
 #include "platform/settings_backend.h"
 #include "server/submit_answer.h"
 #include "testing/main_form_access.h"
+#include "testing/recording_notifier.h"
 #include "ui/user_event.h"
 
 namespace tarnwick {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing::PointRecord;
 
 class OrderRoad : public testing::OrderRoadTest {};
@@ -273,9 +276,22 @@ TEST_F(OrderRoad, DifferentLastNamesAskForTheReportTypeAndCanMakeItTheRule) {
   EXPECT_TRUE(testing::FaceOf(control).ScanTimer.Enabled());
 }
 
+// The desktop's notice of an order that did not go through, as "summary|body".
+std::vector<std::string> Told(testing::RecordingNotifier& notices) {
+  std::vector<std::string> told;
+  for (const DesktopNotice& notice : notices.Take()) {
+    EXPECT_TRUE(notice.urgent);
+    told.push_back(notice.summary + "|" + notice.body);
+  }
+  return told;
+}
+
 TEST_F(OrderRoad, VerdictsOfTheServer) {
   MainForm& control = LoggedIn();
   Settings().PromptForProduct = false;
+  auto recording = std::make_unique<testing::RecordingNotifier>();
+  testing::RecordingNotifier& notices = *recording;
+  workstation_.UseNotifier(std::move(recording));
 
   // Refused, with the server's reason: the file goes, the order stays pending.
   Settings().DefaultProductID = "101";
@@ -285,6 +301,8 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   Tick();
   password = "Pass1234";
   EXPECT_EQ(Status(), "Error: Invalid user name or password.");
+  EXPECT_THAT(Told(notices),
+              ElementsAre("A credit order was refused|Error: Invalid user name or password."));
   EXPECT_EQ(testing::FaceOf(control).lblStatus.ForeColor(), kColorRed);
   EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
   EXPECT_FALSE(ExportThere());
@@ -298,6 +316,8 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   DropExport(PointRecord("Smith"));
   Tick();
   EXPECT_EQ(Status(), kSubmitInvalidText);
+  EXPECT_THAT(Told(notices),
+              ElementsAre(std::string("A credit order was not confirmed|") + kSubmitInvalidText));
   EXPECT_TRUE(ExportThere());
   EXPECT_TRUE(testing::FaceOf(control).btnContinue.Visible());
 
@@ -306,6 +326,7 @@ TEST_F(OrderRoad, VerdictsOfTheServer) {
   Perform(UserEvent::Click("btnContinue"));
   Tick();
   EXPECT_EQ(Status(), kSubmitAcceptedText);
+  EXPECT_THAT(Told(notices), IsEmpty());
   EXPECT_FALSE(ExportThere());
   EXPECT_EQ(Orders().size(), 2u);
   EXPECT_TRUE(host_.MessageBoxes().empty());

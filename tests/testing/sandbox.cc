@@ -21,6 +21,8 @@ Sandbox::Sandbox() {
   map.Map('D', DriveD());
   files_ = HostFiles(map);
   setenv("TARNWICK_SETTINGS", SettingsFile().c_str(), 1);
+  // The workstation's own settings are the sandbox's, never the machine's /etc/xdg.
+  setenv("XDG_CONFIG_DIRS", SystemConfigFolder().parent_path().c_str(), 1);
 }
 
 Sandbox::~Sandbox() {

@@ -26,6 +26,8 @@ class Sandbox {
   std::filesystem::path DriveD() const { return root_ / "drive_d"; }
   // The settings file of the test (TARNWICK_SETTINGS points to it); made when first saved.
   std::filesystem::path SettingsFile() const { return root_ / "settings.db"; }
+  // The workstation's settings folder ($XDG_CONFIG_DIRS points to its parent); not made.
+  std::filesystem::path SystemConfigFolder() const { return root_ / "xdg" / "tarnwick"; }
   // Writes a file under the sandbox root (host path relative to it), making its folders.
   std::filesystem::path Write(const std::filesystem::path& relative, std::string_view bytes) const;
   std::string Read(const std::filesystem::path& relative) const;

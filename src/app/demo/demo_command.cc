@@ -67,6 +67,8 @@ int RunDemo(DemoOptions options) {
     std::string sandbox_origin = base_url.substr(0, base_url.size() - 1);
     options.run.allow_origins.push_back(sandbox_origin);
     options.run.host.url = base_url;
+    // The demo's password belongs to its sandbox, not in the person's keyring.
+    options.run.desktop_keyring = false;
     options.run.host.provider = kProvider;
     options.run.host.subscriber = kSubscriber;
     options.run.host.user = kUser;

@@ -9,6 +9,7 @@
 
 #include "platform/host_fs.h"
 #include "platform/http_client.h"
+#include "platform/password_keyring.h"
 
 namespace tarnwick::doctor {
 
@@ -31,6 +32,8 @@ struct DoctorProbes {
   std::function<std::string(const std::string& name)> find_program;
   // Who holds a loopback port ("" when nobody listens on it).
   std::function<std::string(int port)> port_holder;
+  // Whether the desktop keyring answers; not looked at when empty.
+  std::function<KeyringAnswer()> keyring = {};
 };
 
 // What the agent would run with: the options of "run" after agent.conf and the command line.

@@ -270,6 +270,21 @@ void CheckSettings(std::vector<Finding>& out) {
   }
 }
 
+// Where remembered passwords are kept: the desktop keyring when one answers.
+void CheckKeyring(DoctorProbes& probes, std::vector<Finding>& out) {
+  if (!probes.keyring) return;
+  const KeyringAnswer answer = probes.keyring();
+  if (answer.reached) {
+    out.push_back(Ok("Passwords", "remembered passwords are kept in the desktop keyring"));
+    return;
+  }
+  out.push_back(Note("Passwords", fmt::format("remembered passwords are kept in the settings "
+                                              "store, scrambled but not encrypted, because {}; "
+                                              "run the agent in a desktop session with a keyring "
+                                              "(gnome-keyring, KWallet) to keep them there",
+                                              answer.problem)));
+}
+
 // The provider's server answers (TLS verified by the client), and is one this workstation
 // trusts with remembered passwords.
 void CheckProvider(const DoctorInputs& inputs, DoctorProbes& probes, std::vector<Finding>& out) {
@@ -393,6 +408,7 @@ std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes)
     CheckLosFolders(inputs.files, CheckInstallFolders(inputs.files, findings), findings);
   }
   CheckSettings(findings);
+  CheckKeyring(probes, findings);
   CheckProvider(inputs, probes, findings);
   CheckPrinter(inputs, probes, findings);
   CheckChromium(probes, findings);

@@ -45,7 +45,8 @@ int RunDoctor(const DoctorInputs& inputs) {
   http_options.total_timeout = std::chrono::seconds(20);
   http_options.ca_file = inputs.ca_file;
   const auto http = MakeCurlHttpClient(http_options);
-  DoctorProbes probes{*http, &CupsPrinters, &FindOnPath, &web::PortHolder};
+  DoctorProbes probes{*http, &CupsPrinters, &FindOnPath, &web::PortHolder,
+                      [] { return MakeDesktopKeyring()->Probe({}); }};
   return Report(RunChecks(inputs, probes), std::cout);
 }
 

@@ -49,6 +49,7 @@ void ControlInstance::Body(EventLoop& loop) {
   };
   try {
     SettingsStore store(OpenSettingsBackend(setup_.settings_file));
+    store.UseKeyring(workstation.Keyring(), loop.StopToken());
     // Teardown never waits on the network: Stop aborts a transfer under way.
     HttpClientOptions http_options;
     http_options.stop = loop.StopToken();

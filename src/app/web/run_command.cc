@@ -63,12 +63,17 @@ void AddRunOptions(CLI::App& command, RunCommandOptions& options, bool for_docto
   command.add_option("--print-to", options.host.print_folder,
                      "Keep printed report pages as PDF files in this folder instead of "
                      "sending them to CUPS");
+  run_only(command.add_option("--notify", options.notify,
+                              "Tell on the desktop of reports handed to the LOS, orders refused "
+                              "and reports not handed on (true or false)"));
   // For the browser tests of the face alone: no login, no LOS preparation.
   command.add_flag("--no-startup", options.no_startup, "")->group("");
 }
 
 int RunAgent(RunCommandOptions options) {
   if (options.no_startup) options.host.startup = [](MainForm&) {};
+  options.host.notify = options.notify;
+  options.host.desktop_keyring = options.desktop_keyring;
   for (const std::string& text : options.allow_origins) {
     std::optional<std::string> origin = ParseAllowedOrigin(text);
     if (!origin) {

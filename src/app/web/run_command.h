@@ -20,6 +20,10 @@ struct RunCommandOptions {
   bool open = false;
   // The controls stop after reading their properties (tests of the face alone).
   bool no_startup = false;
+  // Desktop notices (notify = false in agent.conf turns them off).
+  bool notify = true;
+  // Remembered passwords in the desktop keyring (not the demo's, which are its own).
+  bool desktop_keyring = true;
   // Runs once the agent listens, after its own address is printed (the demo prints its page).
   std::function<void(const WebHost&)> on_started;
 };

@@ -15,7 +15,9 @@
 #include "app/web/request_guard.h"
 #include "app/web/web_assets.h"
 #include "app/web/web_socket.h"
+#include "platform/desktop_notifier.h"
 #include "platform/http_client_encoding.h"
+#include "platform/password_keyring.h"
 #include "platform/settings_backend.h"
 #include "support/ascii_text.h"
 #include "support/html_text.h"
@@ -152,7 +154,25 @@ WebHost::WebHost(WebHostOptions options, LoopClock& idle_clock)
       workstation_(options_.drives, wall_clock_),
       instances_(wall_clock_, idle_clock, options_.instance_limit),
       commands_(instances_, options_.extra_commands) {
-  if (!options_.log_note.empty()) workstation_.Log().SetOpeningNote(options_.log_note);
+  std::string log_note = options_.log_note;
+  if (options_.desktop_keyring) {
+    std::unique_ptr<PasswordKeyring> keyring = MakeDesktopKeyring();
+    const KeyringAnswer probe = keyring->Probe({});
+    if (probe.reached) {
+      workstation_.UseKeyring(std::move(keyring));
+    } else {
+      const std::string said =
+          "Remembered passwords are kept in the settings store, scrambled "
+          "but not encrypted, because " +
+          probe.problem +
+          "; run the agent in a desktop session with a keyring to keep "
+          "them there.";
+      Note("tarnwick: " + said);
+      log_note += (log_note.empty() ? "" : " ") + said;
+    }
+  }
+  if (options_.notify) workstation_.UseNotifier(MakeSessionBusNotifier());
+  if (!log_note.empty()) workstation_.Log().SetOpeningNote(log_note);
 }
 
 WebHost::~WebHost() {

@@ -76,6 +76,11 @@ struct WebHostOptions {
   DriveMap drives;
   // A line the activity log starts each of its files with; none when empty.
   std::string log_note;
+  // Remembered passwords go to the desktop keyring where one answers (else they stay in the
+  // settings store, which is said once on the console and in the activity log).
+  bool desktop_keyring = false;
+  // Reports handed on, orders refused and reports not handed on are told on the desktop.
+  bool notify = false;
 };
 
 // The port is held by another Tarnwick agent: `address` is this agent's control page on it,
