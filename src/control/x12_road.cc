@@ -44,6 +44,7 @@ void ShowFailure(Host& host, const LinkProgramRun& run) {
 }  // namespace
 
 void X12Road::RunPrelink() {
+  numbers_ = {};
   LinkProgramPorts ports =
       PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); });
   ports.running = [this](int pid) { return programs_.Running(pid); };
@@ -52,6 +53,7 @@ void X12Road::RunPrelink() {
 }
 
 void X12Road::RunPostlink() {
+  numbers_ = {};
   ShowFailure(
       ports_.host,
       tarnwick::RunPostlink(
@@ -62,7 +64,7 @@ void X12Road::RunPostlink() {
 void X12Road::SaveX12Report(const MailboxImport& report, StepTrail& steps) {
   tarnwick::SaveX12Report(
       ports_.files, report, ports_.link.ImportFolder,
-      [this](const std::string& line) { ports_.face.Log(line); }, steps);
+      [this](const std::string& line) { ports_.face.Log(line); }, steps, &numbers_);
 }
 
 }  // namespace tarnwick
