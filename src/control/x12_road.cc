@@ -45,6 +45,7 @@ void ShowFailure(Host& host, const LinkProgramRun& run) {
 }  // namespace
 
 void X12Road::RunPrelink() {
+  numbers_ = {};
   LinkProgramPorts ports =
       PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); });
   ports.running = [this](int pid) { return programs_.Running(pid); };
@@ -53,6 +54,7 @@ void X12Road::RunPrelink() {
 }
 
 LinkProgramRun X12Road::RunPostlink() {
+  numbers_ = {};
   LinkProgramRun run = tarnwick::RunPostlink(
       PortsOf(ports_, limit_, [this](const std::string& line) { return StartAndWait(line); }),
       ports_.link, ports_.session.InstallDir);
@@ -63,7 +65,7 @@ LinkProgramRun X12Road::RunPostlink() {
 std::string X12Road::SaveX12Report(const MailboxImport& report, StepTrail& steps) {
   return tarnwick::SaveX12Report(
       ports_.files, report, ports_.link.ImportFolder,
-      [this](const std::string& line) { ports_.face.Log(line); }, steps);
+      [this](const std::string& line) { ports_.face.Log(line); }, steps, &numbers_);
 }
 
 }  // namespace tarnwick

@@ -8,6 +8,7 @@
 
 #include "control/report_road.h"
 #include "los/link_programs.h"
+#include "los/x12_report.h"
 #include "platform/process_start.h"
 #include "server/mailbox_answer.h"
 #include "support/step_trail.h"
@@ -43,6 +44,9 @@ class X12Road {
   std::chrono::milliseconds limit_;
   // A prelink program that outlived its wait: no other one starts until it has ended.
   PrelinkLeftRunning prelink_left_running_;
+  // The report numbers given in this tick's download; every tick starts again from 0, so
+  // names the LOS freed since are used again.
+  X12ReportNumbers numbers_;
 };
 
 }  // namespace tarnwick

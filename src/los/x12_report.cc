@@ -28,13 +28,22 @@ std::string PrintImageFile(std::string_view report_file) {
 
 }  // namespace
 
-std::string NextX12ReportFile(const HostFiles& files, std::string_view import_folder) {
+std::string NextX12ReportFile(const HostFiles& files, std::string_view import_folder,
+                              X12ReportNumbers* numbers) {
   std::string_view folder = import_folder;
   while (folder.ends_with('\\')) folder.remove_suffix(1);
-  for (unsigned long n = 0;; ++n) {
+  unsigned long n = 0;
+  if (numbers) {
+    if (numbers->folder != folder) *numbers = X12ReportNumbers{std::string(folder), 0};
+    n = numbers->next;
+  }
+  for (;; ++n) {
     std::string name =
         std::string(folder) + "\\" + std::to_string(n) + std::string(kReportExtension);
-    if (!files.IsFile(name) && !files.IsDirectory(name)) return name;
+    if (!files.IsFile(name) && !files.IsDirectory(name)) {
+      if (numbers) numbers->next = n + 1;
+      return name;
+    }
   }
 }
 
@@ -46,10 +55,11 @@ std::string X12FileBytes(std::string_view text) {
 
 std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
                           std::string_view import_folder,
-                          const std::function<void(const std::string&)>& log, StepTrail& steps) {
+                          const std::function<void(const std::string&)>& log, StepTrail& steps,
+                          X12ReportNumbers* numbers) {
   StepTrail::Scope step(steps);
   step.Mark("GetFileName");
-  const std::string report_file = NextX12ReportFile(files, import_folder);
+  const std::string report_file = NextX12ReportFile(files, import_folder, numbers);
   log("Saving " + report_file);
   step.Mark("SaveImportFile");
   files.WriteFileDurably(report_file, X12FileBytes(report.data));

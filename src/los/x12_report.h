@@ -12,10 +12,20 @@
 
 namespace tarnwick {
 
+// Where the search for a free report number starts: within one download, after the last
+// number given, so the reports of an answer cost one look each rather than one for every
+// report the folder holds.
+struct X12ReportNumbers {
+  std::string folder;      // the import folder the numbers were given in
+  unsigned long next = 0;  // the first number not yet looked at
+};
+
 // The first free report file name in the folder (a Windows path without trailing "\"):
 // folder\n.200 for the smallest n from 0 with no such file, so names the LOS has freed are
-// used again.
-std::string NextX12ReportFile(const HostFiles& files, std::string_view import_folder);
+// used again. With `numbers`, the search in the same folder starts at numbers->next, which
+// then moves past the name given.
+std::string NextX12ReportFile(const HostFiles& files, std::string_view import_folder,
+                              X12ReportNumbers* numbers = nullptr);
 
 // The text as the LOS reads it: Windows-1252, its line breaks as they are, then CR LF.
 std::string X12FileBytes(std::string_view text);
@@ -24,9 +34,10 @@ std::string X12FileBytes(std::string_view text);
 // the .864 file of the same number; other print images are only logged. Every file is
 // written under a temporary name and renamed into place. `step` names the stage for the
 // caller's error report; a file that cannot be written raises ControlError 75. Returns the
-// report file's name.
+// report file's name. `numbers`: as for NextX12ReportFile.
 std::string SaveX12Report(const HostFiles& files, const MailboxImport& report,
                           std::string_view import_folder,
-                          const std::function<void(const std::string&)>& log, StepTrail& steps);
+                          const std::function<void(const std::string&)>& log, StepTrail& steps,
+                          X12ReportNumbers* numbers = nullptr);
 
 }  // namespace tarnwick

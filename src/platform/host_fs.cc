@@ -66,6 +66,12 @@ std::vector<std::string> SplitComponents(std::string_view rest) {
 std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
+  // A name without a letter has no other spelling: the folder need not be listed ("12.200",
+  // looked for once per report the folder holds already).
+  if (std::none_of(name.begin(), name.end(),
+                   [](char c) { return LowerLetter(c) != c || UpperLetter(c) != c; })) {
+    return std::nullopt;
+  }
   std::vector<std::string> matches;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     std::string candidate = entry.path().filename().string();

@@ -62,6 +62,19 @@ class DoctorTest : public testing::SandboxTest {
   std::vector<doctor::Finding> findings_;
 };
 
+TEST_F(DoctorTest, TheWorkstationsSettingsFileIsReadOrSaidWhyNot) {
+  findings_.clear();
+  Check("Settings");
+  for (const auto& finding : findings_) EXPECT_NE(finding.topic, "Workstation settings");
+  sandbox_.Write("xdg/tarnwick/workstation.reg", "Windows Registry Editor Version 5.00\r\n");
+  EXPECT_EQ(Check("Workstation settings").verdict, Verdict::kOk);
+  sandbox_.Write("xdg/tarnwick/workstation.reg", "not a settings file at all");
+  const auto broken = Check("Workstation settings");
+  EXPECT_EQ(broken.verdict, Verdict::kFail);
+  EXPECT_THAT(broken.text, HasSubstr("workstation.reg is not used"));
+  EXPECT_THAT(broken.text, HasSubstr("sudo tarnwick settings import --workstation"));
+}
+
 TEST_F(DoctorTest, WhereRememberedPasswordsAreKept) {
   const auto kept = Check("Passwords");
   EXPECT_EQ(kept.verdict, Verdict::kOk);

@@ -47,6 +47,24 @@ TEST_F(X12ReportTest, NamesTakeTheFirstFreeNumber) {
   EXPECT_EQ(NextX12ReportFile(sandbox_.Files(), "C:\\LOS\\in\\"), "C:\\LOS\\in\\6.200");
 }
 
+TEST_F(X12ReportTest, TheReportsOfOneDownloadAreNumberedOnFromTheLastGiven) {
+  sandbox_.Write("drive_c/LOS/in/1.200", "b");
+  X12ReportNumbers numbers;
+  StepTrail steps;
+  auto save = [&](const char* folder) {
+    return SaveX12Report(
+        sandbox_.Files(), {"r", {}}, folder, [](const std::string&) {}, steps, &numbers);
+  };
+  EXPECT_EQ(save("C:\\LOS\\in"), "C:\\LOS\\in\\0.200");
+  EXPECT_EQ(save("C:\\LOS\\in\\"), "C:\\LOS\\in\\2.200");
+  // Within the download the numbers below the last given are not looked at again.
+  fs::remove(sandbox_.DriveC() / "LOS" / "in" / "0.200");
+  EXPECT_EQ(save("C:\\LOS\\in"), "C:\\LOS\\in\\3.200");
+  // Another folder starts from 0.
+  fs::create_directories(sandbox_.DriveC() / "LOS" / "other");
+  EXPECT_EQ(save("C:\\LOS\\other"), "C:\\LOS\\other\\0.200");
+}
+
 TEST_F(X12ReportTest, PrintImageOf864IsWrittenOthersLogged) {
   const MailboxImport report{"ST*200*1~\nBGN*11~",
                              {{"864", "REPORT FOR SMITH\nPage 1"}, {"PDF", "%PDF"}}};

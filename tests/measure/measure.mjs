@@ -62,7 +62,7 @@ const exited = (child) =>
     ? Promise.resolve()
     : new Promise((resolve) => child.once('exit', resolve));
 
-// CPU ticks (user + system) and context switches of a process, all its threads together.
+// CPU ticks (user + system) and wakeups of a process, all its threads together.
 function processCounters(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
@@ -71,8 +71,9 @@ function processCounters(pid) {
   for (const task of readdirSync(`/proc/${pid}/task`)) {
     try {
       const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
+      // A wakeup is a thread that slept and was woken: a voluntary switch. Being preempted
+      // (a busy machine) wakes nothing.
       switches += Number(status.match(/^voluntary_ctxt_switches:\s+(\d+)/m)[1]);
-      switches += Number(status.match(/^nonvoluntary_ctxt_switches:\s+(\d+)/m)[1]);
     } catch {
       // a thread that ended meanwhile
     }

@@ -48,6 +48,7 @@ TEST_F(HostFsTest, PathsResolveWithoutRegardToCase) {
       {"C:\\POINT\\borrower\\SMITH.BRW", "drive_c/Point/BORROWER/smith.brw"},
       {"c:/point/Borrower/new.brw", "drive_c/Point/BORROWER/new.brw"},
       {"C:\\Point\\Missing\\Deeper", "drive_c/Point/Missing/Deeper"},
+      {"c:\\point\\borrower\\1.200", "drive_c/Point/BORROWER/1.200"},
       {"C:\\..\\..\\etc\\passwd", "drive_c/etc/passwd"},
       {"C:\\Point\\.\\BORROWER\\..\\x", "drive_c/Point/x"},
       {"D:", "drive_d"},

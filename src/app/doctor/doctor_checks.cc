@@ -21,6 +21,7 @@
 #include "settings/install_dir.h"
 #include "settings/los_settings.h"
 #include "settings/settings_store.h"
+#include "settings/workstation_settings.h"
 
 namespace tarnwick::doctor {
 namespace fs = std::filesystem;
@@ -270,6 +271,22 @@ void CheckSettings(std::vector<Finding>& out) {
   }
 }
 
+// The settings the workstation's administrator rolled out, when there are any: read, or why
+// not.
+void CheckWorkstationSettings(std::vector<Finding>& out) {
+  const auto settings = CurrentWorkstationSettings();
+  if (!settings->Problem().empty()) {
+    out.push_back(Fail("Workstation settings",
+                       fmt::format("{}; mend the file, or roll the settings out again with sudo "
+                                   "tarnwick settings import --workstation FILE.reg",
+                                   settings->Problem())));
+    return;
+  }
+  if (settings->File().empty()) return;
+  out.push_back(Ok("Workstation settings", fmt::format("{} is read under each user's settings",
+                                                       settings->File().string())));
+}
+
 // Where remembered passwords are kept: the desktop keyring when one answers.
 void CheckKeyring(DoctorProbes& probes, std::vector<Finding>& out) {
   if (!probes.keyring) return;
@@ -408,6 +425,7 @@ std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes)
     CheckLosFolders(inputs.files, CheckInstallFolders(inputs.files, findings), findings);
   }
   CheckSettings(findings);
+  CheckWorkstationSettings(findings);
   CheckKeyring(probes, findings);
   CheckProvider(inputs, probes, findings);
   CheckPrinter(inputs, probes, findings);
