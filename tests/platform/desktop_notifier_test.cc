@@ -39,7 +39,11 @@ TEST(NotifierOnSessionBusTest, ANoticeNobodyCouldShowDoesNotStopTheNext) {
   notifier->Notify({"before", "", false});
   testing::NotificationService service;
   notifier->Notify({"after", "", false});
-  const std::vector<testing::ShownNotice> shown = service.WaitFor(1);
+  std::vector<testing::ShownNotice> shown = service.WaitFor(1);
+  ASSERT_FALSE(shown.empty());
+  // The notices go out on the notifier's own thread: the service may have come up before the
+  // first one went, and then it shows first.
+  if (shown.front().summary == "before") shown = service.WaitFor(2);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back().summary, "after");
 }
