@@ -207,14 +207,6 @@ void MailboxCycle::CheckPointMailbox() {
     Record(std::move(received));
     ReadiedReport readied = ReadyPointReport(
         report.data, import_state, ports, [this, names](const PointImportResult& result) {
-          JournalRow written = names;
-          written.step = journal_step::kWritten;
-          written.detail.clear();
-          written.file = result.import_file;
-          if (auto host_file = ports_.files.ToHost(result.import_file)) {
-            written.host_file = host_file->string();
-          }
-          Record(written);
           if (!result.run_import) return;
           JournalRow import = names;
           import.detail = result.command_line;
@@ -223,6 +215,14 @@ void MailboxCycle::CheckPointMailbox() {
           if (!result.import_started) import.detail = kImportNotStartedText;
           Record(std::move(import));
         });
+    readied.written = [this, names, file = readied.files.front().path] {
+      JournalRow written = names;
+      written.step = journal_step::kWritten;
+      written.detail.clear();
+      written.file = file;
+      if (auto host_file = ports_.files.ToHost(file)) written.host_file = host_file->string();
+      Record(std::move(written));
+    };
     readied.start = [host, start = std::move(readied.start)] { start(); };
     return readied;
   };
@@ -248,12 +248,13 @@ void MailboxCycle::CheckX12Mailbox(const X12MailboxSteps& x12_steps) {
     ports_.face.ShowStatus("Postlinking ");
     ports_.host.Wait(300);
     const std::string file = x12_steps.save_report(report, steps);
-    mark_done();
+    // Told before the report is marked done: a kill between the two hands it on again.
     written.step = journal_step::kWritten;
     written.detail.clear();
     written.file = file;
     if (auto host_file = ports_.files.ToHost(file)) written.host_file = host_file->string();
     Record(written);
+    mark_done();
     awaiting_import_.push_back(written.order);
   };
   x12.after_reports = [this, &x12_steps](StepTrail& steps) {

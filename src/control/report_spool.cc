@@ -326,6 +326,7 @@ class Run {
     if (starts_.empty()) first_ = std::chrono::steady_clock::now();
     for (const ReportFile& file : readied.files) writes_.Write(file.path, file.bytes);
     indexes_.push_back(index);
+    writtens_.push_back(std::move(readied.written));
     starts_.push_back(std::move(readied.start));
     if (starts_.size() >= kReportsPerRun ||
         std::chrono::steady_clock::now() - first_ >= std::chrono::seconds(1)) {
@@ -333,13 +334,17 @@ class Run {
     }
   }
 
-  // The run's files (and whatever else the writes' group holds) flushed, then marked done,
-  // then each report started. A run that could not be flushed or marked is given up: its
-  // reports stay to be handed on again, and nothing more is handed on here.
+  // The run's files (and whatever else the writes' group holds) flushed, each report's
+  // writing told, then the run marked done, then each report started. A run that could not be
+  // flushed or marked is given up: its reports stay to be handed on again, and nothing more is
+  // handed on here.
   void Settle() {
     if (broken_) return;
     try {
       writes_.Commit();
+      for (const auto& written : std::exchange(writtens_, {})) {
+        if (written) written();
+      }
       if (!indexes_.empty()) mark_(indexes_);
     } catch (...) {
       broken_ = true;
@@ -373,6 +378,7 @@ class Run {
   DurableWrites& writes_;
   Mark mark_;
   std::vector<size_t> indexes_;
+  std::vector<std::function<void()>> writtens_;
   std::vector<std::function<void()>> starts_;
   std::chrono::steady_clock::time_point first_;
   bool broken_ = false;

@@ -108,10 +108,13 @@ struct ReportFile {
   std::string path;
   std::string bytes;
 };
-// A report readied for its LOS: its files, and what hands it to the LOS once they are on the
-// disk and it is marked done (starting the LOS's import program).
+// A report readied for its LOS: its files, what is told once they are on the disk (before the
+// report is marked done, so a kill between the two has the report handed on again and told
+// again rather than never told), and what hands it to the LOS once it is marked done
+// (starting the LOS's import program).
 struct ReadiedReport {
   std::vector<ReportFile> files;
+  std::function<void()> written;
   std::function<void()> start;
 };
 // Readies report `index` for its LOS, doing nothing that must not be done twice. Before it
@@ -124,11 +127,12 @@ inline constexpr size_t kReportsPerRun = 1000;
 
 // Hands on the reports of the entry not done yet in runs: the files of a run's reports are
 // written as they are readied and flushed together (with the entry's answer, when Put left it
-// to `writes`), then the run is marked done in one flush, then each report is started, in
-// order. A run ends when the readying is about to ask the person, after kReportsPerRun
-// reports, and after the last. Reports come from `reports` (read as the answer arrived) or,
-// when null, from the entry's answer. Failures as HandOnSpooled: what was readied before a
-// failure is handed on; a run whose files or marks cannot be flushed is not, and stays.
+// to `writes`), then each report's `written` is told, then the run is marked done in one
+// flush, then each report is started, in order. A run ends when the readying is about to ask the
+// person, after kReportsPerRun reports, and after the last. Reports come from `reports` (read as
+// the answer arrived) or, when null, from the entry's answer. Failures as HandOnSpooled: what was
+// readied before a failure is handed on; a run whose files or marks cannot be flushed is not, and
+// stays.
 void HandOnSpooledInRuns(ReportSpool& spool, SpoolEntry& entry,
                          const std::vector<MailboxImport>* reports, DurableWrites& writes,
                          const ReportReadying& ready);

@@ -17,6 +17,7 @@
 namespace tarnwick {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -275,9 +276,17 @@ class ReportRunsTest : public ReportSpoolTest {
       if (before) before(index, settle);
       ReadiedReport readied;
       readied.files.push_back({"C:\\out\\" + report.data + ".txt", report.data});
+      // Told with its file on the disk and before its mark: a kill between the two tells it
+      // again with the next run rather than never.
+      readied.written = [this, index, report] {
+        EXPECT_EQ(sandbox_.Read("drive_c/out/" + report.data + ".txt"), report.data);
+        EXPECT_FALSE(MarksOnDisk().contains(index)) << report.data;
+        written_.push_back(report.data);
+      };
       readied.start = [this, index, report] {
         EXPECT_EQ(sandbox_.Read("drive_c/out/" + report.data + ".txt"), report.data);
         EXPECT_TRUE(MarksOnDisk().contains(index)) << report.data;
+        EXPECT_THAT(written_, Contains(report.data));
         Recorder()(index, report, {});
       };
       return readied;
@@ -300,10 +309,13 @@ class ReportRunsTest : public ReportSpoolTest {
     HandOnSpooledInRuns(spool, entry, nullptr, writes, ready);
   }
   void SetUp() override { std::filesystem::create_directories(sandbox_.DriveC() / "out"); }
+
+  std::vector<std::string> written_;
 };
 
 TEST_F(ReportRunsTest, ARunIsWrittenThenMarkedThenStartedAndTheAnswerDropped) {
   KeepAndHandOn({"r0", "r1", "r2"}, Readier());
+  EXPECT_THAT(written_, ElementsAre("r0", "r1", "r2"));
   EXPECT_THAT(handed_, ElementsAre("r0", "r1", "r2"));
   EXPECT_THAT(ReportSpool(sandbox_.Files(), kSpool).Entries(), IsEmpty());
   EXPECT_TRUE(std::filesystem::is_empty(SpoolHost()));

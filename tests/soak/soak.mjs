@@ -3,10 +3,12 @@
 // SIGKILL at random moments (restarted each time). Besides each round's page, PAGES - 1 more
 // tabs of the same user's control stay open the whole run, so two controls of the workstation
 // race for each exported order and each mailbox answer. Reports RSS and threads over time,
-// orders sent, reports received, files half-written and reports lost. Exits non-zero when a
-// file was half-written, a report lost or handed on twice, or an order posted twice.
+// orders sent, reports received, files half-written and reports lost, and compares the order
+// history with what the provider and Point saw. Exits non-zero when a file was half-written, a
+// report lost or handed on twice, an order posted twice, or the history lost a step that was
+// done or tells of one that was not.
 // Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS [PAGES]
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { appendFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
@@ -569,6 +571,45 @@ const twice = [...count(importStarts())].filter(([n, starts]) => starts > (accep
 // Posted twice: the provider accepted an order more often than Submit was pressed on its panel.
 const postedTwice = [...acceptedCount].filter(([n, times]) => times > (submits.get(n) || 0)).map(([n]) => n);
 
+// The order history against what the provider and Point saw. A step is recorded once it is
+// done, so what a kill cannot lose is a step the face or Point already showed: an order
+// confirmed on the face has its "sent" step, a report file on drive C: its "report written"
+// (told before the report is marked done in the spool, so a kill between the two hands it on
+// again). An order the provider took whose answer a kill cut off, or an import started just
+// before a kill, may lack its step: those are counted, not failed. And the journal never tells
+// of a step that was not done.
+function journalSteps() {
+  const out = execFileSync(binary, ['--settings', join(demoDir, 'settings.db'), 'history', '--since', '7d', '--json'],
+    { encoding: 'utf8', maxBuffer: 256 * 1024 * 1024 });
+  const steps = new Map(); // borrower number → step names across its orders
+  for (const order of JSON.parse(out)) {
+    const shown = order.borrower.match(/Soak(\d+)/i);
+    if (!shown) continue;
+    const n = Number(shown[1]);
+    if (!steps.has(n)) steps.set(n, new Set());
+    for (const step of order.steps) steps.get(n).add(step.step);
+  }
+  return steps;
+}
+let journal = new Map();
+let journalError = '';
+try {
+  journal = journalSteps();
+} catch (error) {
+  journalError = String(error.message).split('\n')[0];
+}
+const hasStep = (n, step) => journal.get(n)?.has(step) ?? false;
+const acceptedSet = new Set(accepted);
+const confirmedUnrecorded = [...sentBorrowers].filter((n) => !hasStep(n, 'sent'));
+const unconfirmedUnrecorded = [...acceptedSet].filter((n) => !sentBorrowers.has(n) && !hasStep(n, 'sent'));
+const writtenUnrecorded = [...savedReports()].filter((n) => !hasStep(n, 'report written'));
+const importUnrecorded = [...imported].filter((n) => !hasStep(n, 'import started'));
+const sentNotAccepted = [...journal.keys()].filter((n) => hasStep(n, 'sent') && !acceptedSet.has(n));
+const writtenNotSaved = [...journal.keys()].filter((n) => hasStep(n, 'report written') && !received.has(n));
+const historyOk = !journalError && confirmedUnrecorded.length === 0 && writtenUnrecorded.length === 0 &&
+  sentNotAccepted.length === 0 && writtenNotSaved.length === 0;
+const listed = (list) => `${list.length}${list.length ? ` (borrowers ${list.join(', ')})` : ''}`;
+
 console.log('\nRSS and threads of the agent over time (one line a minute):');
 console.log('   time s    RSS kB  threads  agent');
 let shownMinute = -1;
@@ -614,8 +655,15 @@ console.log(`reports still in the provider's mailbox: ${stillInMailbox}`);
 console.log(`files half-written: ${halfWritten.length}${halfWritten.length ? ` (${halfWritten.join(', ')})` : ''}`);
 console.log(`reports lost: ${lost.length}${lost.length ? ` (borrowers ${lost.join(', ')})` : ''}`);
 console.log(`agent's exit at the end: ${agentStatus}`);
+console.log(`\norder history: ${journalError ? `could not be read: ${journalError}` : `${journal.size} soak borrowers`}`);
+console.log(`orders confirmed on the face with no "sent" step: ${listed(confirmedUnrecorded)}`);
+console.log(`orders the provider took, unconfirmed (a kill cut the answer off), with no "sent" step: ${listed(unconfirmedUnrecorded)}`);
+console.log(`report files on drive C: with no "report written" step: ${listed(writtenUnrecorded)}`);
+console.log(`imports started with no "import started" step (a kill just after the start): ${listed(importUnrecorded)}`);
+console.log(`"sent" steps the provider never took: ${listed(sentNotAccepted)}`);
+console.log(`"report written" steps with no report on drive C: ${listed(writtenNotSaved)}`);
 // A run that sent no order proves nothing.
 const ok = ordersSent > 0 && halfWritten.length === 0 && lost.length === 0 && twice.length === 0 &&
-  postedTwice.length === 0 && takenTwice === 0 && stillInMailbox === 0 && agentStatus === 0;
+  postedTwice.length === 0 && takenTwice === 0 && stillInMailbox === 0 && agentStatus === 0 && historyOk;
 console.log(ok ? 'soak: nothing lost' : 'soak: FAILED');
 process.exit(ok ? 0 : 1);
