@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "platform/journal_file.h"
 #include "platform/settings_backend.h"
 #include "server/trusted_servers.h"
 #include "settings/settings_store.h"
@@ -180,6 +181,22 @@ TEST_F(DoctorTest, SettingsDatabase) {
   const auto broken = Check("Settings");
   EXPECT_EQ(broken.verdict, Verdict::kFail);
   EXPECT_THAT(broken.text, HasSubstr("move it away"));
+}
+
+TEST_F(DoctorTest, OrderHistory) {
+  EXPECT_THAT(Check("History").text, HasSubstr("not made yet"));
+  const std::filesystem::path file = ResolveSettingsPath("").parent_path() / "history.db";
+  JournalRow taken_up;
+  taken_up.order = "o1";
+  taken_up.step = "taken up";
+  OpenJournalFile(file, true)->Append(taken_up);
+  const auto kept = Check("History");
+  EXPECT_EQ(kept.verdict, Verdict::kOk);
+  EXPECT_THAT(kept.text, HasSubstr("holds 1 order"));
+  sandbox_.Write("history.db", std::string(4096, 'x'));
+  const auto broken = Check("History");
+  EXPECT_EQ(broken.verdict, Verdict::kNote);
+  EXPECT_THAT(broken.text, HasSubstr("damaged"));
 }
 
 TEST_F(DoctorTest, ProviderReachableAndTrusted) {

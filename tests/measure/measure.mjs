@@ -7,11 +7,10 @@
 // the face did not come up or the control stopped waiting; the figures are reported, not
 // judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
-import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { exited, freePort, startProcess } from '../browser/agent_processes.mjs';
 import { folderHolding } from '../browser/drive_folders.mjs';
 
 const require = createRequire(new URL('../browser/package.json', import.meta.url));
@@ -24,43 +23,13 @@ const TICKS_PER_SECOND = 100; // the kernel's USER_HZ for /proc/PID/stat
 const say = (line) => console.log(line);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 const children = [];
-// Starts a process and resolves with the match once a line of its output matches `ready`.
+// Starts a process of the agent's binary; every one is stopped at the end.
 function start(args, ready, name) {
-  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  children.push(child);
-  let out = '';
-  let err = '';
-  child.stderr.on('data', (chunk) => { err += chunk.toString(); });
-  const up = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${name} did not start: ${err}`)), 120000);
-    child.stdout.on('data', (chunk) => {
-      out += chunk.toString();
-      const match = out.match(ready);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${name} ended (${code}): ${err}`)));
-  });
-  up.catch(() => {});
-  return { child, up };
+  const started = startProcess(binary, args, ready, name);
+  children.push(started.child);
+  return started;
 }
-const exited = (child) =>
-  child.exitCode !== null || child.signalCode !== null
-    ? Promise.resolve()
-    : new Promise((resolve) => child.once('exit', resolve));
 
 // CPU ticks (user + system) and wakeups of a process, all its threads together.
 function processCounters(pid) {

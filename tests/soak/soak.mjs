@@ -8,11 +8,11 @@
 // report lost or handed on twice, an order posted twice, or the history lost a step that was
 // done or tells of one that was not.
 // Usage: node soak.mjs TARNWICK WORK_DIR MINUTES LOADS KILLS [PAGES]
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { appendFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { exited, freePort, startProcess } from '../browser/agent_processes.mjs';
 import { folderHolding, folderNamed } from '../browser/drive_folders.mjs';
 
 const require = createRequire(new URL('../browser/package.json', import.meta.url));
@@ -30,16 +30,6 @@ const elapsed = () => ((Date.now() - started) / 1000).toFixed(0);
 const say = (line) => console.log(`[${elapsed().padStart(5)} s] ${line}`);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function freePort() {
-  return new Promise((resolve) => {
-    const server = createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 // Every process's output goes to WORK_DIR/logs/NAME.log, each chunk stamped with the soak's
 // clock, so a stalled round can be traced to what the agent and the provider were doing.
 const logDir = join(work, 'logs');
@@ -48,37 +38,11 @@ function keepLog(file, chunk) {
   appendFileSync(join(logDir, file), `[${elapsed().padStart(5)} s] ${chunk.toString()}`);
 }
 
-// Starts a process and resolves once a line of its output matches `ready`.
+// Starts a process of the agent's binary, its output kept in its log.
 function start(args, ready, logName) {
-  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const file = `${logName.replace(/^the /, '')}.log`;
-  let out = '';
-  const log = [];
-  child.stderr.on('data', (chunk) => {
-    log.push(chunk.toString());
-    keepLog(file, chunk);
-  });
-  child.stdout.on('data', (chunk) => keepLog(file, chunk));
-  const up = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${logName} did not start: ${log.join('')}`)), 120000);
-    child.stdout.on('data', (chunk) => {
-      out += chunk.toString();
-      const match = out.match(ready);
-      if (match) {
-        clearTimeout(timer);
-        resolve(match);
-      }
-    });
-    child.on('exit', (code) => reject(new Error(`${logName} ended (${code}): ${log.join('')}`)));
-  });
-  up.catch(() => {});
-  return { child, up, output: () => out, log };
+  return startProcess(binary, args, ready, logName, (chunk) => keepLog(file, chunk));
 }
-
-const exited = (child) =>
-  child.exitCode !== null || child.signalCode !== null
-    ? Promise.resolve()
-    : new Promise((resolve) => child.once('exit', resolve));
 
 // The workstation: the demo lays out Point on drive C: and remembers the password for a
 // sandbox provider on a fixed port; then that provider runs on its own.

@@ -10,11 +10,13 @@
 #include <ostream>
 
 #include "app/doctor/doctor.h"
+#include "control/order_journal.h"
 #include "los/point_environment.h"
 #include "platform/drive_map.h"
 #include "platform/file_primitives.h"
 #include "platform/file_trust.h"
 #include "platform/host_fs.h"
+#include "platform/journal_file.h"
 #include "platform/settings_backend.h"
 #include "platform/shown_path.h"
 #include "server/trusted_servers.h"
@@ -271,6 +273,28 @@ void CheckSettings(std::vector<Finding>& out) {
   }
 }
 
+// The order history beside the settings: readable and how much it holds, or why not. The agent
+// goes on without it, so a file it cannot read is a note, not a failure.
+void CheckHistory(std::vector<Finding>& out) {
+  try {
+    const fs::path file = ResolveSettingsPath("").parent_path() / kJournalFileName;
+    std::unique_ptr<JournalFile> journal = OpenJournalFile(file, false);
+    if (!journal) {
+      out.push_back(Ok("History", fmt::format("{} is not made yet; the agent makes it with the "
+                                              "first order it takes up",
+                                              file.string())));
+      return;
+    }
+    const size_t orders = FoldOrders(journal->Rows(0)).size();
+    out.push_back(Ok("History", fmt::format("{} holds {} order{}", file.string(), orders,
+                                            orders == 1 ? "" : "s")));
+  } catch (const std::exception& error) {
+    out.push_back(Note("History", fmt::format("{}. Orders and reports go on without it; the agent "
+                                              "sets a damaged file aside and starts a new one",
+                                              error.what())));
+  }
+}
+
 // The settings the workstation's administrator rolled out, when there are any: read, or why
 // not.
 void CheckWorkstationSettings(std::vector<Finding>& out) {
@@ -425,6 +449,7 @@ std::vector<Finding> RunChecks(const DoctorInputs& inputs, DoctorProbes& probes)
     CheckLosFolders(inputs.files, CheckInstallFolders(inputs.files, findings), findings);
   }
   CheckSettings(findings);
+  CheckHistory(findings);
   CheckWorkstationSettings(findings);
   CheckKeyring(probes, findings);
   CheckProvider(inputs, probes, findings);
