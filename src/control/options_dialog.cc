@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,22 +29,37 @@ namespace {
 struct CheckSetting {
   int index;
   bool UserSettings::*setting;
+  std::string_view name;
 };
 constexpr CheckSetting kCheckSettings[] = {
-    {0, &UserSettings::IncludeZeroBalances},
-    {1, &UserSettings::PromptForProduct},
-    {2, &UserSettings::PromptForCreditCard},
-    {3, &UserSettings::AutoviewReports},
-    {4, &UserSettings::UseNonIE},
-    {5, &UserSettings::AutoLogin},
-    {6, &UserSettings::FCC},
-    {7, &UserSettings::AutoPrint},
-    {8, &UserSettings::UseCommonExportDir},
-    {9, &UserSettings::UseLOSMaritialStatus},
-    {10, &UserSettings::CreateShortcut},
-    {11, &UserSettings::UseAllAddAndEmp},
-    {12, &UserSettings::UseCustomDir},
-    {13, &UserSettings::AskRequestType},
+    {0, &UserSettings::IncludeZeroBalances, "IncludeZeroBalances"},
+    {1, &UserSettings::PromptForProduct, "PromptForProduct"},
+    {2, &UserSettings::PromptForCreditCard, "PromptForCreditCard"},
+    {3, &UserSettings::AutoviewReports, "AutoviewReports"},
+    {4, &UserSettings::UseNonIE, "UseNonIE"},
+    {5, &UserSettings::AutoLogin, "AutoLogin"},
+    {6, &UserSettings::FCC, "FCC"},
+    {7, &UserSettings::AutoPrint, "AutoPrint"},
+    {8, &UserSettings::UseCommonExportDir, "UseCommonExportDir"},
+    {9, &UserSettings::UseLOSMaritialStatus, "UseLOSMaritialStatus"},
+    {10, &UserSettings::CreateShortcut, "CreateShortcut"},
+    {11, &UserSettings::UseAllAddAndEmp, "UseAllAddAndEmp"},
+    {12, &UserSettings::UseCustomDir, "UseCustomDir"},
+    {13, &UserSettings::AskRequestType, "AskRequestType"},
+};
+// The other controls that show a setting the workstation's administrator may lock.
+struct SettingControl {
+  std::string_view name;
+  std::string_view control;
+  int index;
+};
+constexpr SettingControl kSettingControls[] = {
+    {"MailboxTimeout", "txtTimeout", kNoIndex},
+    {"AlwaysUseJoint", "OptButton", 0},
+    {"AlwaysUseJoint", "OptButton", 1},
+    {"DefaultPointBRWDir", "txtPointDefaultBRWDir", kNoIndex},
+    {"InterfaceFile", "cmbInterface", kNoIndex},
+    {"LS", "chkLockSettings", kNoIndex},
 };
 
 int CheckValue(bool on) {
@@ -154,6 +170,22 @@ void Options::ShowSettings() {
   Get<OptionButton>("OptButton", 0).SetValue(!settings.AlwaysUseJoint);
   Get<TextBox>("txtPointDefaultBRWDir").SetText(settings.DefaultPointBRWDir);
   Get<CheckBox>("chkLockSettings").SetValue(CheckValue(settings.LS));
+  ShowLocks();
+}
+
+void Options::ShowLocks() {
+  const std::vector<std::string> locked = LockedSettingNames();
+  const auto is_locked = [&locked](std::string_view name) {
+    return std::find(locked.begin(), locked.end(), name) != locked.end();
+  };
+  // Greyed out, whatever else would enable them: the person sees at once what they cannot
+  // change here.
+  for (const CheckSetting& check : kCheckSettings) {
+    if (is_locked(check.name)) chkOptions_[static_cast<size_t>(check.index)]->SetEnabled(false);
+  }
+  for (const SettingControl& shown : kSettingControls) {
+    if (is_locked(shown.name)) Get<Control>(shown.control, shown.index).SetEnabled(false);
+  }
 }
 
 void Options::ShowInstallDrive() {
@@ -212,6 +244,7 @@ void Options::chkOptions_Click(int index) {
     Get<OptionButton>("OptButton", 0).SetEnabled(choose);
     Get<OptionButton>("OptButton", 1).SetEnabled(choose);
     chkOptions_[9]->SetEnabled(choose);
+    ShowLocks();
     return;
   }
   if (index != 12 || !loaded_) return;

@@ -111,6 +111,8 @@ class Options : public Form {
   void AddBottomFrames();
   void BindHandlers();
   void ShowSettings();
+  // Greys out the settings the workstation's administrator locked.
+  void ShowLocks();
   void ShowInstallDrive();
   void ShowVendors();
   void ShowRights();

@@ -212,6 +212,15 @@ std::vector<std::string> RestoreLockedSettings(UserSettings& settings) {
   return changed;
 }
 
+std::vector<std::string> LockedSettingNames() {
+  const auto workstation = CurrentWorkstationSettings();
+  std::vector<std::string> names;
+  for (const SettingRow& row : kSettingTable) {
+    if (LockedRow(*workstation, row)) names.emplace_back(row.name);
+  }
+  return names;
+}
+
 std::filesystem::path WorkstationSettingsFile() {
   return CurrentWorkstationSettings()->File();
 }

@@ -126,6 +126,8 @@ void SaveWorkstationDefaults(SettingsStore& store, const UserSettings& settings)
 // Puts back into `settings` the values the workstation's settings file locks; the names of
 // the settings that had other values.
 std::vector<std::string> RestoreLockedSettings(UserSettings& settings);
+// The names of the settings the workstation's settings file locks ("MailboxTimeout" …).
+std::vector<std::string> LockedSettingNames();
 // The workstation's settings file that was read; empty when there is none.
 std::filesystem::path WorkstationSettingsFile();
 

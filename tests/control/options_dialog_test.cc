@@ -258,19 +258,31 @@ TEST_F(OptionsTest, OkSavesExactlyWhatTheControlsShowAndCancelNothing) {
   EXPECT_TRUE(sandbox_.Files().IsDirectory(state_.Los.link.ExportFolder));
 }
 
-TEST_F(OptionsTest, ASettingTheWorkstationLocksIsShownAndAChangeOfItRefused) {
+TEST_F(OptionsTest, ASettingTheWorkstationLocksIsShownGreyedAndAChangeOfItRefused) {
   state_.session.Rights = {true, false};
   const std::string branch = "[" + std::string(kRegBranchKey) + "\\";
   sandbox_.Write("xdg/tarnwick/workstation.reg",
                  std::string(kRegFileHeader) + "\r\n\r\n" + branch +
                      "UserDefaults]\r\n\"MailboxTimeout\"=\"90\"\r\n\r\n" + branch +
-                     "Locked]\r\n\"MailboxTimeout\"=\"True\"\r\n");
+                     "Locked]\r\n\"MailboxTimeout\"=\"True\"\r\n\"AutoPrint\"=\"True\"\r\n"
+                     "\"AlwaysUseJoint\"=\"True\"\r\n");
   store_.SaveSetting("MailboxTimeout", "DEMO1001officer", "30");
   LoadUserSettings(store_, state_.session.identity, Settings());
+  Settings().AskRequestType = false;  // the request type is chosen here: its buttons enabled
   Options& dialog = Open();
   EXPECT_EQ(dialog.Get<TextBox>("txtTimeout").Text(), "90");
+  // The locked ones are greyed out, whatever else would enable them; the others are not.
+  EXPECT_FALSE(dialog.Get<TextBox>("txtTimeout").Enabled());
+  EXPECT_FALSE(dialog.Get<CheckBox>("chkOptions", 7).Enabled());
+  EXPECT_TRUE(dialog.Get<CheckBox>("chkOptions", 3).Enabled());
+  EXPECT_TRUE(dialog.Get<CheckBox>("chkOptions", 9).Enabled());
+  EXPECT_FALSE(dialog.Get<OptionButton>("OptButton", 0).Enabled());
+  EXPECT_FALSE(dialog.Get<OptionButton>("OptButton", 1).Enabled());
 
-  host_.Perform(dialog, UserEvent::Change("txtTimeout", "120"));
+  // The page cannot change it; one made before the lock came (rolled out while the dialog was
+  // open) is put back at OK, and the person told.
+  EXPECT_EQ(dialog.Deliver(UserEvent::Change("txtTimeout", "120")), DeliverResult::kUnavailable);
+  dialog.Get<TextBox>("txtTimeout").SetText("120");
   host_.ExpectMsgBox(kVbOk, "\"MailboxTimeout\" is set for this workstation by its administrator");
   Click("OKButton");
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
