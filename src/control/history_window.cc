@@ -153,10 +153,12 @@ void HistoryWindow::Refill() {
 }
 
 void HistoryWindow::ShowTrouble(const std::string& error) {
-  lblTrouble_.SetCaption(
-      "The order history could not be opened: " + error +
-      ". Check that the folder of Tarnwick's settings is there and that you may write to it, "
-      "then restart Tarnwick; the orders and reports themselves go on without the history.");
+  // The file's own errors say what to put right; the window adds what comes after.
+  std::string why = error;
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  lblTrouble_.SetCaption("The order history could not be opened: " + why +
+                         ". Once that is put right, restart Tarnwick. Orders and reports go "
+                         "on meanwhile; only their history is not kept.");
   lblTrouble_.SetVisible(true);
   for (Control* control : Controls()) {
     if (control != &lblTrouble_ && control != &btnClose_) control->SetVisible(false);

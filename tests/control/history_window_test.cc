@@ -152,8 +152,11 @@ TEST_F(HistoryWindowTest, AHistoryThatCouldNotBeOpenedIsSaidWithWhatToDo) {
     EXPECT_FALSE(window.Get<Button>("btnPrint").Visible());
     EXPECT_TRUE(window.Get<Button>("btnClose").Visible());
   }
+  // The file's own error names the folder and what to put right, in one sentence of its own.
   HistoryWindow window(HistoryPorts{host_, closed, clock_, {}});
-  EXPECT_THAT(window.Get<Label>("lblTrouble").Caption(), HasSubstr("blocked"));
+  const std::string& said = window.Get<Label>("lblTrouble").Caption();
+  EXPECT_THAT(said, HasSubstr("blocked"));
+  EXPECT_THAT(said, HasSubstr("writable. Once that is put right, restart Tarnwick."));
 }
 
 }  // namespace
