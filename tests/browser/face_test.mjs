@@ -1033,9 +1033,9 @@ async function waitForItems(page, history, pattern, what) {
 test('the History link opens today\'s orders by mouse and keyboard, found by borrower and walked with the arrows', async (context) => {
   const page = await openFace(context);
   await recordHistory(page, [
-    ['Rosalind Okafor', 'C:\\X12\\import\\0.200'],
+    ['Rosalind Okafor', 'C:\\HISTORY\\41.200'],
     ['Tobias Lindqvist', ''],
-    ['Rosa Delgado', 'C:\\X12\\import\\1.200'],
+    ['Rosa Delgado', 'C:\\HISTORY\\42.200'],
   ]);
 
   // By mouse.
@@ -1057,10 +1057,10 @@ test('the History link opens today\'s orders by mouse and keyboard, found by bor
   // The arrows move through the list, and the report file follows the order selected.
   await list.focus();
   await page.keyboard.press('Home');
-  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('1.200'), null, { timeout: WAIT_MS });
+  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('42.200'), null, { timeout: WAIT_MS });
   await page.keyboard.press('ArrowDown');
-  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('0.200'), null, { timeout: WAIT_MS });
-  check((await history.locator('[data-control="txtLosFile"]').inputValue()) === 'C:\\X12\\import\\0.200', 'the Windows path is beside the host path');
+  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('41.200'), null, { timeout: WAIT_MS });
+  check((await history.locator('[data-control="txtLosFile"]').inputValue()) === 'C:\\HISTORY\\41.200', 'the Windows path is beside the host path');
   const selected = await list.evaluate((el) => el.querySelector('.item.selected')?.textContent || '');
   check(/Rosalind Okafor/.test(selected), `the arrow selected the next order: "${selected}"`);
   check(
@@ -1068,11 +1068,23 @@ test('the History link opens today\'s orders by mouse and keyboard, found by bor
     'a screen reader is told which order is selected',
   );
   await page.keyboard.press('ArrowUp');
-  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('1.200'), null, { timeout: WAIT_MS });
+  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('42.200'), null, { timeout: WAIT_MS });
   await page.keyboard.press('ArrowDown');
   await settled(page);
   await checkNothingCutOff(history, 'the History window');
   await screenshot(page, 'history');
+
+  // The report file is gone: Print Again says which file, and the window stays as it was.
+  await history.locator('[data-control="btnPrint"]').click();
+  const box = page.locator('.msgbox');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const said = await box.locator('.body .text').textContent();
+  check(/HISTORY\/41\.200 \(C:\\HISTORY\\41\.200\) is not there any more/.test(said), `the box names the file: "${said}"`);
+  await checkNothingCutOff(box, 'the box of a report file that is gone');
+  await screenshot(page, 'history-file-gone');
+  await box.locator('button', { hasText: 'OK' }).click();
+  await box.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await waitForItems(page, history, /Rosalind Okafor - report back$/, 'the order as it was');
   await history.locator('[data-control="btnClose"]').click();
   await history.waitFor({ state: 'detached', timeout: WAIT_MS });
 
