@@ -26,6 +26,13 @@ std::string PrintableFile(const HostFiles& files, const std::string& file) {
 void MailboxCycle::PrintAgain(const OrderSummary& order) {
   JournalRow step;
   frmPrint& window = PrintWindow();
+  // The History window can be opened while a download waits for its page to print: one
+  // job at a time.
+  if (window.Printing) {
+    ports_.host.MsgBox("A report is being printed now. Press Print Again once it has printed.",
+                       kVbInformation, kPrintAgainTitle);
+    return;
+  }
   window.LastPrintError.clear();
   if (!order.report_address.empty()) {
     window.PrintURL(ReportPageAddress(ports_.session.identity, order.report_address), "");

@@ -226,11 +226,13 @@ long frmPrint::PrintDocument(const std::string& title, std::string content) {
               "<body><pre>" +
               EscapeHtml(Windows1252ToUtf8(content)) + "</pre></body></html>";
   }
+  Printing = true;
   const long result = RunAndReport([&](std::stop_token stop) {
     JobResult job;
     PrintPage("", std::move(content), target, stop, job);
     return job;
   });
+  Printing = false;
   DocumentName = saved_name;
   return result;
 }

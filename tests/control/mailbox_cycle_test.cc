@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "app/sandbox/sandbox_server.h"
 #include "control/control_fixture.h"
 #include "control/order_journal.h"
@@ -43,9 +46,12 @@ class OrderedPrinter : public testing::RecordingPrinter {
                         const std::string& pdf, std::chrono::milliseconds timeout,
                         std::stop_token stop) override {
     seen.push_back({programs_.Starts().size(), host_.OpenedWindows().size()});
+    if (during_job) std::exchange(during_job, {})();
     return RecordingPrinter::PrintPdf(printer, title, pdf, timeout, stop);
   }
   std::vector<std::pair<size_t, size_t>> seen;
+  // Runs once, while the next job prints.
+  std::function<void()> during_job;
 
  private:
   const testing::RecordingProgramStarter& programs_;
@@ -736,6 +742,11 @@ TEST_F(MailboxCycleTest,
   EXPECT_EQ(after.steps.back().number, 23);
   EXPECT_EQ(after.steps.back().address, smith.report_address);
 
+  // One job at a time: Print Again while a page prints is told to wait.
+  printer_.during_job = [&] {
+    host_.ExpectMsgBox(kVbOk, "A report is being printed now.");
+    cycle_->PrintAgain(find("Mary Jones"));
+  };
   cycle_->PrintAgain(find("Mary Jones"));
   ASSERT_EQ(printer_.Jobs().size(), 2u);
   EXPECT_THAT(printer_.Jobs()[1].title, HasSubstr("0.864"));
