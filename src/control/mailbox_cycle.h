@@ -80,6 +80,12 @@ class MailboxCycle {
   // The print window, made on first use and kept.
   frmPrint& PrintWindow();
 
+  // Prints an order of the history again through the print window (report_reprint.cc): its
+  // report page when the provider gave one, else its report file (an X12 report's print
+  // image when one lies beside it). The step is written to the history like any print's. A
+  // report file that is gone is said in a box that names it, and nothing is printed.
+  void PrintAgain(const OrderSummary& order);
+
  private:
   struct Variant;
   void Check(const Variant& variant);

@@ -35,6 +35,7 @@ struct MainFace {
   Button& Command1;
   Label& lblHelp;
   Label& lblSetup;
+  Label& lblHistory;
   Label& lblRevision;
   Timer& ScanTimer;
 

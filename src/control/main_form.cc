@@ -57,6 +57,7 @@ void MainForm::BindHandlers() {
   face_.lblHelp.OnClick([this] { lblHelp_Click(); });
   face_.lblRevision.OnDblClick([this] { lblRevision_DblClick(); });
   face_.lblSetup.OnClick([this] { lblSetup_Click(); });
+  face_.lblHistory.OnClick([this] { lblHistory_Click(); });
   face_.ScanTimer.OnTimer([this] { ScanTimer_Timer(); });
   OrderPanel& order = face_.order;
   order.cmbProducts.OnClick([this] { cmbProducts_Click(); });
@@ -75,6 +76,8 @@ void MainForm::UserControl_Initialize() {
   state_.DebugMode = false;
   face_.lblSetup.SetMousePointer(kPointerCustom);
   face_.lblSetup.SetMouseIcon("HAND_CURSOR");
+  face_.lblHistory.SetMousePointer(kPointerCustom);
+  face_.lblHistory.SetMouseIcon("HAND_CURSOR");
   state_.Scan.ClearPendingOrders();
   session.SetupMode = true;
   FillExpiryLists();

@@ -89,6 +89,13 @@ class MainForm : public Form, private ReportFace {
   void btnContinue_Click();
   void Command1_Click() {}
   void lblSetup_Click();
+  // The History window (history_link.cc): today's orders of the workstation's history.
+  void lblHistory_Click();
+  // Prints a report of the history again; whoever gives the control its print window
+  // installs it. Until then the History window offers no printing.
+  void OnPrintAgain(std::function<void(const OrderSummary&)> print) {
+    print_again_ = std::move(print);
+  }
 
   // The Options dialog, shown modally after a setup login with the rights to it.
   void ShowOptions();
@@ -223,6 +230,7 @@ class MainForm : public Form, private ReportFace {
   std::function<void(MainForm&)> startup_;
   std::function<void(MainForm&)> prelink_;
   std::function<void(MainForm&)> mailbox_check_;
+  std::function<void(const OrderSummary&)> print_again_;
   SettledFileWatch export_watch_{files_};
   SettledFileWatch x12_watch_{files_};
   CardNumberReformatter card_reformatter_;

@@ -101,13 +101,21 @@ MainFace MainFace::Build(Form& form) {
   help.SetForeColor(kColorHighlight);
 
   auto& setup = form.Add<Label>("lblSetup");
-  setup.Move(2500, 5040, 900, 255);
+  setup.Move(2500, 5040, 700, 255);
   setup.SetCaption("Setup");
   setup.SetFontUnderline(true);
   setup.SetForeColor(kColorHighlight);
 
+  // The order history of the workstation: there whatever the settings lock says.
+  auto& history = form.Add<Label>("lblHistory");
+  history.Move(3300, 5040, 900, 255);
+  history.SetCaption("History");
+  history.SetFontUnderline(true);
+  history.SetForeColor(kColorHighlight);
+  history.SetToolTipText("Today's orders and their reports");
+
   auto& revision = form.Add<Label>("lblRevision");
-  revision.Move(3600, 5040, kFaceWidth - 3600 - kMargin, 255);
+  revision.Move(4380, 5040, kFaceWidth - 4380 - kMargin, 255);
   revision.SetCaption("Revision:");
   revision.SetForeColor(kColorGrayText);
 
@@ -132,6 +140,7 @@ MainFace MainFace::Build(Form& form) {
                   .Command1 = command1,
                   .lblHelp = help,
                   .lblSetup = setup,
+                  .lblHistory = history,
                   .lblRevision = revision,
                   .ScanTimer = timer};
 }

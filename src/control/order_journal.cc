@@ -116,6 +116,7 @@ std::vector<OrderSummary> FoldOrders(const std::vector<JournalRow>& rows,
 std::string OrderJournal::Open(const std::filesystem::path& file, int keep_days) {
   std::lock_guard lock(mutex_);
   path_ = file;
+  open_error_.clear();
   try {
     try {
       file_ = OpenJournalFile(file, true);
@@ -137,6 +138,8 @@ std::string OrderJournal::Open(const std::filesystem::path& file, int keep_days)
     }
     if (keep_days > 0) file_->PruneBefore(EpochMs(clock_) - keep_days * kDayMs);
   } catch (const std::exception& error) {
+    file_.reset();
+    open_error_ = error.what();
     Trouble(fmt::format("The order history is not kept: {}", error.what()));
   }
   return trouble_;
@@ -193,15 +196,25 @@ std::string OrderJournal::OrderForReport(std::string_view los, std::string_view 
 }
 
 std::vector<OrderSummary> OrderJournal::Orders(std::int64_t since_ms,
-                                               std::string_view borrower_filter) {
+                                               std::string_view borrower_filter,
+                                               std::string* error) {
   std::vector<JournalRow> rows;
   {
     std::lock_guard lock(mutex_);
-    if (!file_) return {};
+    if (error != nullptr) error->clear();
+    if (!file_) {
+      if (error != nullptr) {
+        *error = !open_error_.empty() ? open_error_
+                 : path_.empty()      ? std::string("this agent keeps no order history")
+                                      : "the file " + path_.string() + " is not open";
+      }
+      return {};
+    }
     try {
       rows = file_->Rows(since_ms);
-    } catch (const std::exception& error) {
-      Trouble(fmt::format("The order history could not be read ({}).", error.what()));
+    } catch (const std::exception& failure) {
+      Trouble(fmt::format("The order history could not be read ({}).", failure.what()));
+      if (error != nullptr) *error = failure.what();
       return {};
     }
   }

@@ -85,8 +85,10 @@ class OrderJournal {
   // when there is none.
   std::string OrderForReport(std::string_view los, std::string_view los_key,
                              std::string_view borrower);
-  // The orders with a step at or after `since_ms`, as FoldOrders gives them.
-  std::vector<OrderSummary> Orders(std::int64_t since_ms, std::string_view borrower_filter = {});
+  // The orders with a step at or after `since_ms`, as FoldOrders gives them. With `error`,
+  // why there are none to give when the journal is not open or could not be read ("" else).
+  std::vector<OrderSummary> Orders(std::int64_t since_ms, std::string_view borrower_filter = {},
+                                   std::string* error = nullptr);
 
   // What went wrong with the journal, for the activity log: given once, then "".
   std::string TakeTrouble();
@@ -98,6 +100,7 @@ class OrderJournal {
   mutable std::mutex mutex_;
   std::unique_ptr<JournalFile> file_;
   std::filesystem::path path_;
+  std::string open_error_;  // why the last Open left the journal closed
   std::string trouble_;
   bool trouble_told_ = false;
 };

@@ -12,6 +12,8 @@
 #include "support/ascii_text.h"
 #include "support/control_closing.h"
 #include "support/control_error.h"
+#include "support/html_text.h"
+#include "support/windows_1252.h"
 #include "ui/event_loop.h"
 #include "ui/off_loop.h"
 
@@ -90,30 +92,34 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
   job.step = "DocumentLoaded.DocumentComplete:";
   job.log.push_back("Done loading " + DocumentName);
   if (view_only) return job;
+  PrintPage(address, std::move(page.body), printer, stop, job);
+  return job;
+}
 
+void frmPrint::PrintPage(const std::string& address, std::string body, const std::string& printer,
+                         std::stop_token stop, JobResult& job) {
   job.step = "PrintDoc.DocumentComplete:";
   // The job is named as a browser names it: by the page's title, else its address.
   std::string title = DocumentName;
-  if (title.empty() && !IsPdfDocument(page.body)) title = PageTitle(page.body);
+  if (title.empty() && !IsPdfDocument(body)) title = PageTitle(body);
   if (title.empty()) title = address;
   std::string pdf;
-  if (IsPdfDocument(page.body)) {
-    pdf = std::move(page.body);
-  } else if (!EmbeddedPdf(address, page.body, pdf, job)) {
-    return job;
+  if (IsPdfDocument(body)) {
+    pdf = std::move(body);
+  } else if (!EmbeddedPdf(address, body, pdf, job)) {
+    return;
   }
   if (pdf.empty()) {
     job.step = "StartPrinting.PrintPage:";
     job.log.push_back("Start printing " + DocumentName);
     job.step = "Printing.PrintPage:";
     std::string error;
-    std::optional<std::string> rendered =
-        ports_.renderer.HtmlToPdf(page.body, address, stop, error);
+    std::optional<std::string> rendered = ports_.renderer.HtmlToPdf(body, address, stop, error);
     if (!rendered) {
       job.error_number = kErrPrinter;
       job.error = error;
       job.source = "frmPrint";
-      return job;
+      return;
     }
     pdf = std::move(*rendered);
   }
@@ -137,7 +143,6 @@ frmPrint::JobResult frmPrint::RunJob(const std::string& address, const std::stri
       job.source = "frmPrint";
       break;
   }
-  return job;
 }
 
 bool frmPrint::EmbeddedPdf(const std::string& address, const std::string& html, std::string& pdf,
@@ -201,11 +206,41 @@ long frmPrint::PagePrint(const std::string& address, const std::string& printer)
   if (!PrinterName.empty()) SetPrinter(PrinterName);
   const std::string target = ports_.store.GetPageSetupPrinter();
 
+  const bool view_only = ViewOnly;
+  return RunAndReport(
+      [&](std::stop_token stop) { return RunJob(address, target, view_only, stop); });
+}
+
+long frmPrint::PrintDocument(const std::string& title, std::string content) {
+  LastJob = {};
+  Log("PrintDocument: " + title);
+  Step = "PrintDoc.DocumentComplete:";
+  if (!PrinterName.empty()) SetPrinter(PrinterName);
+  const std::string target = ports_.store.GetPageSetupPrinter();
+  const std::string saved_name = DocumentName;
+  DocumentName = title;
+  if (!IsPdfDocument(content)) {
+    // A report's text, as the LOS was given it, in lines and columns as it reads.
+    content = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
+              "</title><style>pre{font:10pt monospace;white-space:pre-wrap}</style></head>"
+              "<body><pre>" +
+              EscapeHtml(Windows1252ToUtf8(content)) + "</pre></body></html>";
+  }
+  Printing = true;
+  const long result = RunAndReport([&](std::stop_token stop) {
+    JobResult job;
+    PrintPage("", std::move(content), target, stop, job);
+    return job;
+  });
+  Printing = false;
+  DocumentName = saved_name;
+  return result;
+}
+
+long frmPrint::RunAndReport(const std::function<JobResult(std::stop_token)>& run) {
   // The job runs on a worker while the control's loop goes on; the loop quitting (the
   // control closing) calls the job off.
-  const bool view_only = ViewOnly;
-  JobResult result = RunOffLoop(
-      ports_.loop, [&](std::stop_token stop) { return RunJob(address, target, view_only, stop); });
+  JobResult result = RunOffLoop(ports_.loop, run);
   // Nobody is left to read about a job the closing control called off.
   if ((ports_.loop != nullptr && ports_.loop->Quitting()) || result.called_off) return 0;
 

@@ -45,6 +45,9 @@ class frmPrint {
   void PrintURL(const std::string& address, const std::string& printer);
   // Loads the page and, unless ViewOnly, prints it; the run-time error number, 0 on success.
   long PagePrint(const std::string& address, const std::string& printer);
+  // Prints a report kept on this machine: `content` as it lies in the file `title` names (a
+  // PDF as it is, any other text as it reads, line by line). Returns as PagePrint does.
+  long PrintDocument(const std::string& title, std::string content);
   // Makes `name` the page-setup printer, remembering the one it replaces in SavedPrinter.
   void SetPrinter(const std::string& name);
 
@@ -70,6 +73,11 @@ class frmPrint {
   struct JobResult;
   JobResult RunJob(const std::string& address, const std::string& printer, bool view_only,
                    std::stop_token stop);
+  // The rest of a job once its page is at hand: the PDF made and printed.
+  void PrintPage(const std::string& address, std::string body, const std::string& printer,
+                 std::stop_token stop, JobResult& job);
+  // Runs `job` off the control's loop and reports how it went.
+  long RunAndReport(const std::function<JobResult(std::stop_token)>& job);
   // Looks for the PDF an HTML page embeds and fetches it into `pdf` (left empty when the
   // page embeds none); false with `job` saying why when the fetch failed or was called off.
   bool EmbeddedPdf(const std::string& address, const std::string& html, std::string& pdf,

@@ -7,7 +7,10 @@
 #include <future>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
+#include <vector>
 
+#include "control/order_journal.h"
 #include "server/change_password_dialog.h"
 #include "testing/main_form_access.h"
 #include "ui/controls.h"
@@ -155,6 +158,30 @@ CommandReply RunTestX12Los(const CommandCall& call) {
   return Ok();
 }
 
+CommandReply RunTestHistory(const CommandCall& call) {
+  std::string borrower = Text(call.request, "borrower", "Test Borrower");
+  std::string file = Text(call.request, "file");
+  PostOrGone(*call.instance, [borrower, file](ControlInstance::Loop& at) {
+    OrderJournal& journal = testing::ServicesOf(at.form).workstation.Journal();
+    JournalRow row;
+    row.order = journal.NewOrderId();
+    row.borrower = borrower;
+    row.los = "x12demo";
+    std::vector<const char*> steps = {journal_step::kTakenUp, journal_step::kSent};
+    if (!file.empty()) steps.push_back(journal_step::kWritten);
+    for (const char* step : steps) {
+      row.step = step;
+      if (std::string_view(step) == journal_step::kWritten) {
+        row.file = file;
+        if (auto host = at.form.Files().ToHost(file)) row.host_file = host->string();
+      }
+      journal.Record(row);
+    }
+    testing::FaceOf(at.form).lblStatus.SetCaption("History: " + borrower);
+  });
+  return Ok();
+}
+
 std::span<const Command> TestCommands() {
   static constexpr Command kTestCommands[] = {
       {"test-msgbox", &RunTestMsgBox},
@@ -167,6 +194,7 @@ std::span<const Command> TestCommands() {
       {"test-startup", &RunTestStartup},
       {"test-page-base", &RunTestPageBase},
       {"test-x12-los", &RunTestX12Los},
+      {"test-history", &RunTestHistory},
   };
   return kTestCommands;
 }

@@ -31,6 +31,9 @@ CommandReply RunTestTicking(const CommandCall& call);
 // The start-up sequence the agent skips for tests (--no-startup) runs now: login (the login
 // dialog, without a remembered password), LOS preparation, then scanning.
 CommandReply RunTestStartup(const CommandCall& call);
+// An order of "borrower" is written to the workstation's history, taken up and sent, and
+// with "file" (a Windows path) its report written there; the status then says "History: …".
+CommandReply RunTestHistory(const CommandCall& call);
 // Answers {"pageBaseUrl": …}: the folder of the page that hosts the control.
 CommandReply RunTestPageBase(const CommandCall& call);
 

@@ -987,6 +987,138 @@ test('the page the demo prints embeds its control across origins, logged in', as
   await checkAccessible(frame, 'the embedded face');
 });
 
+// Orders of borrowers written to the agent's history through the test agent, each with its
+// report file (a Windows path) or none.
+async function recordHistory(page, orders) {
+  const creds = await credentials(page);
+  for (const [borrower, file] of orders) {
+    await postFromPage(page, { ...creds, command: 'test-history', borrower, file });
+    await waitForText(page, 'lblStatus', new RegExp(`^History: ${borrower}$`), `the order of ${borrower} recorded`);
+  }
+}
+
+// The text that names a field for a screen reader.
+async function accessibleName(locator) {
+  return locator.evaluate((el) => {
+    const by = el.getAttribute('aria-labelledby');
+    return by ? document.getElementById(by)?.textContent || '' : el.getAttribute('aria-label') || '';
+  });
+}
+
+async function openHistoryWindow(page) {
+  const history = page.locator('.window', { hasText: "Today's orders" });
+  await history.waitFor({ state: 'visible', timeout: WAIT_MS });
+  return history;
+}
+
+async function historyItems(history) {
+  return history.locator('[data-control="lstOrders"] .item').allTextContents();
+}
+
+async function waitForItems(page, history, pattern, what) {
+  try {
+    await page.waitForFunction(
+      ([source]) => {
+        const items = [...document.querySelectorAll('.window [data-control="lstOrders"] .item')];
+        return new RegExp(source).test(items.map((i) => i.textContent).join('\n'));
+      },
+      [pattern.source],
+      { timeout: WAIT_MS },
+    );
+  } catch (error) {
+    throw new Error(`the History list never showed ${what}; it shows ${JSON.stringify(await historyItems(history))}`);
+  }
+}
+
+test('the History link opens today\'s orders by mouse and keyboard, found by borrower and walked with the arrows', async (context) => {
+  const page = await openFace(context);
+  await recordHistory(page, [
+    ['Rosalind Okafor', 'C:\\HISTORY\\41.200'],
+    ['Tobias Lindqvist', ''],
+    ['Rosa Delgado', 'C:\\HISTORY\\42.200'],
+  ]);
+
+  // By mouse.
+  await page.locator('#face [data-control="lblHistory"]').click();
+  let history = await openHistoryWindow(page);
+  await waitForItems(page, history, /Rosa Delgado - report back\n.*Tobias Lindqvist - sent\n.*Rosalind Okafor - report back/, 'the three orders, newest first');
+  const list = history.locator('[data-control="lstOrders"]');
+  check((await accessibleName(list)) === "Today's orders:", `the list is named: "${await accessibleName(list)}"`);
+  const borrower = history.locator('[data-control="txtBorrower"]');
+  check((await accessibleName(borrower)) === 'Borrower:', `the search box is named: "${await accessibleName(borrower)}"`);
+  const file = history.locator('[data-control="txtFile"]');
+  check((await accessibleName(file)) === 'Report file:', `the file is named: "${await accessibleName(file)}"`);
+
+  // The search keeps the orders whose borrower holds the text, in any case.
+  await borrower.click();
+  await page.keyboard.type('ROSA');
+  await waitForItems(page, history, /^[^\n]*Rosa Delgado - report back\n[^\n]*Rosalind Okafor - report back$/, 'the two Rosas');
+
+  // The arrows move through the list, and the report file follows the order selected.
+  await list.focus();
+  await page.keyboard.press('Home');
+  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('42.200'), null, { timeout: WAIT_MS });
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('41.200'), null, { timeout: WAIT_MS });
+  check((await history.locator('[data-control="txtLosFile"]').inputValue()) === 'C:\\HISTORY\\41.200', 'the Windows path is beside the host path');
+  const selected = await list.evaluate((el) => el.querySelector('.item.selected')?.textContent || '');
+  check(/Rosalind Okafor/.test(selected), `the arrow selected the next order: "${selected}"`);
+  check(
+    await list.evaluate((el) => el.getAttribute('aria-activedescendant') === el.querySelector('.item.selected').id),
+    'a screen reader is told which order is selected',
+  );
+  await page.keyboard.press('ArrowUp');
+  await page.waitForFunction(() => document.querySelector('.window [data-control="txtFile"]').value.endsWith('42.200'), null, { timeout: WAIT_MS });
+  await page.keyboard.press('ArrowDown');
+  await settled(page);
+  await checkNothingCutOff(history, 'the History window');
+  await screenshot(page, 'history');
+
+  // The report file is gone: Print Again says which file, and the window stays as it was.
+  await history.locator('[data-control="btnPrint"]').click();
+  const box = page.locator('.msgbox');
+  await box.waitFor({ state: 'visible', timeout: WAIT_MS });
+  const said = await box.locator('.body .text').textContent();
+  check(/HISTORY\/41\.200 \(C:\\HISTORY\\41\.200\) is not there any more/.test(said), `the box names the file: "${said}"`);
+  await checkNothingCutOff(box, 'the box of a report file that is gone');
+  await screenshot(page, 'history-file-gone');
+  await box.locator('button', { hasText: 'OK' }).click();
+  await box.waitFor({ state: 'detached', timeout: WAIT_MS });
+  await waitForItems(page, history, /Rosalind Okafor - report back$/, 'the order as it was');
+  await history.locator('[data-control="btnClose"]').click();
+  await history.waitFor({ state: 'detached', timeout: WAIT_MS });
+
+  // By keyboard: Tab to the link, Enter; Escape closes the window.
+  let onLink = false;
+  for (let i = 0; i < 30 && !onLink; i += 1) {
+    await page.keyboard.press('Tab');
+    onLink = await page.evaluate(() => document.activeElement?.dataset?.control === 'lblHistory');
+  }
+  check(onLink, 'Tab reaches the History link');
+  await page.keyboard.press('Enter');
+  history = await openHistoryWindow(page);
+  await waitForItems(page, history, /Tobias Lindqvist - sent/, 'the orders');
+  await page.waitForFunction(() => Boolean(document.activeElement?.closest('.window')), null, { timeout: WAIT_MS });
+  await page.keyboard.press('Escape');
+  await history.waitFor({ state: 'detached', timeout: WAIT_MS });
+});
+
+test('a page closed while its History window is open ends its control, and the next page opens it again', async (context) => {
+  const page = await openFace(context);
+  await recordHistory(page, [['Imogen Vasquez', '']]);
+  await page.locator('#face [data-control="lblHistory"]').click();
+  await openHistoryWindow(page);
+  const { instance, token } = await credentials(page);
+  const { ended } = await followUntilEnded(instance, token);
+  await page.close({ runBeforeUnload: false });
+  check(await ended, 'the control ended when its page closed');
+
+  const next = await openFace(context);
+  await next.locator('#face [data-control="lblHistory"]').click();
+  const history = await openHistoryWindow(next);
+  await waitForItems(next, history, /Imogen Vasquez - sent/, 'the order of the page before');
+});
+
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: [

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "app/sandbox/sandbox_server.h"
 #include "control/control_fixture.h"
 #include "control/order_journal.h"
@@ -43,9 +46,12 @@ class OrderedPrinter : public testing::RecordingPrinter {
                         const std::string& pdf, std::chrono::milliseconds timeout,
                         std::stop_token stop) override {
     seen.push_back({programs_.Starts().size(), host_.OpenedWindows().size()});
+    if (during_job) std::exchange(during_job, {})();
     return RecordingPrinter::PrintPdf(printer, title, pdf, timeout, stop);
   }
   std::vector<std::pair<size_t, size_t>> seen;
+  // Runs once, while the next job prints.
+  std::function<void()> during_job;
 
  private:
   const testing::RecordingProgramStarter& programs_;
@@ -685,6 +691,76 @@ TEST_F(MailboxCycleTest, EachReportsStepsJoinTheOrderItAnswersInTheHistory) {
                                         journal_step::kPrintFailed, journal_step::kOpened));
   EXPECT_EQ(jones.state, "failed");
   EXPECT_THAT(jones.detail, HasSubstr("the printer LaserJet has stopped"));
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+TEST_F(MailboxCycleTest,
+       PrintAgainPrintsTheReportPageOrFileAndWritesTheStepOrNamesAFileThatIsGone) {
+  OrderJournal& journal = workstation_.Journal();
+  ASSERT_EQ(journal.Open(sandbox_.Root() / kJournalFileName, kDefaultHistoryDays), "");
+  auto find = [&](const std::string& borrower) {
+    for (const OrderSummary& order : journal.Orders(0)) {
+      if (order.borrower == borrower) return order;
+    }
+    ADD_FAILURE() << "no order of " << borrower;
+    return OrderSummary{};
+  };
+  // An X12 report written as 0.200 with its print image beside it, and one whose file went.
+  auto written = [&](const std::string& borrower, const std::string& file) {
+    JournalRow row;
+    row.order = journal.NewOrderId();
+    row.borrower = borrower;
+    row.los = "x12demo";
+    row.step = journal_step::kWritten;
+    row.file = file;
+    row.host_file = point_.Host(file).string();
+    journal.Record(row);
+  };
+  Put("C:\\X12\\import\\0.200", "ST*200");
+  Put("C:\\X12\\import\\0.864", "CREDIT REPORT OF MARY <JONES>");
+  written("Mary Jones", "C:\\X12\\import\\0.200");
+  written("Ann Brown", "C:\\X12\\import\\7.200");
+  // A Point report the provider gave a page for.
+  server_.State().Change([&](sandbox::SandboxData& data) { data.mailbox = {Report("SMITH")}; });
+  cycle_->CheckPointMailbox();
+  printer_.EndJobsWith({{PrintOutcome::Kind::kPrinted, "", 23, "LaserJet"},
+                        {PrintOutcome::Kind::kPrinted, "", 24, "LaserJet"}});
+
+  const OrderSummary smith = find("SMITH");
+  ASSERT_FALSE(smith.report_address.empty());
+  cycle_->PrintAgain(smith);
+  ASSERT_EQ(printer_.Jobs().size(), 1u);
+  OrderSummary after = find("SMITH");
+  EXPECT_EQ(after.state, "printed");
+  EXPECT_EQ(after.steps.back().step, journal_step::kPrinted);
+  EXPECT_EQ(after.steps.back().detail, "LaserJet");
+  EXPECT_EQ(after.steps.back().number, 23);
+  EXPECT_EQ(after.steps.back().address, smith.report_address);
+
+  // One job at a time: Print Again while a page prints is told to wait.
+  printer_.during_job = [&] {
+    host_.ExpectMsgBox(kVbOk, "A report is being printed now.");
+    cycle_->PrintAgain(find("Mary Jones"));
+  };
+  cycle_->PrintAgain(find("Mary Jones"));
+  ASSERT_EQ(printer_.Jobs().size(), 2u);
+  EXPECT_THAT(printer_.Jobs()[1].title, HasSubstr("0.864"));
+  EXPECT_THAT(printer_.Jobs()[1].pdf, HasSubstr("CREDIT REPORT OF MARY &lt;JONES&gt;"));
+  after = find("Mary Jones");
+  EXPECT_EQ(after.state, "printed");
+  EXPECT_EQ(after.steps.back().number, 24);
+
+  // Nothing to print: a box names the file, and the history keeps no step of it.
+  const OrderSummary brown = find("Ann Brown");
+  host_.ExpectMsgBox(kVbOk, brown.report_host_file + " (C:\\X12\\import\\7.200) is not there");
+  cycle_->PrintAgain(brown);
+  EXPECT_EQ(printer_.Jobs().size(), 2u);
+  EXPECT_EQ(find("Ann Brown").steps.size(), 1u);
 }
 
 }  // namespace

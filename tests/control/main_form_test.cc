@@ -70,6 +70,7 @@ TEST_F(MainFormTest, TheTypedFaceIsTheNamedControls) {
       {"Command1", kNoIndex, &face.Command1},
       {"lblHelp", kNoIndex, &face.lblHelp},
       {"lblSetup", kNoIndex, &face.lblSetup},
+      {"lblHistory", kNoIndex, &face.lblHistory},
       {"lblRevision", kNoIndex, &face.lblRevision},
       {"ScanTimer", kNoIndex, &face.ScanTimer},
   };

@@ -100,6 +100,31 @@ TEST_F(PrintWindowTest, HtmlIsRenderedPdfPassesAsItIsAndJobsRunOneAfterTheOther)
 
 // What is printed is decided by what the server sent, not by the address: a viewer page at
 // an address ending in "pdf" is HTML, and the PDF it embeds is the report.
+TEST_F(PrintWindowTest, AReportFilePrintsAsItIsOrAsItsTextReadsNamedByTheFile) {
+  store_.SavePageSetupPrinter("office");
+  frmPrint window = Window();
+  EXPECT_EQ(window.PrintDocument("/srv/c/X12/0.864", "%PDF-1.4 kept"), 0);
+  // Windows-1252 text, with what would read as markup.
+  EXPECT_EQ(window.PrintDocument("/srv/c/X12/1.864", "JOS\xC9 <SMITH> & CO\r\nLINE 2"), 0);
+  ASSERT_EQ(printer_.Jobs().size(), 2u);
+  EXPECT_EQ(printer_.Jobs()[0].pdf, "%PDF-1.4 kept");
+  EXPECT_EQ(printer_.Jobs()[0].title, "/srv/c/X12/0.864");
+  EXPECT_EQ(printer_.Jobs()[0].printer, "office");
+  EXPECT_THAT(printer_.Jobs()[1].pdf,
+              HasSubstr("<pre>JOS\xC3\x89 &lt;SMITH&gt; &amp; CO\r\nLINE 2</pre>"));
+  EXPECT_EQ(printer_.Jobs()[1].title, "/srv/c/X12/1.864");
+  EXPECT_TRUE(window.LastJob.printed);
+  EXPECT_FALSE(window.Printing);
+  EXPECT_THAT(http_.fetched, IsEmpty());
+
+  renderer_.fail = true;
+  host_->ExpectMsgBox(kVbOk, "chromium could not turn");
+  EXPECT_EQ(window.PrintDocument("/srv/c/X12/2.864", "TEXT"), kErrPrinter);
+  EXPECT_FALSE(window.LastJob.printed);
+  EXPECT_THAT(window.LastPrintError, HasSubstr("chromium could not turn"));
+  EXPECT_EQ(printer_.Jobs().size(), 2u);
+}
+
 TEST_F(PrintWindowTest, ThePageBodyDecidesAndAViewerPagePrintsItsEmbeddedPdf) {
   const std::string viewer = "http://127.0.0.1:8480/Tarnwick/ViewPDF.asp?ID=3&Type=pdf";
   const std::string pdf = "%PDF-1.4 report three";

@@ -253,6 +253,30 @@ function makeListBox(record) {
     const index = itemIndex(e);
     if (index >= 0) sendEvent(record.form, 'dblclick', record, { list_index: index });
   });
+  // The arrows, Home, End and the page keys move the selection as in a Windows list box;
+  // each move is a pick, as a click is.
+  record.el.addEventListener('keydown', (e) => {
+    const count = record.el.children.length;
+    if (!count || e.altKey || e.ctrlKey || e.metaKey) return;
+    const at = Number(record.props.ListIndex);
+    const page = Math.max(1, Math.floor(record.el.clientHeight / (record.el.children[0].offsetHeight || 1)) - 1);
+    const moves = {
+      ArrowDown: at + 1,
+      ArrowUp: at < 0 ? 0 : at - 1,
+      Home: 0,
+      End: count - 1,
+      PageDown: at + page,
+      PageUp: at - page,
+    };
+    if (!(e.key in moves)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    const next = Math.min(count - 1, Math.max(0, moves[e.key]));
+    if (next === at) return;
+    record.props.ListIndex = next;
+    renderListBox(record, record.props);
+    sendEvent(record.form, 'click', record, { list_index: next });
+  });
 }
 
 function renderListBox(record, p) {
@@ -265,6 +289,9 @@ function renderListBox(record, p) {
     item.setAttribute('aria-selected', on ? 'true' : 'false');
   }
   const chosen = el.children[selected];
+  // The focus stays on the list; a screen reader reads the item selected.
+  if (chosen) el.setAttribute('aria-activedescendant', chosen.id);
+  else el.removeAttribute('aria-activedescendant');
   if (chosen && typeof chosen.scrollIntoView === 'function') chosen.scrollIntoView({ block: 'nearest' });
 }
 
@@ -277,6 +304,7 @@ function setOptions(record, items) {
       ...items.map((text, index) => {
         const item = document.createElement('div');
         item.className = 'item';
+        item.id = elementId(record, `item${index}`);
         item.dataset.index = String(index);
         item.setAttribute('role', 'option');
         item.textContent = text;

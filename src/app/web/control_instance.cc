@@ -65,6 +65,7 @@ void ControlInstance::Body(EventLoop& loop) {
     Printer& printer = setup_.print_folder.empty() ? static_cast<Printer&>(cups) : folder;
     MailboxCycle mailbox(form.ReportRoad(), ReportServices{programs, renderer, printer});
     form.OnMailboxCheck([&mailbox](MainForm&) { mailbox.CheckMailbox(); });
+    form.OnPrintAgain([&mailbox](const OrderSummary& order) { mailbox.PrintAgain(order); });
     // An X12 LOS's prelink and postlink programs and report files.
     X12Road x12(form.ReportRoad(), programs);
     x12.Install(mailbox, form);
