@@ -551,11 +551,27 @@ test('thirty pages open at once in one browser all draw their face, each with it
   // A browser keeps six connections per host: pages that each held one for their news would
   // leave the seventh without a way to load.
   const pages = await Promise.all(Array.from({ length: 30 }, () => context.newPage()));
+  // What went wrong on a page that does not draw: its console's errors, requests that failed,
+  // a renderer that crashed.
+  const trouble = pages.map((page) => {
+    const seen = [];
+    page.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warning') seen.push(`console: ${message.text()}`);
+    });
+    page.on('pageerror', (error) => seen.push(`error: ${error.message}`));
+    page.on('requestfailed', (request) => seen.push(`failed: ${request.url()} (${request.failure()?.errorText})`));
+    page.on('crash', () => seen.push('the renderer crashed'));
+    return seen;
+  });
   await Promise.all(pages.map((page) => page.goto(controlUrl)));
   // Thirty pages load at once into an agent built with sanitizers: on a busy machine the last
   // of them may take far longer than one page does.
   for (const [i, page] of pages.entries()) {
-    await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, `the welcome on page ${i + 1}`, 6 * WAIT_MS);
+    try {
+      await waitForText(page, 'lblStatus', /Welcome to Tarnwick/, `the welcome on page ${i + 1}`, 6 * WAIT_MS);
+    } catch (error) {
+      throw new Error(`${error.message}; the page saw: ${trouble[i].join(' | ') || 'nothing amiss'}`);
+    }
   }
   const ids = new Set(await Promise.all(pages.map(async (page) => (await credentials(page)).instance)));
   check(ids.size === pages.length, `every page has a control of its own (${ids.size})`);
