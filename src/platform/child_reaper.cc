@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/thread_name.h"
+
 namespace tarnwick {
 
 ChildReaper::~ChildReaper() {
@@ -29,7 +31,10 @@ std::shared_ptr<ChildEnd> ChildReaper::Watch(pid_t pid) {
   const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (fd < 0) {
     // No descriptor for it (a kernel without pidfds): the child is waited for on its own.
-    std::thread([pid, end] { Reap(Child{pid, end}); }).detach();
+    std::thread([pid, end] {
+      NameThisThread("child-reaper");
+      Reap(Child{pid, end});
+    }).detach();
     return end;
   }
   std::lock_guard lock(mutex_);
@@ -42,7 +47,10 @@ std::shared_ptr<ChildEnd> ChildReaper::Watch(pid_t pid) {
   // The last thread set running_ false under the lock and touches nothing after it.
   if (thread_.joinable()) thread_.join();
   running_ = true;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    NameThisThread("child-reaper");
+    Run();
+  });
   return end;
 }
 

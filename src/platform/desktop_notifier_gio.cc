@@ -8,6 +8,7 @@
 
 #include "platform/desktop_notifier.h"
 #include "platform/session_bus.h"
+#include "platform/thread_name.h"
 
 namespace tarnwick {
 namespace {
@@ -21,7 +22,10 @@ constexpr int kCallMilliseconds = 5000;
 class SessionBusNotifier : public DesktopNotifier {
  public:
   SessionBusNotifier() : cancellable_(g_cancellable_new()) {
-    worker_ = std::thread([this] { Run(); });
+    worker_ = std::thread([this] {
+      NameThisThread("notifier");
+      Run();
+    });
   }
   ~SessionBusNotifier() override {
     {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/socket_owner.h"
+#include "platform/thread_name.h"
 
 namespace tarnwick {
 namespace {
@@ -75,7 +76,10 @@ OnePageServer::OnePageServer(std::string body, std::string content_type)
   }
   path_ = "/" + token + "/page.html";
   url_ = fmt::format("http://127.0.0.1:{}{}", ntohs(address.sin_port), path_);
-  thread_ = std::thread([this] { Serve(); });
+  thread_ = std::thread([this] {
+    NameThisThread("page-server");
+    Serve();
+  });
 }
 
 OnePageServer::~OnePageServer() {

@@ -11,6 +11,7 @@
 
 #include "platform/password_keyring.h"
 #include "platform/session_bus.h"
+#include "platform/thread_name.h"
 
 namespace tarnwick {
 namespace {
@@ -39,6 +40,7 @@ class BoundedCall {
   explicit BoundedCall(std::stop_token stop) : cancellable_(g_cancellable_new()) {
     on_stop_.emplace(stop, [this] { g_cancellable_cancel(cancellable_); });
     timer_ = std::thread([this] {
+      NameThisThread("keyring-timer");
       std::unique_lock lock(mutex_);
       if (!ended_.wait_for(lock, kCallLimit, [this] { return done_; })) {
         timed_out_ = true;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/thread_name.h"
+
 namespace tarnwick {
 
 StopSignals::StopSignals() {
@@ -32,6 +34,7 @@ void StopSignals::Wait() {
 void StopSignals::ExitOnNext(int code, const char* message) {
   if (watcher_.joinable()) return;
   watcher_ = std::thread([this, code, message] {
+    NameThisThread("stop-signals");
     int signal = 0;
     sigwait(&stop_, &signal);
     if (done_) return;

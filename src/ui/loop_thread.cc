@@ -3,12 +3,15 @@
 
 #include <future>
 
+#include "platform/thread_name.h"
+
 namespace tarnwick {
 
 LoopThread::LoopThread(LoopClock& clock, Body body) {
   std::promise<void> started;
   std::future<void> ready = started.get_future();
   thread_ = std::thread([this, &clock, &started, body = std::move(body)] {
+    NameThisThread("control");
     try {
       EventLoop loop(clock);
       {

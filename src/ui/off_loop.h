@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/thread_name.h"
 #include "ui/event_loop.h"
 
 namespace tarnwick {
@@ -24,6 +25,7 @@ std::invoke_result_t<Work&, std::stop_token> RunOffLoop(EventLoop* loop, Work&& 
   std::mutex mutex;
   std::optional<Result> result;
   std::jthread worker([&](std::stop_token stop) {
+    NameThisThread("control-work");
     Result done = work(stop);
     {
       std::lock_guard lock(mutex);

@@ -69,19 +69,94 @@ function descendants(pid) {
   }
   return all;
 }
-// The browser: every process this script started but the agent and the provider.
+// The kind of one of the browser's processes: "renderer", "gpu-process", "utility" … or
+// "browser" for the one that started them.
+function processType(pid) {
+  try {
+    // A child of the browser may have written its title over its arguments, spaces between.
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/);
+    const type = args.find((arg) => arg.startsWith('--type='));
+    if (!type) return 'browser';
+    const kind = type.slice('--type='.length);
+    const service = args.find((arg) => arg.startsWith('--utility-sub-type='));
+    return kind === 'utility' && service ? service.split('.').slice(-1)[0] : kind;
+  } catch {
+    return 'gone';
+  }
+}
+
+// The browser's CPU ticks by kind of process: every process this script started but the
+// agent and the provider. A process that ended meanwhile takes its ticks with it.
 function browserTicks() {
   const others = new Set(children.flatMap((child) => descendants(child.pid)));
-  let ticks = 0;
+  const ticks = new Map();
   for (const each of descendants(process.pid)) {
     if (each === process.pid || others.has(each)) continue;
     try {
-      ticks += processCounters(each).ticks;
+      const key = `${processType(each)} ${each}`;
+      ticks.set(key, processCounters(each).ticks);
     } catch {
       // gone
     }
   }
   return ticks;
+}
+
+// What each kind of the browser's processes spent between two readings, and the whole.
+function browserSpent(before, after) {
+  const byType = new Map();
+  let total = 0;
+  for (const [key, ticks] of after) {
+    const spent = ticks - (before.get(key) || 0);
+    const type = key.split(' ')[0];
+    byType.set(type, (byType.get(type) || 0) + spent);
+    total += spent;
+  }
+  return { total, byType };
+}
+
+// The browser's CPU over `seconds` from now: in % of a core, in all and by kind of process.
+async function browserOver(seconds) {
+  const before = browserTicks();
+  const began = Date.now();
+  await sleep(seconds * 1000);
+  const over = (Date.now() - began) / 1000;
+  const { total, byType } = browserSpent(before, browserTicks());
+  const percent = (ticks) => (100 * ticks) / TICKS_PER_SECOND / over;
+  const kinds = [...byType]
+    .filter(([, ticks]) => ticks > 0)
+    .map(([type, ticks]) => `${type} ${percent(ticks).toFixed(3)}%`)
+    .join(', ');
+  return { percent: percent(total), kinds: kinds || 'nothing' };
+}
+
+// A page as plain as can be that does what the idle face must: its status line, in the same
+// font, gains a full stop every second. What a browser spends on that is the floor of a face
+// whose status line ticks.
+const TICKING_LINE = `<!DOCTYPE html><html><body style="margin:0;background:#d4d0c8">
+<div id="line" style="position:absolute;left:8px;top:8px;width:464px;height:49px;overflow:hidden;
+white-space:pre-wrap;overflow-wrap:break-word;line-height:1.2;font:14pt Tahoma,Verdana,'DejaVu Sans',sans-serif">
+</div><script>
+let dots = 0;
+setInterval(() => {
+  dots += 1;
+  document.getElementById('line').textContent = 'Scanning for Exports and Mailbox Reports ' + '.'.repeat(dots);
+}, 1000);
+</script></body></html>`;
+
+// The wakeups of each of the agent's threads, by the thread's name.
+function threadSwitches(pid) {
+  const byThread = new Map();
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+      const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
+      byThread.set(`${name} ${task}`, Number(status.match(/^voluntary_ctxt_switches:\s+(\d+)/m)[1]));
+    } catch {
+      // a thread that ended meanwhile
+    }
+  }
+  return byThread;
 }
 
 try {
@@ -191,18 +266,38 @@ try {
   // Idle: the control waits for the report, polling the mailbox over https.
   await sleep(5000);
   const agentBefore = processCounters(agent.child.pid);
-  const browserBefore = browserTicks();
+  const threadsBefore = threadSwitches(agent.child.pid);
   const began = Date.now();
-  await sleep(seconds * 1000);
+  const face = await browserOver(seconds);
   const spent = (Date.now() - began) / 1000;
   const agentAfter = processCounters(agent.child.pid);
-  const browserAfter = browserTicks();
+  const threadsAfter = threadSwitches(agent.child.pid);
   const percent = (ticks) => ((100 * ticks) / TICKS_PER_SECOND / spent).toFixed(3);
-  say(`Idle agent CPU: ${percent(agentAfter.ticks - agentBefore.ticks)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
-  say(`Idle agent wakeups: ${((agentAfter.switches - agentBefore.switches) / spent).toFixed(2)}/s (goal: at most 1.2/s)`);
-  say(`Idle face, browser CPU: ${percent(browserAfter - browserBefore)}% of a core (goal: at most 0.1%)`);
   const statusText = await status.textContent();
   if (!scanning.test(statusText)) throw new Error(`the control stopped scanning: "${statusText}"`);
+  say(`Idle agent CPU: ${percent(agentAfter.ticks - agentBefore.ticks)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
+  say(`Idle agent wakeups: ${((agentAfter.switches - agentBefore.switches) / spent).toFixed(2)}/s (goal: at most 1.2/s)`);
+  const byThread = [...threadsAfter]
+    .map(([key, count]) => [key, (count - (threadsBefore.get(key) || 0)) / spent])
+    .filter(([, rate]) => rate > 0)
+    .map(([key, rate]) => `${key.split(' ')[0]} ${rate.toFixed(2)}`);
+  say(`  by thread: ${byThread.join(', ') || 'none'}`);
+
+  // The floors, in the same browser with the mouse where it was: a page whose one line gains a
+  // full stop a second, as the face's status line does, and a blank page.
+  // (on a blank page first: the control page's content policy would keep its script from running)
+  await page.goto('about:blank');
+  await page.setContent(TICKING_LINE);
+  await page.waitForFunction(() => document.getElementById('line').textContent.endsWith('.'));
+  await sleep(5000);
+  const ticking = await browserOver(seconds);
+  await page.goto('about:blank');
+  await sleep(5000);
+  const blank = await browserOver(seconds);
+  say(`Idle face, browser CPU: ${face.percent.toFixed(3)}% of a core (${face.kinds})`);
+  say(`  a page whose one line ticks: ${ticking.percent.toFixed(3)}% (${ticking.kinds})`);
+  say(`  a blank page: ${blank.percent.toFixed(3)}% (${blank.kinds})`);
+  say(`Idle face beyond a page whose one line ticks: ${Math.max(0, face.percent - ticking.percent).toFixed(3)}% of a core (goal: at most 0.1%)`);
   await browser.close();
 } finally {
   for (const child of children) child.kill('SIGTERM');

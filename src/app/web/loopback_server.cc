@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/socket_owner.h"
+#include "platform/thread_name.h"
 #include "support/ascii_text.h"
 
 namespace tarnwick::web {
@@ -344,8 +345,15 @@ int LoopbackServer::Start(int port) {
   sockets_ = std::make_unique<SocketStreams>([](void* handle) {
     MHD_upgrade_action(static_cast<MHD_UpgradeResponseHandle*>(handle), MHD_UPGRADE_ACTION_CLOSE);
   });
-  for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { Work(); });
-  beat_ = std::thread([this] { Beat(); });
+  for (size_t i = 0; i < limits_.workers; ++i)
+    workers_.emplace_back([this] {
+      NameThisThread("http-worker");
+      Work();
+    });
+  beat_ = std::thread([this] {
+    NameThisThread("stream-beat");
+    Beat();
+  });
   for (auto& family : families_) {
     family->server = this;
     family->daemon = MHD_start_daemon(

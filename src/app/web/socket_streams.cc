@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/web/web_socket.h"
+#include "platform/thread_name.h"
 
 namespace tarnwick::web {
 
@@ -39,7 +40,10 @@ SocketStreams::SocketStreams(std::function<void(void* handle)> release)
   event.events = EPOLLIN;
   event.data.fd = wake_;
   epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    NameThisThread("page-sockets");
+    Run();
+  });
 }
 
 SocketStreams::~SocketStreams() {

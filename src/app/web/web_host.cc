@@ -19,6 +19,7 @@
 #include "platform/http_client_encoding.h"
 #include "platform/password_keyring.h"
 #include "platform/settings_backend.h"
+#include "platform/thread_name.h"
 #include "support/ascii_text.h"
 #include "support/html_text.h"
 
@@ -239,6 +240,7 @@ int WebHost::Start() {
     reaper_wake_.notify_all();
   });
   reaper_ = std::thread([this] {
+    NameThisThread("page-reaper");
     std::unique_lock lock(reaper_mutex_);
     while (!stopping_) {
       auto woken = [this] { return stopping_.load() || reaper_poked_; };
