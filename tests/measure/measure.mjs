@@ -8,6 +8,7 @@
 // judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
 import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { exited, freePort, startProcess } from '../browser/agent_processes.mjs';
@@ -19,11 +20,11 @@ const { chromium } = require('playwright-core');
 const [binary, work, fixtures, secondsText] = process.argv.slice(2);
 const seconds = Number(secondsText);
 const WAIT_MS = 60000;
-const TICKS_PER_SECOND = 100; // the kernel's USER_HZ for /proc/PID/stat
 const say = (line) => console.log(line);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const children = [];
+const browserProcesses = []; // the browser, ended at the end
 // Starts a process of the agent's binary; every one is stopped at the end.
 function start(args, ready, name) {
   const started = startProcess(binary, args, ready, name);
@@ -31,14 +32,15 @@ function start(args, ready, name) {
   return started;
 }
 
-// CPU ticks (user + system) and wakeups of a process, all its threads together.
+// CPU time (in seconds, to the nanosecond: the scheduler's own count, not the 10 ms ticks of
+// /proc/PID/stat) and wakeups of a process, all its threads together. A thread that ended
+// takes its share with it; the threads measured here live as long as their process.
 function processCounters(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const ticks = Number(fields[11]) + Number(fields[12]);
+  let cpu = 0;
   let switches = 0;
   for (const task of readdirSync(`/proc/${pid}/task`)) {
     try {
+      cpu += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
       const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
       // A wakeup is a thread that slept and was woken: a voluntary switch. Being preempted
       // (a busy machine) wakes nothing.
@@ -47,7 +49,7 @@ function processCounters(pid) {
       // a thread that ended meanwhile
     }
   }
-  return { ticks, switches };
+  return { cpu, switches };
 }
 
 // The process and every process below it (the browser's renderers, GPU and network helpers).
@@ -85,29 +87,29 @@ function processType(pid) {
   }
 }
 
-// The browser's CPU ticks by kind of process: every process this script started but the
-// agent and the provider. A process that ended meanwhile takes its ticks with it.
-function browserTicks() {
+// The browser's CPU time by process: every process this script started but the agent and
+// the provider. A process that ended meanwhile takes its time with it.
+function browserCpu() {
   const others = new Set(children.flatMap((child) => descendants(child.pid)));
-  const ticks = new Map();
+  const cpu = new Map();
   for (const each of descendants(process.pid)) {
     if (each === process.pid || others.has(each)) continue;
     try {
       const key = `${processType(each)} ${each}`;
-      ticks.set(key, processCounters(each).ticks);
+      cpu.set(key, processCounters(each).cpu);
     } catch {
       // gone
     }
   }
-  return ticks;
+  return cpu;
 }
 
 // What each kind of the browser's processes spent between two readings, and the whole.
 function browserSpent(before, after) {
   const byType = new Map();
   let total = 0;
-  for (const [key, ticks] of after) {
-    const spent = ticks - (before.get(key) || 0);
+  for (const [key, cpu] of after) {
+    const spent = cpu - (before.get(key) || 0);
     const type = key.split(' ')[0];
     byType.set(type, (byType.get(type) || 0) + spent);
     total += spent;
@@ -117,15 +119,15 @@ function browserSpent(before, after) {
 
 // The browser's CPU over `seconds` from now: in % of a core, in all and by kind of process.
 async function browserOver(seconds) {
-  const before = browserTicks();
+  const before = browserCpu();
   const began = Date.now();
   await sleep(seconds * 1000);
   const over = (Date.now() - began) / 1000;
-  const { total, byType } = browserSpent(before, browserTicks());
-  const percent = (ticks) => (100 * ticks) / TICKS_PER_SECOND / over;
+  const { total, byType } = browserSpent(before, browserCpu());
+  const percent = (cpu) => (100 * cpu) / over;
   const kinds = [...byType]
-    .filter(([, ticks]) => ticks > 0)
-    .map(([type, ticks]) => `${type} ${percent(ticks).toFixed(3)}%`)
+    .filter(([, cpu]) => percent(cpu) >= 0.0005)
+    .map(([type, cpu]) => `${type} ${percent(cpu).toFixed(3)}%`)
     .join(', ');
   return { percent: percent(total), kinds: kinds || 'nothing' };
 }
@@ -184,13 +186,35 @@ try {
   await agent.up;
   const controlUrl = `http://127.0.0.1:${agentPort}/control?ProviderID=DEMO&SubscriberID=1001&UserID=officer&URL=${encodeURIComponent(sandboxUrl)}`;
 
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  // The browser runs on its own and is driven over its debugging port only while the script
+  // acts: while a figure is taken nothing is attached to it, since an attached client has every
+  // message of the page's stream copied to it.
+  const browserProcess = spawn('/usr/bin/chromium', ['--headless', '--no-sandbox', '--disable-gpu',
+    '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--window-size=800,600', `--user-data-dir=${join(work, 'browser')}`,
+    '--remote-debugging-port=0', 'about:blank'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  browserProcesses.push(browserProcess);
+  const debugging = await new Promise((resolve, reject) => {
+    let said = '';
+    const timer = setTimeout(() => reject(new Error(`chromium did not start: ${said}`)), WAIT_MS);
+    browserProcess.stderr.on('data', (chunk) => {
+      said += chunk.toString();
+      const found = said.match(/DevTools listening on (ws:\/\/\S+)/);
+      if (found) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
+    });
+    browserProcess.on('exit', () => reject(new Error(`chromium ended: ${said}`)));
   });
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
-  const page = await context.newPage();
+  // Attaches to the browser's one page.
+  async function attach() {
+    const attached = await chromium.connectOverCDP(debugging);
+    const [context] = attached.contexts();
+    const [first] = context.pages();
+    return { attached, context, page: first || (await context.newPage()) };
+  }
+  let { attached: browser, context, page } = await attach();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   let bytes = 0;
@@ -257,13 +281,18 @@ try {
   await page.keyboard.type('Jane Measure');
   await page.locator('#face [data-control="cmbCCExpiresYear"]').selectOption({ index: 3 });
   await sleep(1000);
-  await page.locator('#face [data-control="btnSubmit"]').click();
+  // The mouse stays where the person pressed Submit: over the page, as a person's would.
+  const submit = await page.locator('#face [data-control="btnSubmit"]').boundingBox();
+  const mouse = { x: submit.x + submit.width / 2, y: submit.y + submit.height / 2 };
+  await page.mouse.click(mouse.x, mouse.y);
   await page.waitForFunction((pattern) => new RegExp(pattern).test(
     document.querySelector('#face [data-control="lblStatus"]')?.textContent ?? ''), scanning.source,
   { timeout: WAIT_MS });
   if (existsSync(join(exportFolder, 'TELMARO.EXP'))) throw new Error('the order was not sent');
 
-  // Idle: the control waits for the report, polling the mailbox over https.
+  // Idle: the control waits for the report, polling the mailbox over https, with nothing
+  // attached to the browser.
+  await browser.close();
   await sleep(5000);
   const agentBefore = processCounters(agent.child.pid);
   const threadsBefore = threadSwitches(agent.child.pid);
@@ -272,10 +301,11 @@ try {
   const spent = (Date.now() - began) / 1000;
   const agentAfter = processCounters(agent.child.pid);
   const threadsAfter = threadSwitches(agent.child.pid);
-  const percent = (ticks) => ((100 * ticks) / TICKS_PER_SECOND / spent).toFixed(3);
-  const statusText = await status.textContent();
+  ({ attached: browser, page } = await attach());
+  const statusText = await page.locator('#face [data-control="lblStatus"]').textContent();
   if (!scanning.test(statusText)) throw new Error(`the control stopped scanning: "${statusText}"`);
-  say(`Idle agent CPU: ${percent(agentAfter.ticks - agentBefore.ticks)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
+  const percent = (cpu) => ((100 * cpu) / spent).toFixed(3);
+  say(`Idle agent CPU: ${percent(agentAfter.cpu - agentBefore.cpu)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
   say(`Idle agent wakeups: ${((agentAfter.switches - agentBefore.switches) / spent).toFixed(2)}/s (goal: at most 1.2/s)`);
   const byThread = [...threadsAfter]
     .map(([key, count]) => [key, (count - (threadsBefore.get(key) || 0)) / spent])
@@ -284,22 +314,28 @@ try {
   say(`  by thread: ${byThread.join(', ') || 'none'}`);
 
   // The floors, in the same browser with the mouse where it was: a page whose one line gains a
-  // full stop a second, as the face's status line does, and a blank page.
-  // (on a blank page first: the control page's content policy would keep its script from running)
+  // full stop a second, as the face's status line does, and a blank page. (The ticking page is
+  // written into a blank one: the control page's content policy would keep its script from
+  // running.)
   await page.goto('about:blank');
   await page.setContent(TICKING_LINE);
   await page.waitForFunction(() => document.getElementById('line').textContent.endsWith('.'));
+  await page.mouse.move(mouse.x, mouse.y);
+  await browser.close();
   await sleep(5000);
   const ticking = await browserOver(seconds);
+  ({ attached: browser, page } = await attach());
   await page.goto('about:blank');
+  await page.mouse.move(mouse.x, mouse.y);
+  await browser.close();
   await sleep(5000);
   const blank = await browserOver(seconds);
   say(`Idle face, browser CPU: ${face.percent.toFixed(3)}% of a core (${face.kinds})`);
   say(`  a page whose one line ticks: ${ticking.percent.toFixed(3)}% (${ticking.kinds})`);
   say(`  a blank page: ${blank.percent.toFixed(3)}% (${blank.kinds})`);
   say(`Idle face beyond a page whose one line ticks: ${Math.max(0, face.percent - ticking.percent).toFixed(3)}% of a core (goal: at most 0.1%)`);
-  await browser.close();
 } finally {
+  for (const each of browserProcesses) each.kill('SIGKILL');
   for (const child of children) child.kill('SIGTERM');
   await Promise.all(children.map(exited));
 }

@@ -9,6 +9,15 @@ import { page } from './page.js';
 // The dialog grey forms are drawn on (face.css) when they name no colour of their own.
 const FORM_BACK = '#d4d0c8';
 
+// Sets one style of a control's element when it differs from what was set last: a snapshot
+// carries every property of a changed control, and most of them are as they were.
+function setStyle(el, name, value) {
+  const drawn = el.drawnStyle || (el.drawnStyle = {});
+  if (drawn[name] === value) return;
+  drawn[name] = value;
+  el.style[name] = value;
+}
+
 // ---- Labels and buttons
 
 // The labels a screen reader announces when their text changes: the status lines.
@@ -37,8 +46,15 @@ function makeLabel(record) {
 
 function renderLabel(record, p, cursor) {
   const el = record.el;
-  el.textContent = p.Caption || '';
-  el.style.textAlign = ['left', 'right', 'center'][Number(p.Alignment)] || 'left';
+  const caption = String(p.Caption || '');
+  // A changed caption changes the label's one text: the status line gains a full stop a second.
+  const text = el.firstChild;
+  if (text && text.nodeType === Node.TEXT_NODE && !text.nextSibling) {
+    if (text.data !== caption) text.data = caption;
+  } else {
+    el.textContent = caption;
+  }
+  setStyle(el, 'textAlign', ['left', 'right', 'center'][Number(p.Alignment)] || 'left');
   const clickable = hasEvent(record, 'Click');
   el.classList.toggle('link', clickable && !cursor);
   // Underlined or with the hand pointer, and something to click: a link, with a tab stop.
@@ -423,18 +439,18 @@ export function renderControl(record) {
   if (el.parentNode !== parentEl) parentEl.appendChild(el);
 
   el.hidden = !p.Visible;
-  el.style.left = px(p.Left);
-  el.style.top = pinned ? '0px' : px(p.Top);
-  el.style.width = px(p.Width);
-  el.style.height = px(p.Height);
-  el.style.backgroundColor = p.BackColor || '';
-  el.style.color = p.ForeColor ? readableColor(p.ForeColor, p.BackColor || form.props.BackColor || FORM_BACK) : '';
-  el.style.fontSize = `${Number(p.FontSize || 8.25)}pt`;
-  el.style.fontWeight = p.FontBold ? 'bold' : '';
-  el.style.textDecoration = p.FontUnderline ? 'underline' : '';
-  el.title = p.ToolTipText || '';
+  setStyle(el, 'left', px(p.Left));
+  setStyle(el, 'top', pinned ? '0px' : px(p.Top));
+  setStyle(el, 'width', px(p.Width));
+  setStyle(el, 'height', px(p.Height));
+  setStyle(el, 'backgroundColor', p.BackColor || '');
+  setStyle(el, 'color', p.ForeColor ? readableColor(p.ForeColor, p.BackColor || form.props.BackColor || FORM_BACK) : '');
+  setStyle(el, 'fontSize', `${Number(p.FontSize || 8.25)}pt`);
+  setStyle(el, 'fontWeight', p.FontBold ? 'bold' : '');
+  setStyle(el, 'textDecoration', p.FontUnderline ? 'underline' : '');
+  if (el.title !== (p.ToolTipText || '')) el.title = p.ToolTipText || '';
   const cursor = cursorOf(p.MousePointer, p.MouseIcon);
-  el.style.cursor = cursor;
+  setStyle(el, 'cursor', cursor);
   const enabled = Boolean(p.Enabled) && !(parent && parent.props.Enabled === false);
   el.classList.toggle('disabled', !enabled);
   const focusable = record.input || el;

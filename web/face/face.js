@@ -106,7 +106,8 @@ function applySnapshot(snap, whole = false) {
 
 // What waited for the agent to take up the person's events: texts and the focus.
 function reconcile() {
-  document.body.dataset.applied = String(settledSeq());
+  const applied = String(settledSeq());
+  if (document.body.dataset.applied !== applied) document.body.dataset.applied = applied;
   for (const form of page.forms.values()) {
     for (const record of form.controls.values()) {
       if (record.kind === 'TextBox' && record.el) syncText(record);
