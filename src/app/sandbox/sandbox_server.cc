@@ -16,6 +16,9 @@ namespace tarnwick::sandbox {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+constexpr time_t kKeepAliveSeconds = 30;
+constexpr size_t kKeepAliveRequests = 1000;
+constexpr size_t kServingThreads = 64;
 
 struct Route {
   const char* path;
@@ -156,6 +159,12 @@ int SandboxServer::Start(int port) {
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
+  // Connections stay open between a control's mailbox checks (every five seconds), as a
+  // provider's production server keeps them; each kept connection holds one of the pool's
+  // threads, so there are enough for every control of a busy workstation.
+  server_->set_keep_alive_timeout(kKeepAliveSeconds);
+  server_->set_keep_alive_max_count(kKeepAliveRequests);
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
   auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
     Dispatch(request, response);
   };
