@@ -10,6 +10,7 @@
 
 #include "control/order_journal.h"
 #include "platform/journal_file.h"
+#include "platform/wall_clock.h"
 #include "support/control_error.h"
 
 namespace tarnwick::app {
@@ -42,16 +43,9 @@ std::optional<std::int64_t> LocalMidnight(int year, int month, int day) {
   return std::int64_t{time} * 1000;
 }
 
-std::tm LocalFields(std::int64_t ms) {
-  const std::time_t time = static_cast<std::time_t>(ms / 1000);
-  std::tm fields{};
-  localtime_r(&time, &fields);
-  return fields;
-}
-
 // "2026-12-13 10:35", local time.
 std::string ShownTime(std::int64_t ms) {
-  const std::tm at = LocalFields(ms);
+  const std::tm at = LocalFieldsAt(ms);
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday,
                      at.tm_hour, at.tm_min);
 }
@@ -127,13 +121,13 @@ std::optional<std::int64_t> ParseHistoryDate(std::string_view text,
                                              std::chrono::system_clock::time_point now) {
   const std::int64_t now_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const std::tm today = LocalFields(now_ms);
+  const std::tm today = LocalFieldsAt(now_ms);
   auto days_back = [&](unsigned days) -> std::optional<std::int64_t> {
     std::optional<std::int64_t> midnight =
         LocalMidnight(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
     if (!midnight) return std::nullopt;
     // Calendar days back, whatever the clock changes in between.
-    std::tm back = LocalFields(*midnight - std::int64_t{days} * kDayMs + kDayMs / 2);
+    std::tm back = LocalFieldsAt(*midnight - std::int64_t{days} * kDayMs + kDayMs / 2);
     return LocalMidnight(back.tm_year + 1900, back.tm_mon + 1, back.tm_mday);
   };
   if (text == "today") return days_back(0);

@@ -16,16 +16,9 @@ constexpr long kMargin = 120;
 constexpr long kInner = kWindowWidth - 2 * kMargin;
 constexpr long kFieldLeft = 1800;
 
-std::tm LocalFields(std::int64_t at_ms) {
-  const std::time_t seconds = static_cast<std::time_t>(at_ms / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
-}
-
 // "9:05 AM".
 std::string TimeOfDay(std::int64_t at_ms) {
-  const std::tm local = LocalFields(at_ms);
+  const std::tm local = LocalFieldsAt(at_ms);
   const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
   return fmt::format("{}:{:02} {}", hour12, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
 }

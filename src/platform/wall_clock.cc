@@ -8,7 +8,12 @@
 namespace tarnwick {
 
 std::tm WallClock::LocalNow() const {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(Now());
+  return LocalFieldsAt(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count());
+}
+
+std::tm LocalFieldsAt(std::int64_t epoch_ms) {
+  const std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
   return local;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 namespace tarnwick {
@@ -21,6 +22,10 @@ class SystemWallClock : public WallClock {
     return std::chrono::system_clock::now();
   }
 };
+
+// A time in milliseconds since the epoch (as the order history keeps times) as local calendar
+// fields.
+std::tm LocalFieldsAt(std::int64_t epoch_ms);
 
 // The local time point of a calendar date and time (tests and date arithmetic).
 std::chrono::system_clock::time_point LocalTimePoint(int year, int month, int day, int hour = 0,
