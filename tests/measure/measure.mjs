@@ -3,9 +3,11 @@
 // --ca-file). Prints the page's load time and bytes (first load and a reload); then an order
 // goes to the provider, which takes ten minutes over its report, and over SECONDS of the
 // control waiting for it (polling the mailbox) the agent's CPU, its wakeups a second (context
-// switches of all its threads) and the browser's CPU, each with its goal. Exits non-zero when
-// the face did not come up or the control stopped waiting; the figures are reported, not
-// judged.
+// switches of all its threads) and the browser's CPU, each with its goal. The browser's CPU is
+// set beside floors taken in the same browser: a page whose one line ticks as the status line
+// does, and a blank page; the face with an order on screen shows what it costs when nothing
+// changes. Exits non-zero when the face did not come up or the control stopped waiting; the
+// figures are reported, not judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
 import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import { spawn } from 'node:child_process';
@@ -214,8 +216,10 @@ try {
     const [first] = context.pages();
     return { attached, context, page: first || (await context.newPage()) };
   }
-  let { attached: browser, context, page } = await attach();
-  const cdp = await context.newCDPSession(page);
+  const first = await attach();
+  let browser = first.attached;
+  let { page } = first;
+  const cdp = await first.context.newCDPSession(page);
   await cdp.send('Network.enable');
   let bytes = 0;
   let requests = 0;
@@ -271,6 +275,11 @@ try {
   writeFileSync(join(exportFolder, 'TELMARO.EXP'), `${fields.join('\t')}\r\n`, { encoding: 'latin1' });
   await page.waitForFunction(() => document.querySelector('#face [data-control="lblStatus"]')?.textContent === 'Please Select a Product:',
     null, { timeout: WAIT_MS });
+  // The face with the order on screen: scanning waits for the person, and nothing changes.
+  await browser.close();
+  await sleep(3000);
+  const still = await browserOver(Math.min(seconds, 15));
+  ({ attached: browser, page } = await attach());
   const products = page.locator('#face [data-control="cmbProducts"]');
   await products.selectOption({ label: 'Rapid Rescore' });
   const card = page.locator('#face [data-control="txtCCAcount"]');
@@ -331,6 +340,7 @@ try {
   await sleep(5000);
   const blank = await browserOver(seconds);
   say(`Idle face, browser CPU: ${face.percent.toFixed(3)}% of a core (${face.kinds})`);
+  say(`  the face with an order on screen, nothing changing: ${still.percent.toFixed(3)}% (${still.kinds})`);
   say(`  a page whose one line ticks: ${ticking.percent.toFixed(3)}% (${ticking.kinds})`);
   say(`  a blank page: ${blank.percent.toFixed(3)}% (${blank.kinds})`);
   say(`Idle face beyond a page whose one line ticks: ${Math.max(0, face.percent - ticking.percent).toFixed(3)}% of a core (goal: at most 0.1%)`);
