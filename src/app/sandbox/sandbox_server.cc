@@ -16,7 +16,9 @@ namespace tarnwick::sandbox {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
-constexpr time_t kKeepAliveSeconds = 30;
+// A little over the five seconds between a control's mailbox checks. No longer: stopping
+// waits for each kept connection's idle time to run out.
+constexpr time_t kKeepAliveSeconds = 6;
 constexpr size_t kKeepAliveRequests = 1000;
 constexpr size_t kServingThreads = 64;
 
@@ -159,9 +161,9 @@ int SandboxServer::Start(int port) {
   } else {
     server_ = std::make_unique<httplib::Server>();
   }
-  // Connections stay open between a control's mailbox checks (every five seconds), as a
-  // provider's production server keeps them; each kept connection holds one of the pool's
-  // threads, so there are enough for every control of a busy workstation.
+  // Connections stay open between a control's mailbox checks, as a provider's production
+  // server keeps them; each kept connection holds one of the pool's threads, so there are
+  // enough for every control of a busy workstation.
   server_->set_keep_alive_timeout(kKeepAliveSeconds);
   server_->set_keep_alive_max_count(kKeepAliveRequests);
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
