@@ -4,15 +4,17 @@
 // goes to the provider, which takes ten minutes over its report, and over SECONDS of the
 // control waiting for it (polling the mailbox) the agent's CPU, its wakeups a second (context
 // switches of all its threads) and the browser's CPU, each with its goal. The browser's CPU is
-// set beside floors taken in the same browser: a page whose one line ticks as the status line
-// does, and a blank page; the face with an order on screen shows what it costs when nothing
-// changes. Exits non-zero when the face did not come up or the control stopped waiting; the
+// set beside floors taken in the same browser: a page fed its one line over a WebSocket once a
+// second, as the status line is, and a blank page; the face with an order on screen shows
+// what it costs when nothing changes. Exits non-zero when the face did not come up or the control stopped waiting; the
 // figures are reported, not judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
-import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import { spawn } from 'node:child_process';
-import { join } from 'node:path';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
+import { createServer as createHttpServer } from 'node:http';
 import { createRequire } from 'node:module';
+import { join } from 'node:path';
 import { exited, freePort, startProcess } from '../browser/agent_processes.mjs';
 import { folderHolding } from '../browser/drive_folders.mjs';
 
@@ -134,19 +136,67 @@ async function browserOver(seconds) {
   return { percent: percent(total), kinds: kinds || 'nothing' };
 }
 
-// A page as plain as can be that does what the idle face must: its status line, in the same
-// font, gains a full stop every second. What a browser spends on that is the floor of a face
-// whose status line ticks.
-const TICKING_LINE = `<!DOCTYPE html><html><body style="margin:0;background:#d4d0c8">
+// A page as plain as can be that does what the idle face must: once a second a snapshot of
+// the status line comes over a WebSocket, as the agent sends it (an event block with the
+// label's ~25 properties), and the line, in the status line's font and box, shows its caption.
+// What a browser spends on that is the floor of a face whose status line ticks.
+const FED_LINE = `<!DOCTYPE html><html><body style="margin:0;background:#d4d0c8">
 <div id="line" style="position:absolute;left:8px;top:8px;width:464px;height:49px;overflow:hidden;
 white-space:pre-wrap;overflow-wrap:break-word;line-height:1.2;font:14pt Tahoma,Verdana,'DejaVu Sans',sans-serif">
 </div><script>
-let dots = 0;
-setInterval(() => {
-  dots += 1;
-  document.getElementById('line').textContent = 'Scanning for Exports and Mailbox Reports ' + '.'.repeat(dots);
-}, 1000);
+const feed = new WebSocket('ws://' + location.host + '/feed');
+feed.addEventListener('message', (e) => {
+  const data = String(e.data).split('\\n').find((line) => line.startsWith('data: '));
+  if (!data) return;
+  const caption = JSON.parse(data.slice(6)).forms[0].controls[0].props.Caption;
+  const line = document.getElementById('line');
+  if (line.firstChild) line.firstChild.data = caption;
+  else line.textContent = caption;
+});
 </script></body></html>`;
+
+// Serves FED_LINE and feeds every page that opens its WebSocket. Resolves with its port and a
+// way to stop it.
+function feedServer() {
+  const sockets = new Set();
+  const server = createHttpServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end(FED_LINE);
+  });
+  server.on('upgrade', (request, socket) => {
+    const accept = createHash('sha1')
+      .update(`${request.headers['sec-websocket-key']}258EAFA5-E914-47DA-95CA-C5AB0DC85B11`)
+      .digest('base64');
+    socket.write('HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+      + `Sec-WebSocket-Accept: ${accept}\r\n\r\n`);
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+    socket.on('error', () => sockets.delete(socket));
+  });
+  const look = {};
+  for (let i = 0; i < 24; i += 1) look[`Property${i}`] = i % 3 ? i : `text ${i}`;
+  let ticks = 0;
+  const timer = setInterval(() => {
+    ticks += 1;
+    const caption = `Scanning for Exports and Mailbox Reports ${'.'.repeat(ticks)}`;
+    const snapshot = { applied: 0, modal: [], boxes: [], forms: [{ name: 'Face', controls: [
+      { key: 'lblStatus', name: 'lblStatus', index: -1, kind: 'Label', props: { ...look, Caption: caption } }] }] };
+    const text = Buffer.from(`id: ${ticks}\nevent: snapshot\ndata: ${JSON.stringify(snapshot)}\n\n`);
+    // One unmasked text frame (its length in two bytes: a snapshot is under 64 KB).
+    const head = Buffer.from([0x81, 126, text.length >> 8, text.length & 255]);
+    for (const socket of sockets) socket.write(Buffer.concat([head, text]));
+  }, 1000);
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({
+      port: server.address().port,
+      stop: () => {
+        clearInterval(timer);
+        for (const socket of sockets) socket.destroy();
+        server.close();
+      },
+    }));
+  });
+}
 
 // The wakeups of each of the agent's threads, by the thread's name.
 function threadSwitches(pid) {
@@ -322,28 +372,27 @@ try {
     .map(([key, rate]) => `${key.split(' ')[0]} ${rate.toFixed(2)}`);
   say(`  by thread: ${byThread.join(', ') || 'none'}`);
 
-  // The floors, in the same browser with the mouse where it was: a page whose one line gains a
-  // full stop a second, as the face's status line does, and a blank page. (The ticking page is
-  // written into a blank one: the control page's content policy would keep its script from
-  // running.)
-  await page.goto('about:blank');
-  await page.setContent(TICKING_LINE);
+  // The floors, in the same browser with the mouse where it was: a page fed its one line over
+  // a WebSocket once a second, as the face's status line is, and a blank page.
+  const feed = await feedServer();
+  await page.goto(`http://127.0.0.1:${feed.port}/`);
   await page.waitForFunction(() => document.getElementById('line').textContent.endsWith('.'));
   await page.mouse.move(mouse.x, mouse.y);
   await browser.close();
   await sleep(5000);
-  const ticking = await browserOver(seconds);
+  const fed = await browserOver(seconds);
   ({ attached: browser, page } = await attach());
   await page.goto('about:blank');
+  feed.stop();
   await page.mouse.move(mouse.x, mouse.y);
   await browser.close();
   await sleep(5000);
   const blank = await browserOver(seconds);
   say(`Idle face, browser CPU: ${face.percent.toFixed(3)}% of a core (${face.kinds})`);
   say(`  the face with an order on screen, nothing changing: ${still.percent.toFixed(3)}% (${still.kinds})`);
-  say(`  a page whose one line ticks: ${ticking.percent.toFixed(3)}% (${ticking.kinds})`);
+  say(`  a page fed its one line over a WebSocket: ${fed.percent.toFixed(3)}% (${fed.kinds})`);
   say(`  a blank page: ${blank.percent.toFixed(3)}% (${blank.kinds})`);
-  say(`Idle face beyond a page whose one line ticks: ${Math.max(0, face.percent - ticking.percent).toFixed(3)}% of a core (goal: at most 0.1%)`);
+  say(`Idle face beyond the fed page: ${Math.max(0, face.percent - fed.percent).toFixed(3)}% of a core (goal: at most 0.1%)`);
 } finally {
   for (const each of browserProcesses) each.kill('SIGKILL');
   for (const child of children) child.kill('SIGTERM');
