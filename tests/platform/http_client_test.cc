@@ -196,6 +196,8 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOut) {
   EXPECT_EQ(error.Description(),
             "no answer from 127.0.0.1:" + std::to_string(server_.Port()) + " within 0.3 s");
   EXPECT_EQ(error.Source(), kHttpClientSource);
+  // The handler may still be running on the server's thread and uses this test's locals.
+  server_.Stop();
 }
 
 TEST_F(HttpClientTest, AnAbortEndsATransferThatWaitsOnTheServer) {
@@ -230,6 +232,8 @@ TEST_F(HttpClientTest, AnAbortEndsATransferThatWaitsOnTheServer) {
     released = true;
   }
   changed.notify_all();
+  // The handler may still be running on the server's thread and uses this test's locals.
+  server_.Stop();
 }
 
 TEST_F(HttpClientTest, ConnectionDroppedMidAnswer) {
@@ -388,6 +392,8 @@ TEST_F(HttpClientTest, ALargeAnswerWaitingForTheBudgetEndsWhenTheOwnerCloses) {
   EXPECT_THROW(client->Send(HttpClientRequest::Get(server_.Url("/big"))), ControlClosing);
   closer.join();
   EXPECT_EQ(gate.InUse(), std::size_t{1} << 20) << "the closed answer took no share";
+  // The handler may still be running on the server's thread and uses this test's locals.
+  server_.Stop();
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedAFewTimesOnly) {
