@@ -9,7 +9,7 @@
 // what it costs when nothing changes. Exits non-zero when the face did not come up or the control stopped waiting; the
 // figures are reported, not judged.
 // Usage: node measure.mjs TARNWICK WORK_DIR FIXTURES SECONDS
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, readdirSync, unlinkSync, writeFileSync } from 'node:fs';
 import { createServer as createHttpServer } from 'node:http';
@@ -24,6 +24,18 @@ const { chromium } = require('playwright-core');
 const [binary, work, fixtures, secondsText] = process.argv.slice(2);
 const seconds = Number(secondsText);
 const WAIT_MS = 60000;
+// After the debugging client detaches, the page's renderer goes on working for a while (more
+// than 15 s, several times the idle figure at first), and about 30 s after it spends some
+// 150 ms at once: each figure is taken only after this long, so that it is the page's and not
+// the client's.
+const SETTLE_MS = 40000;
+// How long the control waits for the report, set for the demo's user: long enough for the
+// settling and the figure (the default, 45 s, is not).
+const MAILBOX_TIMEOUT_S = 300;
+const longest = MAILBOX_TIMEOUT_S - SETTLE_MS / 1000 - 30;
+if (!(seconds >= 1 && seconds <= longest)) {
+  throw new Error(`SECONDS must be from 1 to ${longest}: the control waits ${MAILBOX_TIMEOUT_S} s for the report`);
+}
 const say = (line) => console.log(line);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -223,6 +235,11 @@ try {
   await demo.up;
   demo.child.kill('SIGTERM');
   await exited(demo.child);
+  const timeoutFile = join(work, 'mailbox-timeout.reg');
+  writeFileSync(timeoutFile, ['Windows Registry Editor Version 5.00', '',
+    '[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Tarnwick\\MailboxTimeout]',
+    `"DEMO1001officer"="${MAILBOX_TIMEOUT_S}"`, '', ''].join('\r\n'));
+  execFileSync(binary, ['--settings', join(demoDir, 'settings.db'), 'settings', 'import', timeoutFile]);
   const sampleExport = folderHolding(driveC, 'TELMARO.EXP');
   if (sampleExport) unlinkSync(join(sampleExport, 'TELMARO.EXP'));
   const sandbox = start(['sandbox-server', '--port', String(sandboxPort),
@@ -327,8 +344,8 @@ try {
     null, { timeout: WAIT_MS });
   // The face with the order on screen: scanning waits for the person, and nothing changes.
   await browser.close();
-  await sleep(3000);
-  const still = await browserOver(Math.min(seconds, 15));
+  await sleep(SETTLE_MS);
+  const still = await browserOver(seconds);
   ({ attached: browser, page } = await attach());
   const products = page.locator('#face [data-control="cmbProducts"]');
   await products.selectOption({ label: 'Rapid Rescore' });
@@ -352,7 +369,7 @@ try {
   // Idle: the control waits for the report, polling the mailbox over https, with nothing
   // attached to the browser.
   await browser.close();
-  await sleep(5000);
+  await sleep(SETTLE_MS);
   const agentBefore = processCounters(agent.child.pid);
   const threadsBefore = threadSwitches(agent.child.pid);
   const began = Date.now();
@@ -379,14 +396,14 @@ try {
   await page.waitForFunction(() => document.getElementById('line').textContent.endsWith('.'));
   await page.mouse.move(mouse.x, mouse.y);
   await browser.close();
-  await sleep(5000);
+  await sleep(SETTLE_MS);
   const fed = await browserOver(seconds);
   ({ attached: browser, page } = await attach());
   await page.goto('about:blank');
   feed.stop();
   await page.mouse.move(mouse.x, mouse.y);
   await browser.close();
-  await sleep(5000);
+  await sleep(SETTLE_MS);
   const blank = await browserOver(seconds);
   say(`Idle face, browser CPU: ${face.percent.toFixed(3)}% of a core (${face.kinds})`);
   say(`  the face with an order on screen, nothing changing: ${still.percent.toFixed(3)}% (${still.kinds})`);
