@@ -25,6 +25,9 @@ constexpr std::string_view kProviderUnreachableText = "The provider's server can
 
 namespace {
 
+// Point's imports watched for their end at most; a person imports a few a day.
+constexpr size_t kRunningImportsKept = 64;
+
 // Names the answer being handed on, for the hand-on's host, while it lives.
 class ShareInHand {
  public:
@@ -176,7 +179,20 @@ void MailboxCycle::CheckMailbox() {
   }
 }
 
+void MailboxCycle::RecordEndedImports() {
+  std::erase_if(running_imports_, [this](const RunningImport& running) {
+    const std::optional<int> code = services_.programs.TakeExit(running.pid);
+    if (!code) return false;
+    JournalRow ended = running.started;
+    ended.step = journal_step::kImportEnded;
+    ended.number = *code;
+    Record(std::move(ended));
+    return true;
+  });
+}
+
 void MailboxCycle::CheckPointMailbox() {
+  RecordEndedImports();
   Variant point;
   point.ready = [this](const MailboxImport& report, const std::function<void()>& settle,
                        StepTrail& steps) {
@@ -213,6 +229,13 @@ void MailboxCycle::CheckPointMailbox() {
           import.step =
               result.import_started ? journal_step::kImportStarted : journal_step::kImportFailed;
           if (!result.import_started) import.detail = kImportNotStartedText;
+          if (result.import_started && result.import_pid > 0) {
+            // A starter that cannot tell ends would keep them all: the oldest go first.
+            if (running_imports_.size() >= kRunningImportsKept) {
+              running_imports_.erase(running_imports_.begin());
+            }
+            running_imports_.push_back({import, result.import_pid});
+          }
           Record(std::move(import));
         });
     readied.written = [this, names, file = readied.files.front().path] {

@@ -108,6 +108,8 @@ class MailboxCycle {
   // download), and a step of it written.
   std::string TieReport(const std::string& los_key, const std::string& borrower);
   void Record(JournalRow row);
+  // The end of each of Point's imports that ended since the last look, with its exit status.
+  void RecordEndedImports();
   // A download that did not reach the provider: the first is reported in a box, the ones
   // after it only on the error line, with the time of the next try, until one gets through.
   void ReportFailure(const ControlError& failure, const std::string& step);
@@ -141,6 +143,13 @@ class MailboxCycle {
   std::string entry_name_;
   std::vector<std::string> answered_;
   std::vector<std::string> awaiting_import_;
+  // Point's imports started and not yet seen to end: the history's step of each start, and
+  // its process. Point's import is not waited for; its end is recorded at the next check.
+  struct RunningImport {
+    JournalRow started;
+    int pid = 0;
+  };
+  std::vector<RunningImport> running_imports_;
 };
 
 }  // namespace tarnwick

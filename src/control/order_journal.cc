@@ -50,8 +50,11 @@ void Apply(OrderSummary& order, const JournalRow& row) {
     order.state = "imported";
   } else if (name == step::kImportEnded) {
     if (row.number.value_or(0) == 0) {
-      order.state = "imported";
-      order.detail.clear();
+      // Point's import may end after the report was printed, or failed to print.
+      if (order.state != "printed" && order.state != "failed") {
+        order.state = "imported";
+        order.detail.clear();
+      }
     } else {
       order.state = "failed";
       order.detail = fmt::format("the import program ended with status {}", *row.number);

@@ -300,7 +300,9 @@ PointImportResult StartPointImport(PointImportPlan plan, const PointImportState&
     command += " " + Argument(plan.borrower_dir) + " /L /E " + Argument("/F:" + plan.new_file);
   }
   result.command_line = command;
-  result.import_started = ports.programs.Start(command).Started();
+  const ProgramRun run = ports.programs.Start(command);
+  result.import_started = run.Started();
+  result.import_pid = run.pid;
   if (!result.import_started) {
     ports.host.MsgBox(kImportNotStartedText, kVbCritical, kImportNotStartedTitle);
   }

@@ -91,6 +91,7 @@ struct PointImportResult {
   bool run_import = false;
   std::string command_line;  // the import.exe command line; "" when none was started
   bool import_started = false;
+  int import_pid = 0;  // the import's process, once started
 };
 
 // A report readied for Point (PlanPointImport): the import file to write and its bytes, and

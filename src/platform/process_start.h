@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -83,6 +86,12 @@ class ProgramStarter {
     (void)pid;
     return false;
   }
+  // The exit status of a program started with Start (its ProgramRun's pid) once it has ended,
+  // told once; nullopt while it runs, once told, or when the starter cannot know.
+  virtual std::optional<int> TakeExit(int pid) {
+    (void)pid;
+    return std::nullopt;
+  }
 };
 
 // Where Windows programs run: wine with the given prefix. An empty prefix means no wine is
@@ -103,12 +112,16 @@ class PosixProgramStarter : public ProgramStarter {
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds limit,
                           std::stop_token stop) override;
   bool Running(int pid) override;
+  std::optional<int> TakeExit(int pid) override;
 
  private:
   ProgramRun Spawn(const std::string& command_line);
   const HostFiles& files_;
   ChildReaper& reaper_;
   WineSetup wine_;
+  // The ends of the programs started without waiting, until each is told.
+  std::mutex ends_mutex_;
+  std::map<int, std::shared_ptr<ChildEnd>> ends_;
 };
 
 }  // namespace tarnwick

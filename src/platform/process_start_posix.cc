@@ -18,6 +18,9 @@ extern char** environ;
 namespace tarnwick {
 namespace {
 
+// Past this many, the ended programs nobody asked after are forgotten.
+constexpr size_t kKeptEnds = 32;
+
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -105,8 +108,33 @@ bool PosixProgramStarter::Running(int pid) {
 
 ProgramRun PosixProgramStarter::Start(const std::string& command_line) {
   ProgramRun run = Spawn(command_line);
-  if (run.Started()) reaper_.Watch(run.pid);
+  if (!run.Started()) return run;
+  std::shared_ptr<ChildEnd> end = reaper_.Watch(run.pid);
+  std::lock_guard lock(ends_mutex_);
+  // Programs nobody asks after (a viewer, a report opened) are forgotten once they end, so
+  // the list holds at most the programs still running and a few ended ones.
+  if (ends_.size() >= kKeptEnds) {
+    std::erase_if(ends_, [](const auto& entry) {
+      std::lock_guard child(entry.second->mutex);
+      return entry.second->ended;
+    });
+  }
+  ends_[run.pid] = std::move(end);
   return run;
+}
+
+std::optional<int> PosixProgramStarter::TakeExit(int pid) {
+  std::lock_guard lock(ends_mutex_);
+  const auto found = ends_.find(pid);
+  if (found == ends_.end()) return std::nullopt;
+  std::optional<int> code;
+  {
+    std::lock_guard child(found->second->mutex);
+    if (!found->second->ended) return std::nullopt;
+    code = ExitCodeOf(found->second->status);
+  }
+  ends_.erase(found);
+  return code;
 }
 
 ProgramRun PosixProgramStarter::StartAndWait(const std::string& command_line,

@@ -691,6 +691,27 @@ TEST_F(MailboxCycleTest, EachReportsStepsJoinTheOrderItAnswersInTheHistory) {
                                         journal_step::kPrintFailed, journal_step::kOpened));
   EXPECT_EQ(jones.state, "failed");
   EXPECT_THAT(jones.detail, HasSubstr("the printer LaserJet has stopped"));
+
+  // Point's imports are not waited for: each one's end joins its order at the next check.
+  // SMITH's ended well after its report was printed; JONES's ended badly.
+  ASSERT_THAT(programs_.Starts(), ElementsAre(ImportCall("SMITH"), ImportCall("JONES")));
+  programs_.End(testing::RecordingProgramStarter::PidOf(0), 0);
+  cycle_->CheckPointMailbox();
+  programs_.End(testing::RecordingProgramStarter::PidOf(1), 3);
+  cycle_->CheckPointMailbox();
+  cycle_->CheckPointMailbox();
+  orders = journal.Orders(0);
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_EQ(names(orders[1]).back(), journal_step::kImportEnded);
+  EXPECT_EQ(orders[1].steps.back().number, 0);
+  EXPECT_EQ(orders[1].steps.back().detail, ImportCall("SMITH"));
+  EXPECT_EQ(orders[1].state, "printed");
+  EXPECT_THAT(names(orders[0]), ElementsAre(journal_step::kReceived, journal_step::kWritten,
+                                            journal_step::kImportStarted, journal_step::kReportPage,
+                                            journal_step::kPrintFailed, journal_step::kOpened,
+                                            journal_step::kImportEnded));
+  EXPECT_EQ(orders[0].state, "failed");
+  EXPECT_EQ(orders[0].detail, "the import program ended with status 3");
 }
 
 }  // namespace

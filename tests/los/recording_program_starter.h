@@ -1,6 +1,8 @@
 // A ProgramStarter for tests: records every command line and starts nothing.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,19 @@ class RecordingProgramStarter : public ProgramStarter {
 
   ProgramRun Start(const std::string& command_line) override {
     starts_.push_back(command_line);
-    return Run(ProgramRun::Outcome::kStarted);
+    ProgramRun run = Run(ProgramRun::Outcome::kStarted);
+    if (run.Started()) run.pid = static_cast<int>(kFirstPid + starts_.size() - 1);
+    return run;
+  }
+  // The pid Start gave the n-th start (from 0), and that program's end.
+  static int PidOf(size_t start) { return static_cast<int>(kFirstPid + start); }
+  void End(int pid, int exit_code) { ends_[pid] = exit_code; }
+  std::optional<int> TakeExit(int pid) override {
+    const auto found = ends_.find(pid);
+    if (found == ends_.end()) return std::nullopt;
+    const int code = found->second;
+    ends_.erase(found);
+    return code;
   }
   ProgramRun StartAndWait(const std::string& command_line, std::chrono::milliseconds,
                           std::stop_token) override {
@@ -36,8 +50,10 @@ class RecordingProgramStarter : public ProgramStarter {
     return run;
   }
 
+  static constexpr size_t kFirstPid = 4000;
   bool startable_ = true;
   std::vector<std::string> starts_;
+  std::map<int, int> ends_;
 };
 
 }  // namespace tarnwick::testing

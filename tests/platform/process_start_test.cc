@@ -229,6 +229,10 @@ TEST_F(ProcessStartTest, OneReaperWaitsForItsProgramsOnlyAndStopsWhenNoneRuns) {
   EXPECT_FALSE(reaper.Running());
   // Both programs have been waited for: no zombie is left of either.
   for (pid_t pid : {started.pid, waited.pid}) EXPECT_EQ(kill(pid, 0), -1) << pid;
+  // The end of the program started without waiting is told once, to whoever asks after it.
+  EXPECT_EQ(starter.TakeExit(started.pid), 3);
+  EXPECT_EQ(starter.TakeExit(started.pid), std::nullopt);
+  EXPECT_EQ(starter.TakeExit(waited.pid), std::nullopt) << "told when it was waited for";
   int status = 0;
   ASSERT_EQ(waitpid(own, &status, 0), own);
   EXPECT_EQ(WEXITSTATUS(status), 7);
