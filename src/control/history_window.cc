@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -15,6 +16,8 @@ constexpr long kWindowWidth = 8400;
 constexpr long kMargin = 120;
 constexpr long kInner = kWindowWidth - 2 * kMargin;
 constexpr long kFieldLeft = 1800;
+// How often the window looks for steps other pages and agents wrote meanwhile.
+constexpr int kRefreshMs = 2000;
 
 // "9:05 AM".
 std::string TimeOfDay(std::int64_t at_ms) {
@@ -35,6 +38,15 @@ const JournalRow* LastStep(const OrderSummary& order, std::string_view name) {
     if (row->step == name) return &*row;
   }
   return nullptr;
+}
+
+// Whether two listings hold the same orders with the same steps (steps are only added).
+bool SameSteps(const std::vector<OrderSummary>& a, const std::vector<OrderSummary>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const OrderSummary& x, const OrderSummary& y) {
+                      return x.id == y.id && x.steps.size() == y.steps.size() &&
+                             (x.steps.empty() || x.steps.back().id == y.steps.back().id);
+                    });
 }
 
 // What became of the order, in a sentence.
@@ -88,7 +100,8 @@ HistoryWindow::HistoryWindow(HistoryPorts ports)
       txtFile_(AddShownPath(*this, "txtFile", 2, 4110)),
       txtLosFile_(AddShownPath(*this, "txtLosFile", 3, 4530)),
       btnPrint_(Add<Button>("btnPrint")),
-      btnClose_(Add<Button>("btnClose")) {
+      btnClose_(Add<Button>("btnClose")),
+      tmrRefresh_(Add<Timer>("tmrRefresh")) {
   SetCaption(kHistoryCaption);
   Move(0, 0, kWindowWidth, 5880);
   lblTrouble_.SetVisible(false);
@@ -118,21 +131,40 @@ HistoryWindow::HistoryWindow(HistoryPorts ports)
   btnClose_.SetTabIndex(5);
   btnClose_.Move(kWindowWidth - 1215 - kMargin - 60, 5040, 1215, 375);
   btnClose_.OnClick([this] { Unload(); });
+  tmrRefresh_.SetInterval(kRefreshMs);
+  tmrRefresh_.OnTimer([this] { tmrRefresh_Timer(); });
 
   Refill();
 }
 
+std::optional<std::vector<OrderSummary>> HistoryWindow::Read() {
+  std::string error;
+  std::vector<OrderSummary> orders =
+      ports_.journal.Orders(StartOfToday(ports_.clock), txtBorrower_.Text(), &error);
+  if (!error.empty()) {
+    ShowTrouble(error);
+    return std::nullopt;
+  }
+  return orders;
+}
+
 void HistoryWindow::Refill() {
+  if (auto orders = Read()) List(std::move(*orders));
+}
+
+void HistoryWindow::tmrRefresh_Timer() {
+  // Other pages and agents write to the same history: what they did shows without asking,
+  // and a listing that did not change is left as the person has it.
+  auto orders = Read();
+  if (orders && !SameSteps(*orders, orders_)) List(std::move(*orders));
+}
+
+void HistoryWindow::List(std::vector<OrderSummary> orders) {
   const std::string selected =
       lstOrders_.ListIndex() >= 0 && static_cast<size_t>(lstOrders_.ListIndex()) < orders_.size()
           ? orders_[static_cast<size_t>(lstOrders_.ListIndex())].id
           : std::string();
-  std::string error;
-  orders_ = ports_.journal.Orders(StartOfToday(ports_.clock), txtBorrower_.Text(), &error);
-  if (!error.empty()) {
-    ShowTrouble(error);
-    return;
-  }
+  orders_ = std::move(orders);
   lstOrders_.Clear();
   int keep = 0;
   for (size_t i = 0; i < orders_.size(); ++i) {
@@ -153,6 +185,7 @@ void HistoryWindow::ShowTrouble(const std::string& error) {
                          ". Once that is put right, restart Tarnwick. Orders and reports go "
                          "on meanwhile; only their history is not kept.");
   lblTrouble_.SetVisible(true);
+  tmrRefresh_.SetEnabled(false);
   for (Control* control : Controls()) {
     if (control != &lblTrouble_ && control != &btnClose_) control->SetVisible(false);
   }

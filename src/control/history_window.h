@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/wall_clock.h"
 #include "ui/controls.h"
 #include "ui/host.h"
+#include "ui/timer.h"
 
 namespace tarnwick {
 
@@ -38,6 +40,7 @@ class HistoryWindow : public Form {
   void txtBorrower_Change();
   void lstOrders_Click();
   void btnPrint_Click();
+  void tmrRefresh_Timer();
 
   // Reads today's orders again, keeping the one selected when it is still listed.
   void Refill();
@@ -45,6 +48,11 @@ class HistoryWindow : public Form {
   const std::vector<OrderSummary>& Listed() const { return orders_; }
 
  private:
+  // Today's orders as the borrower box filters them; nullopt (the trouble said) when the
+  // history cannot be read.
+  std::optional<std::vector<OrderSummary>> Read();
+  // Lists `orders`, keeping the one selected when it is still among them.
+  void List(std::vector<OrderSummary> orders);
   void ShowSelected();
   void ShowTrouble(const std::string& error);
 
@@ -58,6 +66,7 @@ class HistoryWindow : public Form {
   TextBox& txtLosFile_;
   Button& btnPrint_;
   Button& btnClose_;
+  Timer& tmrRefresh_;
 };
 
 }  // namespace tarnwick

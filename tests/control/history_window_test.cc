@@ -136,6 +136,40 @@ TEST_F(HistoryWindowTest, PrintAgainHandsTheSelectedOrderOnAndShowsWhatBecameOfI
   EXPECT_NE(smith, jones);
 }
 
+// Another page or agent writes to the same history file while the window is open: its steps
+// show at the next look, with the person's selection kept; a look that finds nothing new
+// leaves the list as it was.
+TEST_F(HistoryWindowTest, StepsWrittenElsewhereShowWithoutAsking) {
+  const std::string smith = Order("John Smith", {Step(step::kTakenUp), Step(step::kSent)});
+  Order("Mary Jones", {Step(step::kTakenUp)});
+  HistoryWindow window(HistoryPorts{host_, journal_, clock_, {}});
+  window.Show();
+  window.Deliver(UserEvent::Select("lstOrders", 1));
+  Timer& refresh = window.Get<Timer>("tmrRefresh");
+  EXPECT_TRUE(refresh.Enabled());
+  EXPECT_GT(refresh.Interval(), 0);
+
+  const uint64_t untouched = List(window).Version();
+  refresh.RaiseTimer();
+  EXPECT_EQ(List(window).Version(), untouched);
+
+  OrderJournal elsewhere(clock_);
+  ASSERT_EQ(elsewhere.Open(file_, kDefaultHistoryDays), "");
+  JournalRow report = Step(step::kReceived, "spool entry 3");
+  report.order = smith;
+  elsewhere.Record(report);
+  JournalRow taken = Step(step::kTakenUp);
+  taken.order = elsewhere.NewOrderId();
+  taken.borrower = "Ann Brown";
+  elsewhere.Record(taken);
+  refresh.RaiseTimer();
+  EXPECT_THAT(List(window).Items(),
+              ElementsAre("9:20 AM  Ann Brown - taken up", "9:10 AM  Mary Jones - taken up",
+                          "9:00 AM  John Smith - report back"));
+  ASSERT_EQ(List(window).ListIndex(), 2);
+  EXPECT_EQ(window.Listed()[2].id, smith);
+}
+
 TEST_F(HistoryWindowTest, AHistoryThatCouldNotBeOpenedIsSaidWithWhatToDo) {
   // The history's folder is a file: the journal cannot be made there.
   sandbox_.Write("blocked", "not a folder");
@@ -151,6 +185,7 @@ TEST_F(HistoryWindowTest, AHistoryThatCouldNotBeOpenedIsSaidWithWhatToDo) {
     EXPECT_FALSE(window.Get<ListBox>("lstOrders").Visible());
     EXPECT_FALSE(window.Get<Button>("btnPrint").Visible());
     EXPECT_TRUE(window.Get<Button>("btnClose").Visible());
+    EXPECT_FALSE(window.Get<Timer>("tmrRefresh").Enabled()) << "nothing to look for";
   }
   // The file's own error names the folder and what to put right, in one sentence of its own.
   HistoryWindow window(HistoryPorts{host_, closed, clock_, {}});
