@@ -49,23 +49,27 @@ function start(args, ready, name) {
 }
 
 // CPU time (in seconds, to the nanosecond: the scheduler's own count, not the 10 ms ticks of
-// /proc/PID/stat) and wakeups of a process, all its threads together. A thread that ended
-// takes its share with it; the threads measured here live as long as their process.
+// /proc/PID/stat) and wakeups of a process, all its threads together and each thread's by its
+// name. A thread that ended takes its share with it; the threads measured here live as long as
+// their process.
 function processCounters(pid) {
   let cpu = 0;
   let switches = 0;
+  const threads = new Map();
   for (const task of readdirSync(`/proc/${pid}/task`)) {
     try {
       cpu += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
       const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
       // A wakeup is a thread that slept and was woken: a voluntary switch. Being preempted
       // (a busy machine) wakes nothing.
-      switches += Number(status.match(/^voluntary_ctxt_switches:\s+(\d+)/m)[1]);
+      const woken = Number(status.match(/^voluntary_ctxt_switches:\s+(\d+)/m)[1]);
+      switches += woken;
+      threads.set(`${status.match(/^Name:\s+(.*)$/m)[1]} ${task}`, woken);
     } catch {
       // a thread that ended meanwhile
     }
   }
-  return { cpu, switches };
+  return { cpu, switches, threads };
 }
 
 // The process and every process below it (the browser's renderers, GPU and network helpers).
@@ -208,21 +212,6 @@ function feedServer() {
       },
     }));
   });
-}
-
-// The wakeups of each of the agent's threads, by the thread's name.
-function threadSwitches(pid) {
-  const byThread = new Map();
-  for (const task of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
-      const status = readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
-      byThread.set(`${name} ${task}`, Number(status.match(/^voluntary_ctxt_switches:\s+(\d+)/m)[1]));
-    } catch {
-      // a thread that ended meanwhile
-    }
-  }
-  return byThread;
 }
 
 try {
@@ -371,20 +360,18 @@ try {
   await browser.close();
   await sleep(SETTLE_MS);
   const agentBefore = processCounters(agent.child.pid);
-  const threadsBefore = threadSwitches(agent.child.pid);
   const began = Date.now();
   const face = await browserOver(seconds);
   const spent = (Date.now() - began) / 1000;
   const agentAfter = processCounters(agent.child.pid);
-  const threadsAfter = threadSwitches(agent.child.pid);
   ({ attached: browser, page } = await attach());
   const statusText = await page.locator('#face [data-control="lblStatus"]').textContent();
   if (!scanning.test(statusText)) throw new Error(`the control stopped scanning: "${statusText}"`);
   const percent = (cpu) => ((100 * cpu) / spent).toFixed(3);
   say(`Idle agent CPU: ${percent(agentAfter.cpu - agentBefore.cpu)}% of a core over ${spent.toFixed(0)} s (goal: at most 0.05%)`);
   say(`Idle agent wakeups: ${((agentAfter.switches - agentBefore.switches) / spent).toFixed(2)}/s (goal: at most 1.2/s)`);
-  const byThread = [...threadsAfter]
-    .map(([key, count]) => [key, (count - (threadsBefore.get(key) || 0)) / spent])
+  const byThread = [...agentAfter.threads]
+    .map(([key, count]) => [key, (count - (agentBefore.threads.get(key) || 0)) / spent])
     .filter(([, rate]) => rate > 0)
     .map(([key, rate]) => `${key.split(' ')[0]} ${rate.toFixed(2)}`);
   say(`  by thread: ${byThread.join(', ') || 'none'}`);
