@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,12 @@ double Seconds(const std::function<void()>& run) {
 
 void BM_ReportRoad(benchmark::State& state) {
   const int reports = static_cast<int>(state.range(0));
-  ReportRoad road(reports);
+  // Made once for each size: the benchmark runs each size several times, and making and
+  // removing a thousand loans' files each time would leave the disk busy with that instead.
+  static std::map<int, std::unique_ptr<ReportRoad>> roads;
+  std::unique_ptr<ReportRoad>& made = roads[reports];
+  if (!made) made = std::make_unique<ReportRoad>(reports);
+  ReportRoad& road = *made;
   double road_total = 0;
   double floor_total = 0;
   for (auto _ : state) {

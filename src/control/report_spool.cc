@@ -54,17 +54,42 @@ std::optional<EntryName> ParseName(const std::string& name) {
   return parsed;
 }
 
-// The entry names in the folder, oldest first.
+// The entry names in the folder, oldest first. Marks whose answer is gone are removed on the
+// way: a crash while an entry was dropped may leave them, and they must not be taken for
+// those of the next answer given the same name.
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& file : fs::directory_iterator(folder, ec)) {
-    if (file.path().extension() == ".xml" && ParseName(file.path().stem().string())) {
-      names.push_back(file.path().stem().string());
+    const fs::path& path = file.path();
+    if (path.extension() == ".xml" && ParseName(path.stem().string())) {
+      names.push_back(path.stem().string());
+    } else if ((path.extension() == ".done" || path.extension() == ".fails") &&
+               !fs::exists(fs::path(path).replace_extension(".xml"), ec)) {
+      fs::remove(path, ec);
     }
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Whether marking `indexes` leaves none of the entry's `total` reports undone.
+bool Completes(const SpoolEntry& entry, const std::vector<size_t>& indexes, size_t total) {
+  size_t done = 0;
+  for (const size_t index : entry.done) done += index < total ? 1 : 0;
+  for (const size_t index : indexes) done += index < total && !entry.done.contains(index) ? 1 : 0;
+  return done >= total;
+}
+
+// Records the reports as handed on; the last of the entry's `total` drops the entry instead.
+void MarkOrFinish(ReportSpool& spool, SpoolEntry& entry, const std::vector<size_t>& indexes,
+                  size_t total) {
+  if (Completes(entry, indexes, total)) {
+    spool.Finish(entry);
+    entry.done.insert(indexes.begin(), indexes.end());
+  } else {
+    spool.MarkDone(entry, indexes);
+  }
 }
 
 // The lines of a marks file that a crash did not cut short.
@@ -105,6 +130,7 @@ SpoolEntry ReportSpool::Put(std::string answer, SyncGroup* group) {
   fs::create_directories(folder, ec);
   if (ec) ThrowSpool(folder_, ec.message());
   // After the newest entry; a number another control took meanwhile makes it take the next.
+  // Its marks file is made by the first mark.
   unsigned long long newest = 0;
   for (const std::string& name : Names(folder)) {
     newest = std::max(newest, ParseName(name)->number);
@@ -126,16 +152,6 @@ SpoolEntry ReportSpool::Put(std::string answer, SyncGroup* group) {
     entry.name = fs::path(file.name).stem().string();
     entry.answer = std::move(answer);
     entry.claim = std::move(file.claim);
-    // Its marks file starts empty, flushed with the answer, so marking needs no flush of the
-    // folder; marks a crash left under the same name were another answer's. Without it the
-    // first mark makes the file.
-    const fs::path marks = folder / (entry.name + ".done");
-    const int fd =
-        ::open(marks.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      if (sync.FlushesEachFile(folder)) ::fsync(fd);
-      ::close(fd);
-    }
     if (group == nullptr) own.Sync();
     return entry;
   } catch (const std::system_error& error) {
@@ -152,13 +168,6 @@ std::vector<SpoolEntry> ReportSpool::Entries() const {
   // another control holds is left alone); a crash while an entry was dropped may leave its
   // marks alone.
   RemoveAbandonedTemps(*folder / "");
-  for (const auto& file : fs::directory_iterator(*folder, ec)) {
-    const fs::path& path = file.path();
-    if ((path.extension() == ".done" || path.extension() == ".fails") &&
-        !fs::exists(fs::path(path).replace_extension(".xml"))) {
-      fs::remove(path, ec);
-    }
-  }
   for (const std::string& name : Names(*folder)) {
     const std::string key = ParseName(name)->key;
     if (!key.empty() && key != key_) continue;
@@ -198,6 +207,26 @@ void ReportSpool::MarkDone(SpoolEntry& entry, const std::vector<size_t>& indexes
   entry.done.insert(indexes.begin(), indexes.end());
 }
 
+void ReportSpool::Finish(SpoolEntry& entry) {
+  const fs::path folder = HostFolder(files_, folder_);
+  const fs::path answer = folder / (entry.name + ".xml");
+  // The answer goes first: marks without their answer are cleared on the next look.
+  if (::unlink(answer.c_str()) != 0 && errno != ENOENT) {
+    ThrowSpool(folder_,
+               std::system_error(errno, std::generic_category(), "cannot remove " + answer.string())
+                   .what());
+  }
+  std::error_code ec;
+  fs::remove(folder / (entry.name + ".done"), ec);
+  fs::remove(folder / (entry.name + ".fails"), ec);
+  try {
+    SyncFolder(folder);
+  } catch (const std::system_error& error) {
+    ThrowSpool(folder_, error.what());
+  }
+  entry.finished = true;
+}
+
 void ReportSpool::Remove(const SpoolEntry& entry) {
   const fs::path folder = HostFolder(files_, folder_);
   std::error_code ec;
@@ -210,6 +239,8 @@ void ReportSpool::Remove(const SpoolEntry& entry) {
 }
 
 std::optional<std::string> ReportSpool::RecordFailure(SpoolEntry& entry) {
+  // Every report of a finished entry was handed on: there is nothing left to try again.
+  if (entry.finished) return std::nullopt;
   const fs::path folder = HostFolder(files_, folder_);
   try {
     AppendDurably(folder / (entry.name + ".fails"), "failed\n");
@@ -300,7 +331,7 @@ void HandOn(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImpo
     throw ControlError(failure.Number(), failure.Description() + ". " + *set_aside,
                        failure.Source());
   }
-  spool.Remove(entry);
+  if (!entry.finished) spool.Remove(entry);
 }
 
 void HandOnEach(ReportSpool& spool, SpoolEntry& entry, const std::vector<MailboxImport>* given,
@@ -308,10 +339,12 @@ void HandOnEach(ReportSpool& spool, SpoolEntry& entry, const std::vector<Mailbox
   HandOn(spool, entry, given, [&](const std::vector<MailboxImport>& reports) {
     for (size_t i = 0; i < reports.size(); ++i) {
       if (entry.done.contains(i)) continue;
-      hand_on(i, reports[i], [&spool, &entry, i] {
-        if (!entry.done.contains(i)) spool.MarkDone(entry, i);
-      });
-      if (!entry.done.contains(i)) spool.MarkDone(entry, i);
+      const auto mark = [&spool, &entry, &reports, i] {
+        if (!entry.done.contains(i) && !entry.finished)
+          MarkOrFinish(spool, entry, {i}, reports.size());
+      };
+      hand_on(i, reports[i], mark);
+      mark();
     }
   });
 }
@@ -408,11 +441,16 @@ void HandOnSpooled(ReportSpool& spool, SpoolEntry& entry, const std::vector<Mail
 void HandOnSpooledInRuns(ReportSpool& spool, SpoolEntry& entry,
                          const std::vector<MailboxImport>* reports, DurableWrites& writes,
                          const ReportReadying& ready) {
-  Run run(writes,
-          [&spool, &entry](const std::vector<size_t>& indexes) { spool.MarkDone(entry, indexes); });
+  size_t total = 0;
+  Run run(writes, [&spool, &entry, &total](const std::vector<size_t>& indexes) {
+    MarkOrFinish(spool, entry, indexes, total);
+  });
   HandOn(
       spool, entry, reports,
-      [&](const std::vector<MailboxImport>& all) { HandOnRun(run, all, entry.done, ready); },
+      [&](const std::vector<MailboxImport>& all) {
+        total = all.size();
+        HandOnRun(run, all, entry.done, ready);
+      },
       [&run] { run.SettleQuietly(); });
 }
 

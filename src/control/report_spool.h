@@ -43,6 +43,7 @@ struct SpoolEntry {
   std::size_t bytes = 0;  // the size of the answer's file, as found (Entries)
   std::set<size_t> done;  // indexes of the reports already handed on
   unsigned failures = 0;  // downloads on which handing it on failed
+  bool finished = false;  // every report handed on and the entry dropped (Finish)
   FileClaim claim;
 };
 
@@ -68,6 +69,9 @@ class ReportSpool {
   void MarkDone(SpoolEntry& entry, size_t index);
   // The same for several reports at once, in one flush.
   void MarkDone(SpoolEntry& entry, const std::vector<size_t>& indexes);
+  // Drops the entry and its marks, flushed, once its last reports are handed on: in place of
+  // marking them, and as safe, for after a power cut it does not come back.
+  void Finish(SpoolEntry& entry);
   // Drops the entry and its marks.
   void Remove(const SpoolEntry& entry);
   // Records, on disk, that handing the entry on failed on this download. Once that has

@@ -54,6 +54,8 @@ bool FlushedWhole(int folder_fd) {
 }
 
 constexpr size_t kTempRandomDigits = 16;
+// Names tried for a new file before giving up.
+constexpr unsigned kMaxAttempts = 100000;
 
 // Whether `file` is a temporary file of the file named `name` (any name when empty).
 bool IsTempOf(const std::string& file, const std::string& name) {
@@ -226,8 +228,13 @@ NewFile WriteNewFileDurably(const std::filesystem::path& folder, std::string_vie
   return made;
 }
 
-NewFile WriteNewFile(const std::filesystem::path& folder, std::string_view bytes,
-                     const std::function<std::string(unsigned attempt)>& name, SyncGroup& group) {
+namespace {
+
+// WriteNewFile where files cannot be made without a name: made under a temporary name, then
+// linked under its own.
+NewFile WriteNewFileThroughTemp(const std::filesystem::path& folder, std::string_view bytes,
+                                const std::function<std::string(unsigned attempt)>& name,
+                                SyncGroup& group) {
   TempFile temp = CreateTempFor(folder / "new", "", 0600);
   if (temp.fd < 0) Fail(folder, "cannot create a temporary file in");
   // The temporary file is locked from its making; the lock goes on with the file under its
@@ -243,7 +250,6 @@ NewFile WriteNewFile(const std::filesystem::path& folder, std::string_view bytes
     Fail(temp.path, "cannot write");
   }
   // A link never replaces a file: a name another writer took makes this one try the next.
-  constexpr unsigned kMaxAttempts = 100000;
   for (unsigned attempt = 0; made.name.empty(); ++attempt) {
     const std::string candidate = name(attempt);
     if (::link(temp.path.c_str(), (folder / candidate).c_str()) == 0) {
@@ -255,6 +261,38 @@ NewFile WriteNewFile(const std::filesystem::path& folder, std::string_view bytes
   }
   ::unlink(temp.path.c_str());
   return made;
+}
+
+}  // namespace
+
+NewFile WriteNewFile(const std::filesystem::path& folder, std::string_view bytes,
+                     const std::function<std::string(unsigned attempt)>& name, SyncGroup& group) {
+  // Made without a name, locked, written and then linked under its first free name: nothing
+  // is seen before it is whole, and a writer killed on the way leaves nothing behind.
+  const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    // The lock goes on with the file under its name and is the writer's claim.
+    ::flock(unnamed, LOCK_EX);
+    NewFile made{"", FileClaim(unnamed)};
+    if (!WriteAllAndSync(unnamed, bytes, group.FlushesEachFile(folder))) {
+      Fail(folder, "cannot write a new file in");
+    }
+    const std::string fd_link = "/proc/self/fd/" + std::to_string(unnamed);
+    for (unsigned attempt = 0; attempt < kMaxAttempts; ++attempt) {
+      const std::string candidate = name(attempt);
+      // A link never replaces a file: a name another writer took makes this one try the next.
+      if (::linkat(AT_FDCWD, fd_link.c_str(), AT_FDCWD, (folder / candidate).c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+        made.name = candidate;
+        return made;
+      }
+      if (errno == ENOENT && attempt == 0) break;  // no /proc to name it through
+      if (errno != EEXIST) Fail(folder / candidate, "cannot name");
+    }
+    errno = EEXIST;
+    Fail(folder, "cannot name a new file in");
+  }
+  return WriteNewFileThroughTemp(folder, bytes, name, group);
 }
 
 void AppendDurably(const std::filesystem::path& path, std::string_view bytes) {

@@ -285,12 +285,20 @@ class ReportRunsTest : public ReportSpoolTest {
       };
       readied.start = [this, index, report] {
         EXPECT_EQ(sandbox_.Read("drive_c/out/" + report.data + ".txt"), report.data);
-        EXPECT_TRUE(MarksOnDisk().contains(index)) << report.data;
+        // Marked, or the last of its answer and the answer dropped.
+        EXPECT_TRUE(MarksOnDisk().contains(index) || AnswersOnDisk() == 0) << report.data;
         EXPECT_THAT(written_, Contains(report.data));
         Recorder()(index, report, {});
       };
       return readied;
     };
+  }
+  size_t AnswersOnDisk() const {
+    size_t answers = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SpoolHost())) {
+      answers += file.path().extension() == ".xml" ? 1 : 0;
+    }
+    return answers;
   }
   std::set<size_t> MarksOnDisk() const {
     std::set<size_t> marks;
@@ -351,6 +359,26 @@ TEST_F(ReportRunsTest, AFailureHandsOnWhatCameBeforeItAndKeepsTheRest) {
     HandOnSpooledInRuns(next_run, entry, nullptr, writes, Readier());
   }
   EXPECT_THAT(handed_, ElementsAre("r0", "r1", "r2"));
+}
+
+TEST_F(ReportRunsTest, AStartFailingAfterTheLastRunIsToldAndRepeatsNothing) {
+  ReportReadying ready = Readier();
+  EXPECT_THROW(
+      KeepAndHandOn(
+          {"r0", "r1"},
+          [&](size_t index, const MailboxImport& report, const std::function<void()>& settle) {
+            ReadiedReport readied = ready(index, report, settle);
+            if (index == 0) {
+              readied.start = [] { throw ControlError(75, "no import program", "test"); };
+            }
+            return readied;
+          }),
+      ControlError);
+  EXPECT_THAT(handed_, ElementsAre("r1"));
+  // Both were on disk and marked by the answer's dropping: no try is recorded, none repeated.
+  EXPECT_TRUE(std::filesystem::is_empty(SpoolHost()));
+  ReportSpool next_run(sandbox_.Files(), kSpool);
+  EXPECT_EQ(FinishSpool(next_run, Recorder()), 0u);
 }
 
 TEST_F(ReportRunsTest, AProcessKilledInARunLosesNoReportAndRepeatsNone) {
