@@ -3,7 +3,6 @@
 // claim is a lock on its ".xml" file.
 #include "control/report_spool.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,7 +129,6 @@ SpoolEntry ReportSpool::Put(std::string answer, SyncGroup* group) {
   fs::create_directories(folder, ec);
   if (ec) ThrowSpool(folder_, ec.message());
   // After the newest entry; a number another control took meanwhile makes it take the next.
-  // Its marks file is made by the first mark.
   unsigned long long newest = 0;
   for (const std::string& name : Names(folder)) {
     newest = std::max(newest, ParseName(name)->number);
@@ -152,6 +150,8 @@ SpoolEntry ReportSpool::Put(std::string answer, SyncGroup* group) {
     entry.name = fs::path(file.name).stem().string();
     entry.answer = std::move(answer);
     entry.claim = std::move(file.claim);
+    // Its marks file is made by the first mark; marks a crash left under its name went with
+    // the look for the newest entry, before the answer took the name.
     if (group == nullptr) own.Sync();
     return entry;
   } catch (const std::system_error& error) {
@@ -212,9 +212,8 @@ void ReportSpool::Finish(SpoolEntry& entry) {
   const fs::path answer = folder / (entry.name + ".xml");
   // The answer goes first: marks without their answer are cleared on the next look.
   if (::unlink(answer.c_str()) != 0 && errno != ENOENT) {
-    ThrowSpool(folder_,
-               std::system_error(errno, std::generic_category(), "cannot remove " + answer.string())
-                   .what());
+    const std::error_code error(errno, std::generic_category());
+    ThrowSpool(folder_, "cannot remove " + answer.string() + ": " + error.message());
   }
   std::error_code ec;
   fs::remove(folder / (entry.name + ".done"), ec);
