@@ -1,6 +1,7 @@
 // The report spool: a mailbox answer is the only copy of its reports (the server is never
 // told they arrived), so the raw answer is kept on disk before any report is handed on,
-// each report is marked done as it is handed on, and the answer is dropped when all are.
+// each report is marked done as it is handed on, and the answer is dropped when all are (the
+// last ones are not marked: dropping the answer, flushed, records them).
 // An answer left by a crash is finished on the next run, without handing a report twice.
 //
 // Every control of the workstation shares the spool. An entry is named for its age and for
@@ -132,11 +133,11 @@ inline constexpr size_t kReportsPerRun = 1000;
 // Hands on the reports of the entry not done yet in runs: the files of a run's reports are
 // written as they are readied and flushed together (with the entry's answer, when Put left it
 // to `writes`), then each report's `written` is told, then the run is marked done in one
-// flush, then each report is started, in order. A run ends when the readying is about to ask the
-// person, after kReportsPerRun reports, and after the last. Reports come from `reports` (read as
-// the answer arrived) or, when null, from the entry's answer. Failures as HandOnSpooled: what was
-// readied before a failure is handed on; a run whose files or marks cannot be flushed is not, and
-// stays.
+// flush (the answer's last run drops the answer instead), then each report is started, in
+// order. A run ends when the readying is about to ask the person, after kReportsPerRun
+// reports, and after the last. Reports come from `reports` (read as the answer arrived) or,
+// when null, from the entry's answer. Failures as HandOnSpooled: what was readied before a
+// failure is handed on; a run whose files or marks cannot be flushed is not, and stays.
 void HandOnSpooledInRuns(ReportSpool& spool, SpoolEntry& entry,
                          const std::vector<MailboxImport>* reports, DurableWrites& writes,
                          const ReportReadying& ready);
