@@ -72,6 +72,12 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
+// Removes the marks files of the entry `name`, if any.
+void RemoveMarks(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  for (const char* marks : {".done", ".fails"}) fs::remove(folder / (name + marks), ec);
+}
+
 // Whether marking `indexes` leaves none of the entry's `total` reports undone.
 bool Completes(const SpoolEntry& entry, const std::vector<size_t>& indexes, size_t total) {
   size_t done = 0;
@@ -215,9 +221,7 @@ void ReportSpool::Finish(SpoolEntry& entry) {
     const std::error_code error(errno, std::generic_category());
     ThrowSpool(folder_, "cannot remove " + answer.string() + ": " + error.message());
   }
-  std::error_code ec;
-  fs::remove(folder / (entry.name + ".done"), ec);
-  fs::remove(folder / (entry.name + ".fails"), ec);
+  RemoveMarks(folder, entry.name);
   try {
     SyncFolder(folder);
   } catch (const std::system_error& error) {
@@ -231,8 +235,7 @@ void ReportSpool::Remove(const SpoolEntry& entry) {
   std::error_code ec;
   // The answer goes first: marks without their answer are cleared on the next look.
   fs::remove(folder / (entry.name + ".xml"), ec);
-  fs::remove(folder / (entry.name + ".done"), ec);
-  fs::remove(folder / (entry.name + ".fails"), ec);
+  RemoveMarks(folder, entry.name);
   // Not flushed: at worst a power cut brings back a finished answer whose reports are all
   // marked done, and it is dropped then.
 }
