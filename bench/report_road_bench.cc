@@ -3,9 +3,13 @@
 // a recording import, the spool emptied — as the Point download does it — against the floor of
 // writing the same bytes (the answer and each record) with an fsync each. The borrower folder
 // holds the files of earlier loans too, as Point's does. The "ratio" counter is road time over
-// floor time, both measured in the same run.
+// floor time, both measured in the same run. The "bare_ratio" counter is, over the same floor,
+// the file operations and flushes the road cannot do without, made with plain system calls and
+// nothing else: the answer linked into a folder of its own, each record put in place under its
+// name, one flush of the file system, the answer dropped and its folder flushed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -59,6 +63,20 @@ void WriteSynced(const fs::path& path, std::string_view bytes) {
       ::fsync(fd) != 0) {
     throw std::runtime_error("cannot write " + path.string());
   }
+  ::close(fd);
+}
+
+void Check(bool done, const fs::path& path) {
+  if (!done) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A new file of `bytes` under `path`, made without a name and then linked, unflushed.
+void LinkNew(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.parent_path().c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  Check(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0,
+        path);
   ::close(fd);
 }
 
@@ -122,6 +140,27 @@ class ReportRoad {
     }
   }
 
+  // What the road must do to disk and nothing more: the answer made and linked, each record
+  // written under a temporary name and put in place, one syncfs for all of it, then the
+  // answer removed and its folder flushed.
+  void Bare() {
+    const fs::path answer = root_ / "bare" / "answer.xml";
+    fs::create_directories(answer.parent_path());
+    LinkNew(answer, answer_);
+    for (int i = 0; i < reports_; ++i) {
+      const fs::path record = root_ / "POINT" / "BORROWER" / (names_[i] + ".bare");
+      const fs::path temp = record.string() + ".tmp";
+      LinkNew(temp, records_[i]);
+      Check(::rename(temp.c_str(), record.c_str()) == 0, record);
+    }
+    const int root = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(root >= 0 && ::syncfs(root) == 0, root_);
+    ::close(root);
+    const int folder = ::open(answer.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Check(::unlink(answer.c_str()) == 0 && folder >= 0 && ::fsync(folder) == 0, answer);
+    ::close(folder);
+  }
+
   // The same bytes to the same folders, each file flushed.
   void Floor() {
     fs::create_directories(root_ / "floor");
@@ -158,10 +197,12 @@ void BM_ReportRoad(benchmark::State& state) {
   ReportRoad& road = *made;
   double road_total = 0;
   double floor_total = 0;
+  double bare_total = 0;
   for (auto _ : state) {
-    // Road and floor take turns, so both meet the same disk.
+    // Road, floor and bare operations take turns, so all meet the same disk.
     const double road_time = Seconds([&] { road.Road(); });
     floor_total += Seconds([&] { road.Floor(); });
+    bare_total += Seconds([&] { road.Bare(); });
     road_total += road_time;
     state.SetIterationTime(road_time);
   }
@@ -169,6 +210,7 @@ void BM_ReportRoad(benchmark::State& state) {
   state.counters["floor_ms"] = floor_total * 1000 / runs;
   state.counters["us_per_report"] = road_total * 1e6 / runs / reports;
   state.counters["ratio"] = road_total / floor_total;
+  state.counters["bare_ratio"] = bare_total / floor_total;
 }
 BENCHMARK(BM_ReportRoad)
     ->ArgName("reports")
