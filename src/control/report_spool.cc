@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/durable_file.h"
@@ -78,10 +79,11 @@ void RemoveMarks(const fs::path& folder, const std::string& name) {
   for (const char* marks : {".done", ".fails"}) fs::remove(folder / (name + marks), ec);
 }
 
-// Whether marking `indexes` leaves none of the entry's `total` reports undone.
+// Whether marking `indexes` leaves none of the entry's `total` reports undone. Asked at each
+// mark, so it does not walk the marks: those of no report (from a damaged marks file) sort last.
 bool Completes(const SpoolEntry& entry, const std::vector<size_t>& indexes, size_t total) {
-  size_t done = 0;
-  for (const size_t index : entry.done) done += index < total ? 1 : 0;
+  size_t done = entry.done.size() -
+                static_cast<size_t>(std::distance(entry.done.lower_bound(total), entry.done.end()));
   for (const size_t index : indexes) done += index < total && !entry.done.contains(index) ? 1 : 0;
   return done >= total;
 }

@@ -162,6 +162,25 @@ TEST_F(ReportSpoolTest, HalfWrittenFilesOfACrashAreCleared) {
   EXPECT_THAT(handed_, ElementsAre("x1", "y"));
 }
 
+TEST_F(ReportSpoolTest, AMarkOfNoReportDoesNotCountTowardsTheLast) {
+  // A damaged marks file names report 9 of an answer of three: handing on the second report
+  // leaves the third undone, and a failure on it keeps the answer for the next run.
+  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000004.xml", Answer({"x0", "x1", "x2"}));
+  sandbox_.Write("drive_c/Program Files/Tarnwick/spool/0000000004.done", "0\n9\n");
+  ReportSpool spool(sandbox_.Files(), kSpool);
+  std::vector<SpoolEntry> entries = spool.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  auto fail_at_x2 = [&](size_t index, const MailboxImport& report,
+                        const std::function<void()>& mark_done) {
+    if (index == 2) throw ControlError(75, "disk full", "test");
+    Recorder()(index, report, mark_done);
+  };
+  EXPECT_THROW(HandOnSpooled(spool, entries[0], fail_at_x2), ControlError);
+  entries[0].claim.Release();
+  EXPECT_EQ(FinishSpool(spool, Recorder()), 1u);
+  EXPECT_THAT(handed_, ElementsAre("x1", "x2"));
+}
+
 TEST_F(ReportSpoolTest, TwoControlsKeepingAnswersAtOnceEachKeepTheirOwn) {
   // Each control keeps its answers and looks at the spool (which sweeps abandoned temporary
   // files) between them, on its own thread.
